@@ -1,0 +1,89 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Engine::Engine(EngineConfig config)
+    : config_(config), random_(config.seed), cosmetic_(config.seed ^ 0x5eedc0de5eedc0deULL) {}
+
+Engine::~Engine() { scene_.reset(); }
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+
+bool Engine::HasScene(const std::string& name) const { return builders_.count(name) > 0; }
+
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> names;
+    for (auto& [name, _] : builders_) names.push_back(name);
+    return names;
+}
+
+const std::string& Engine::activeSceneName() const {
+    static const std::string none;
+    return scene_ ? scene_->name() : none;
+}
+
+void Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded: no scene of that name is registered");
+        return;
+    }
+    pendingLoad_ = name;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded: no scene of that name is registered");
+        return false;
+    }
+    pendingLoad_.reset();
+    ReplaceScene(name);
+    return true;
+}
+
+void Engine::ReplaceScene(const std::string& name) {
+    scene_.reset();
+    auto next = std::make_unique<Scene>(*this, name);
+    next->BeginBuild();
+    builders_.at(name)(*next);  // a builder that throws leaves no half-built scene behind
+    scene_ = std::move(next);
+    scene_->EndBuild();
+    if (onSceneLoaded) onSceneLoaded(*scene_);
+}
+
+void Engine::StepFrame(double realDelta) {
+    const double dt = config_.fixedStep ? config_.frameSeconds : realDelta;
+    time_.frameCount += 1;
+    time_.deltaTime = static_cast<float>(dt);
+    time_.time += dt;
+    time_.realSinceStart += config_.fixedStep ? dt : realDelta;
+
+    // 1. input
+    input_.BeginFrame(pending_);
+    pending_.clear();
+    if (!scene_) return;
+    Scene& s = *scene_;
+    const auto& systems = s.systems();
+    // 2. pointer dispatch
+    for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->OnPointer(s);
+    // 3. start, update
+    s.StartAndUpdate();
+    // 4. routines, delayed calls
+    s.RunRoutines(time_.time, time_.frameCount);
+    // 5. physics
+    for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->OnPhysics(s, time_.deltaTime);
+    // 6. tweens and animations, drawing, end of frame
+    for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->OnAdvance(s, time_.deltaTime);
+    if (render) render(s);
+    s.RunEndOfFrame(time_.time, time_.frameCount);
+    s.SweepDestroyed();
+    // 7. scene load
+    if (pendingLoad_) {
+        std::string name = std::move(*pendingLoad_);
+        pendingLoad_.reset();
+        ReplaceScene(name);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+// The engine steps one frame at a time and owns no loop: the desktop host paces stepFrame()
+// at 30 frames per second, tests and scripted runs call it as often as they like.
+//
+// The order within one frame (the games' timings depend on it):
+//   1. platform events -> input state (pointer down/held/up this frame, position, back key);
+//   2. pointer dispatch (down, enter, up) to the object under the pointer (scene systems);
+//   3. Start() of components not yet started, then Update() of every active component;
+//   4. routines whose wait is over resume (frame waits, then second waits in start order),
+//      then delayed calls that are due;
+//   5. physics step, then trigger and collision callbacks (scene systems);
+//   6. tweens and animations advance (scene systems); the frame is drawn; end-of-frame
+//      routine waits resume; destroyed objects are swept;
+//   7. a pending scene load replaces the whole scene.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "platform/InputEvent.h"
+
+namespace eng {
+
+class Prefs;
+class Mixer;
+
+struct EngineConfig {
+    std::uint64_t seed = 1;
+    // Headless runs use exactly this frame time, so a run is reproducible.
+    bool fixedStep = true;
+    double frameSeconds = 1.0 / 30.0;
+};
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Scenes are registered by name with a builder; loading replaces the running scene at the
+    // end of the frame. An unknown name logs one error and leaves the running scene as it is.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    std::vector<std::string> SceneNames() const;
+    void LoadScene(const std::string& name);
+    // Loads at once (before the first frame, or from tests).
+    bool LoadSceneNow(const std::string& name);
+    Scene* activeScene() const { return scene_.get(); }
+    const std::string& activeSceneName() const;
+
+    void QueueEvent(const plat::InputEvent& e) { pending_.push_back(e); }
+    // Runs one frame. realDelta is used only when the step is not fixed.
+    void StepFrame(double realDelta = 0);
+
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Random& cosmeticRandom() { return cosmetic_; }
+    Input& input() { return input_; }
+    const EngineConfig& config() const { return config_; }
+
+    // Shared services, owned by the host and kept across scene loads.
+    Prefs* prefs = nullptr;
+    Mixer* mixer = nullptr;
+    // Draws the frame (step 6); unset in headless runs with nothing to capture.
+    std::function<void(Scene&)> render;
+    // Called after every scene load, with the new scene (the host hooks its renderer).
+    std::function<void(Scene&)> onSceneLoaded;
+    // Targets like the frame rate, as a scene asks for them; the host paces by it.
+    int targetFrameRate = 30;
+
+private:
+    void ReplaceScene(const std::string& name);
+
+    EngineConfig config_;
+    Time time_;
+    Random random_;
+    Random cosmetic_;
+    Input input_;
+    std::vector<plat::InputEvent> pending_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<std::string> pendingLoad_;
+};
+
+}  // namespace eng

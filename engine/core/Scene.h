@@ -1,0 +1,94 @@
+// A scene: every object of one game screen, its routines and delayed calls, and its
+// subsystems. A scene load replaces the whole scene; nothing survives but what the engine
+// owns (preferences, services).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ObjectTemplate.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneSystem.h"
+
+namespace eng {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return *engine_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    SceneObject* CreateObject(std::string objectName, SceneObject* parent = nullptr);
+    // Runs the template's recipe; the new object's components get OnEnable when it returns.
+    SceneObject* Instantiate(const ObjectTemplate& tmpl, SceneObject* parent = nullptr);
+
+    // The first object of that name that is active in the hierarchy.
+    SceneObject* Find(std::string_view objectName) const;
+    // The first object of that name, active or not.
+    SceneObject* FindAny(std::string_view objectName) const;
+    // Every object in creation order (including inactive ones; not yet swept ones too).
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+    // The subsystem of type T, made on first use.
+    template <class T>
+    T& System() {
+        auto key = std::type_index(typeid(T));
+        auto it = systemIndex_.find(key);
+        if (it != systemIndex_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        AddSystem(key, std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    const std::vector<std::unique_ptr<SceneSystem>>& systems() const { return systems_; }
+
+    // While building (scene builders, template recipes) switching objects on and off fires
+    // no callbacks; they come once the building is done.
+    bool building() const { return building_ > 0; }
+    void BeginBuild() { ++building_; }
+    void EndBuild();
+
+    // Frame steps, called by the engine in order.
+    void StartAndUpdate();
+    void RunRoutines(double now, int frame);
+    void RunEndOfFrame(double now, int frame);
+    void SweepDestroyed();
+
+    void NotifyActiveChanged(SceneObject& obj);
+    void ForgetComponent(Component& c);
+
+private:
+    friend class SceneObject;
+    void AddSystem(std::type_index key, std::unique_ptr<SceneSystem> system);
+    void FireEnable(SceneObject& obj);
+
+    Engine* engine_;
+    std::string name_;
+    Scheduler scheduler_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    std::unordered_map<std::type_index, SceneSystem*> systemIndex_;
+    std::uint64_t nextId_ = 1;
+    int building_ = 0;
+    bool anyDestroyed_ = false;
+    std::vector<Component*> updateList_;  // scratch, reused each frame
+};
+
+}  // namespace eng

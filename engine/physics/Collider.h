@@ -1,0 +1,35 @@
+// Colliders live in the scene's collision world (Bullet) from the moment their object is
+// active; the layer is the collision filter group. Ray casts from the camera find them for
+// touches; triggers report overlaps after the physics step.
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class Collider : public Component {
+public:
+    Vec3 center{0.0f};
+    bool isTrigger = false;
+    ~Collider() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The shape changed after it was enabled: rebuild it in the world.
+    void Refresh();
+
+    void* backendHandle = nullptr;  // owned by the collision world
+protected:
+    friend class PhysicsWorld;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1.0f};
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+};
+
+}  // namespace eng

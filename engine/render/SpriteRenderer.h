@@ -1,0 +1,20 @@
+// A picture from the procedural sprite atlas on a quad in the object's local x-y plane
+// (one unit square, scaled by the transform), tinted by its colour. Transparent sprites are
+// sorted along the scene's sort axis before they are drawn.
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class SpriteRenderer : public Component {
+public:
+    std::string sprite;  // atlas name, e.g. "cube", "cube_row", "coin"; empty draws a plain quad
+    Color color{};
+    Vec2 size{1.0f, 1.0f};
+    int sortingOrder = 0;  // higher draws later among sprites at equal sort distance
+};
+
+}  // namespace eng

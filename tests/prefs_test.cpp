@@ -1,0 +1,476 @@
+// The preference store: values kept across launches and process kills, damaged saves moved
+// aside instead of overwritten, the erase, and the same behaviour from the in-memory backend.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/MemoryPrefsBackend.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
+#include "game/prefs/PrefKeys.h"
+
+namespace {
+namespace fs = std::filesystem;
+using eng::Prefs;
+using eng::PrefsBackend;
+using eng::PrefsError;
+using Entries = std::vector<std::pair<std::string, int>>;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "stackrise-prefs-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        old_ = eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
+            lines.push_back({level, std::string(line)});
+        });
+    }
+    ~LogCapture() { eng::Log::SetSink(std::move(old_)); }
+    std::vector<std::pair<eng::LogLevel, std::string>> lines;
+
+private:
+    eng::Log::Sink old_;
+};
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+std::vector<fs::path> CorruptFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Builds a database the way a player or a tester would with the sqlite3 tool.
+void MakeDb(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_close(db);
+}
+
+std::optional<int> RawValue(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::optional<int> out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) out = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+// Keys that differ only in case, the 32-bit extremes, and keys that would break spliced SQL.
+const Entries kSamples = {
+    {"HighScore", 1234},
+    {"highscore", -7},
+    {"sfx", -80},
+    {"min", INT_MIN},
+    {"max", INT_MAX},
+    {"zero", 0},
+    {"it's'; DROP TABLE prefs; --", 42},
+    {"\"quoted\" key", 5},
+    {"Türkçe", 2},
+};
+
+Entries Sorted(Entries e) {
+    std::sort(e.begin(), e.end());
+    return e;
+}
+
+std::vector<std::string> EveryGameKey() {
+    std::vector<std::string> keys(PrefKeys::Fixed.begin(), PrefKeys::Fixed.end());
+    for (int n = 0; n < PrefKeys::ChunkCount; ++n) {
+        keys.push_back(PrefKeys::TierChunk(n));
+        keys.push_back(PrefKeys::RowChunk(n));
+        keys.push_back(PrefKeys::BlackChunk(n));
+    }
+    return keys;
+}
+
+TEST(PrefKeys, AreDistinctAndChunkKeysAppendTheIndex) {
+    auto keys = EveryGameKey();
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+    EXPECT_EQ(PrefKeys::TierChunk(0), "TierChunk0");
+    EXPECT_EQ(PrefKeys::RowChunk(4), "RowChunk4");
+    EXPECT_EQ(PrefKeys::BlackChunk(3), "BlackChunk3");
+}
+
+// ---- behaviour both backends share -------------------------------------------------------
+
+struct MemoryKind {
+    static std::unique_ptr<PrefsBackend> Make(const fs::path&) { return std::make_unique<eng::MemoryPrefsBackend>(); }
+};
+struct FileKind {
+    static std::unique_ptr<PrefsBackend> Make(const fs::path& dir) { return eng::SqlitePrefsBackend::Open(dir); }
+};
+
+template <class Kind>
+class PrefsBackends : public ::testing::Test {
+protected:
+    // Keeps a view of the backend so tests can see what reached it, not just the cache.
+    Prefs Open() {
+        auto backend = Kind::Make(dir.path());
+        backend_ = backend.get();
+        return Prefs(std::move(backend));
+    }
+    PrefsBackend& backend() { return *backend_; }
+    TempDir dir;
+
+private:
+    PrefsBackend* backend_ = nullptr;
+};
+
+using BackendKinds = ::testing::Types<MemoryKind, FileKind>;
+TYPED_TEST_SUITE(PrefsBackends, BackendKinds);
+
+TYPED_TEST(PrefsBackends, UnwrittenKeysReadZeroAndWritesReachTheBackend) {
+    Prefs prefs = this->Open();
+    for (const auto& key : EveryGameKey()) {
+        EXPECT_EQ(prefs.GetInt(key), 0) << key;
+        EXPECT_FALSE(prefs.HasKey(key)) << key;
+    }
+
+    prefs.SetInt("HighScore", 1);  // replaced below: one entry, last value wins
+    for (const auto& [key, value] : kSamples) prefs.SetInt(key, value);
+
+    for (const auto& [key, value] : kSamples) {
+        EXPECT_EQ(prefs.GetInt(key), value) << key;
+        EXPECT_TRUE(prefs.HasKey(key)) << key;
+        EXPECT_EQ(this->backend().get(key), value) << key;
+    }
+    EXPECT_EQ(prefs.GetInt("HIGHSCORE"), 0);
+    EXPECT_EQ(this->backend().get("HIGHSCORE"), std::nullopt);
+    EXPECT_EQ(prefs.All(), Sorted(kSamples));
+    EXPECT_EQ(this->backend().allEntries(), Sorted(kSamples));
+}
+
+TYPED_TEST(PrefsBackends, DeleteAllErasesEveryKeyOfEveryGame) {
+    Prefs prefs = this->Open();
+    int v = 1;
+    for (const auto& key : EveryGameKey()) prefs.SetInt(key, v++);
+
+    prefs.DeleteAll();
+
+    for (const auto& key : EveryGameKey()) {
+        EXPECT_EQ(prefs.GetInt(key), 0) << key;
+        EXPECT_FALSE(prefs.HasKey(key)) << key;
+    }
+    EXPECT_TRUE(prefs.All().empty());
+    EXPECT_TRUE(this->backend().allEntries().empty());
+
+    prefs.SetInt(PrefKeys::Stage, 3);  // the store stays usable after an erase
+    EXPECT_EQ(this->backend().get(PrefKeys::Stage), 3);
+}
+
+TYPED_TEST(PrefsBackends, LoadsWhatTheBackendAlreadyHolds) {
+    auto backend = TypeParam::Make(this->dir.path());
+    for (const auto& [key, value] : kSamples) backend->set(key, value);
+    Prefs prefs(std::move(backend));
+    EXPECT_EQ(prefs.All(), Sorted(kSamples));
+}
+
+// ---- the file on disk ----------------------------------------------------------------------
+
+TEST(PrefsFile, ValuesSurviveReopenAndAreVisibleToOtherReadersAtOnce) {
+    TempDir dir;
+    const fs::path dataDir = dir.path() / "nested" / "stackrise";  // created on open
+    const fs::path file = dataDir / "prefs.db";
+    {
+        Prefs prefs = Prefs::OpenFile(dataDir);
+        for (const auto& [key, value] : kSamples) prefs.SetInt(key, value);
+        // No flush and no close: another connection already sees every write.
+        for (const auto& [key, value] : kSamples) EXPECT_EQ(RawValue(file, key), value) << key;
+    }
+    {
+        Prefs prefs = Prefs::OpenFile(dataDir);
+        EXPECT_EQ(prefs.All(), Sorted(kSamples));
+        prefs.DeleteAll();
+    }
+    EXPECT_TRUE(Prefs::OpenFile(dataDir).All().empty());
+    EXPECT_TRUE(CorruptFiles(dataDir).empty());
+}
+
+TEST(PrefsFile, WriteThatReturnedSurvivesSigkill) {
+    TempDir dir;
+    for (int round = 0; round < 3; ++round) {
+        int pipeFd[2];
+        ASSERT_EQ(pipe(pipeFd), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFd[0]);
+            try {
+                Prefs prefs = Prefs::OpenFile(dir.path());
+                for (int i = prefs.GetInt("n") + 1; i < INT_MAX; ++i) {
+                    prefs.SetInt("n", i);
+                    if (write(pipeFd[1], &i, sizeof i) != sizeof i) _exit(3);
+                }
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        close(pipeFd[1]);
+
+        int start = Prefs::OpenFile(dir.path()).GetInt("n");
+        int last = start, got = 0, reports = 0;
+        const int killAfter = 200 + 150 * round;  // a different point in the burst each round
+        while (reports < killAfter && read(pipeFd[0], &got, sizeof got) == sizeof got) {
+            last = got;
+            ++reports;
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        while (read(pipeFd[0], &got, sizeof got) == sizeof got) last = got;  // reports still in the pipe
+        close(pipeFd[0]);
+        ASSERT_GT(last, start);
+
+        int stored = Prefs::OpenFile(dir.path()).GetInt("n");
+        // The killed writer may have stored one more value than it managed to report.
+        EXPECT_GE(stored, last);
+        EXPECT_LE(stored, last + 1);
+    }
+    EXPECT_TRUE(CorruptFiles(dir.path()).empty());
+}
+
+struct SaveCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    bool movedAside;
+};
+
+const SaveCase kSaveCases[] = {
+    {"random bytes", [](const fs::path& f) { WriteBytes(f, RandomBytes(8192, 7)); }, true},
+    {"random bytes with a log beside it",
+     [](const fs::path& f) {
+         WriteBytes(f, RandomBytes(4096, 8));
+         WriteBytes(f.string() + "-wal", RandomBytes(1000, 9));
+     },
+     true},
+    {"valid database cut short",
+     [](const fs::path& f) {
+         std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+         for (int i = 0; i < 3000; ++i)
+             sql += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + "', " + std::to_string(i) + ");";
+         MakeDb(f, sql + "COMMIT;");
+         fs::resize_file(f, fs::file_size(f) / 2);
+     },
+     true},
+    {"wrong columns", [](const fs::path& f) { MakeDb(f, "CREATE TABLE prefs(name TEXT PRIMARY KEY, val INTEGER);"); },
+     true},
+    {"text value",
+     [](const fs::path& f) {
+         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO prefs VALUES('sfx', 'loud');");
+     },
+     true},
+    {"value beyond 32 bits",
+     [](const fs::path& f) {
+         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO prefs VALUES('HighScore', 5000000000);");
+     },
+     true},
+    {"no prefs table", [](const fs::path& f) { MakeDb(f, "CREATE TABLE scores(a, b); INSERT INTO scores VALUES(1, 2);"); },
+     true},
+    {"save prepared with the sqlite3 tool",
+     [](const fs::path& f) {
+         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                   "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);");
+     },
+     false},
+    {"empty file", [](const fs::path& f) { WriteBytes(f, ""); }, false},
+};
+
+TEST(PrefsFile, UnusableSaveIsMovedAsideAndTheStoreStartsEmpty) {
+    for (const auto& c : kSaveCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / "prefs.db";
+        c.make(file);
+        const std::string before = ReadBytes(file);
+        const bool hadLog = fs::exists(file.string() + "-wal");
+        const std::string logBefore = hadLog ? ReadBytes(file.string() + "-wal") : "";
+
+        LogCapture log;
+        Prefs prefs = Prefs::OpenFile(dir.path());
+        auto moved = CorruptFiles(dir.path());
+
+        if (!c.movedAside) {
+            EXPECT_TRUE(moved.empty());
+            EXPECT_TRUE(log.lines.empty());
+            EXPECT_EQ(prefs.GetInt("HighScore"), before.empty() ? 0 : 7);
+            continue;
+        }
+        EXPECT_TRUE(prefs.All().empty());
+        // SQLite may have made a -shm index beside a -wal; it goes along with the other two.
+        ASSERT_GE(moved.size(), hadLog ? 2u : 1u);
+        ASSERT_LE(moved.size(), hadLog ? 3u : 1u);
+        const fs::path& aside = moved.front();
+        EXPECT_EQ(aside.parent_path(), dir.path());
+        EXPECT_TRUE(aside.filename().string().starts_with("prefs.db.corrupt-"));
+        EXPECT_EQ(aside.filename().string().size(), std::string("prefs.db.corrupt-YYYYMMDD-HHMMSS").size());
+        EXPECT_EQ(ReadBytes(aside), before);
+        if (hadLog) {
+            EXPECT_EQ(ReadBytes(aside.string() + "-wal"), logBefore);
+        }
+
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, eng::LogLevel::Warning);
+        EXPECT_NE(log.lines[0].second.find(file.string()), std::string::npos) << log.lines[0].second;
+        EXPECT_NE(log.lines[0].second.find(aside.string()), std::string::npos) << log.lines[0].second;
+
+        // The fresh store is a real one: it keeps what is written, and the next launch is quiet.
+        prefs.SetInt("Stage", 2);
+        EXPECT_EQ(Prefs::OpenFile(dir.path()).GetInt("Stage"), 2);
+        EXPECT_EQ(CorruptFiles(dir.path()).size(), moved.size());
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+}
+
+TEST(PrefsFile, SecondDamagedSaveInTheSameSecondGetsItsOwnName) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    WriteBytes(file, RandomBytes(4096, 1));
+    LogCapture log;
+    Prefs::OpenFile(dir.path());
+    WriteBytes(file, RandomBytes(4096, 2));
+    Prefs::OpenFile(dir.path());
+    auto moved = CorruptFiles(dir.path());
+    ASSERT_EQ(moved.size(), 2u);
+    std::set<std::string> contents{ReadBytes(moved[0]), ReadBytes(moved[1])};
+    EXPECT_EQ(contents, (std::set<std::string>{RandomBytes(4096, 1), RandomBytes(4096, 2)}));
+}
+
+TEST(PrefsFile, StoreThatCannotBeOpenedIsAnErrorNamingThePath) {
+    TempDir dir;
+    const fs::path blocker = dir.path() / "a-file";
+    WriteBytes(blocker, "not a folder");
+    const fs::path dbIsFolder = dir.path() / "db-is-folder";
+    fs::create_directories(dbIsFolder / "prefs.db");
+
+    for (const fs::path& dataDir : {blocker / "stackrise", dbIsFolder}) {
+        SCOPED_TRACE(dataDir.string());
+        try {
+            Prefs::OpenFile(dataDir);
+            ADD_FAILURE() << "opened";
+        } catch (const PrefsError& e) {
+            EXPECT_NE(std::string(e.what()).find(dataDir.string()), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(CorruptFiles(dir.path()).empty());
+    }
+    EXPECT_TRUE(fs::is_directory(dbIsFolder / "prefs.db"));
+    EXPECT_EQ(ReadBytes(blocker), "not a folder");
+}
+
+// A disk that stops taking writes mid-run: the game goes on and the log says what was lost.
+class RefusingBackend final : public PrefsBackend {
+public:
+    std::optional<int> get(const std::string&) const override { return std::nullopt; }
+    Entries allEntries() const override { return {}; }
+    void set(const std::string& key, int) override { throw PrefsError("cannot store preference \"" + key + "\": disk full"); }
+    void deleteAll() override { throw PrefsError("cannot erase preferences: disk full"); }
+};
+
+TEST(Prefs, FailedWriteIsLoggedAndTheValueKeptForTheRun) {
+    Prefs prefs(std::make_unique<RefusingBackend>());
+    LogCapture log;
+    prefs.SetInt("HighScore", 99);
+    EXPECT_EQ(prefs.GetInt("HighScore"), 99);
+    prefs.DeleteAll();
+    EXPECT_EQ(prefs.GetInt("HighScore"), 0);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].first, eng::LogLevel::Error);
+    EXPECT_NE(log.lines[0].second.find("HighScore"), std::string::npos);
+    EXPECT_EQ(log.lines[1].first, eng::LogLevel::Error);
+}
+
+// ---- where the file lives --------------------------------------------------------------------
+
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~ScopedEnv() { Set(old_); }
+    void Set(const std::optional<std::string>& v) {
+        if (v) setenv(name_, v->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataDir, FollowsXdgDataHomeElseHome) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/p", "/xdg/data/stackrise"},
+        {std::nullopt, "/home/p", "/home/p/.local/share/stackrise"},
+        {"", "/home/p", "/home/p/.local/share/stackrise"},
+        {"relative/data", "/home/p", "/home/p/.local/share/stackrise"},
+    };
+    ScopedEnv xdg("XDG_DATA_HOME"), home("HOME");
+    for (const auto& c : cases) {
+        xdg.Set(c.xdg);
+        home.Set(c.home);
+        EXPECT_EQ(eng::DefaultDataDir(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
+    }
+}
+
+}  // namespace
