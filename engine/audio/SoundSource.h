@@ -1,0 +1,38 @@
+// A sound a scene object can play: one clip, its volume and pitch, and the mixer it plays on,
+// all set by the scene builder. Play restarts the source's sound; volume and pitch changed
+// while it plays take effect on the next frame. Without a mixer or a clip it stays silent.
+#pragma once
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Component.h"
+
+namespace eng {
+
+class SoundSource : public Component {
+public:
+    SoundSource() = default;
+    // Stops its sound; the mixer must outlive every source that plays on it.
+    ~SoundSource() override;
+
+    const AudioClip* clip = nullptr;  // (scene)
+    Mixer* mixer = nullptr;           // (scene)
+    float volume = 1.0f;              // 0..1; larger values play at 1
+    float pitch = 1.0f;               // speed factor; 2 is an octave up and half as long
+
+    // Starts the clip from its beginning, cutting off this source's previous sound.
+    void Play();
+    void Stop();
+    bool IsPlaying() const;
+
+    void Update() override;
+    // A source switched off falls silent.
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    VoiceId voice_{};
+    float playingVolume_ = 1.0f;
+    float playingPitch_ = 1.0f;
+};
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#include "engine/prefs/Prefs.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/MemoryPrefsBackend.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
+
+namespace eng {
+
+Prefs::Prefs(std::unique_ptr<PrefsBackend> backend) : backend_(std::move(backend)) {
+    for (auto& [key, value] : backend_->allEntries()) cache_.emplace(std::move(key), value);
+}
+
+Prefs Prefs::OpenFile(const std::filesystem::path& dataDir) { return Prefs(SqlitePrefsBackend::Open(dataDir)); }
+
+Prefs Prefs::InMemory() { return Prefs(std::make_unique<MemoryPrefsBackend>()); }
+
+int Prefs::GetInt(const std::string& key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? 0 : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    // The games cannot act on a failed write, so the run goes on with the value in memory and
+    // the log says what did not reach the disk.
+    cache_[key] = value;
+    try {
+        backend_->set(key, value);
+    } catch (const PrefsError& e) {
+        Log::Error(e.what());
+    }
+}
+
+void Prefs::DeleteAll() {
+    cache_.clear();
+    try {
+        backend_->deleteAll();
+    } catch (const PrefsError& e) {
+        Log::Error(e.what());
+    }
+}
+
+bool Prefs::HasKey(const std::string& key) const { return cache_.count(key) != 0; }
+
+std::vector<std::pair<std::string, int>> Prefs::All() const { return {cache_.begin(), cache_.end()}; }
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+// The preference store the games see: integers under case-sensitive string keys, shared by
+// every scene and kept between launches. Reads come from a cache filled at open, so they never
+// touch the disk; every write goes through to the backend at once.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/prefs/PrefsBackend.h"
+
+namespace eng {
+
+class Prefs {
+public:
+    // Reads every entry of the backend; throws PrefsError when that fails.
+    explicit Prefs(std::unique_ptr<PrefsBackend> backend);
+
+    // The player's store in dataDir/prefs.db (see SqlitePrefsBackend::Open); throws PrefsError.
+    static Prefs OpenFile(const std::filesystem::path& dataDir);
+    // A store that lives as long as the object: tests and throwaway runs.
+    static Prefs InMemory();
+
+    // 0 for a key never written.
+    int GetInt(const std::string& key) const;
+    // Visible to every later read at once and stored before it returns. A failed disk write
+    // is logged as an error and the value is kept for the rest of the run.
+    void SetInt(const std::string& key, int value);
+    // Erases every key; afterwards the store reads as on a first launch.
+    void DeleteAll();
+    bool HasKey(const std::string& key) const;
+    // Every stored entry sorted by key; the state dump lists these.
+    std::vector<std::pair<std::string, int>> All() const;
+
+private:
+    std::unique_ptr<PrefsBackend> backend_;
+    std::map<std::string, int> cache_;
+};
+
+}  // namespace eng

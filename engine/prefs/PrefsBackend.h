@@ -1,0 +1,32 @@
+// Where the preference store keeps its values: a file on disk in play, memory in tests.
+// Prefs owns one backend and keeps its own cache on top, so a backend is asked to read
+// everything once at start and is then written through on every change.
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+// A store that cannot be opened or written; the message names the file and what went wrong.
+class PrefsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PrefsBackend {
+public:
+    virtual ~PrefsBackend() = default;
+
+    virtual std::optional<int> get(const std::string& key) const = 0;
+    // Durable when it returns; throws PrefsError when the value could not be stored.
+    virtual void set(const std::string& key, int value) = 0;
+    // Throws PrefsError when the erase could not be stored.
+    virtual void deleteAll() = 0;
+    // Every stored entry, sorted by key.
+    virtual std::vector<std::pair<std::string, int>> allEntries() const = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,314 @@
+#include "engine/prefs/SqlitePrefsBackend.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file is readable as a database but is not a save we can use; it gets moved aside.
+struct UnusableSave {
+    std::string reason;
+};
+
+std::string Quoted(const fs::path& p) {
+    std::string out;
+    out.reserve(p.native().size() + 2);
+    out.append(1, '"').append(p.native()).append(1, '"');
+    return out;
+}
+
+std::string SqliteMessage(sqlite3* db) {
+    std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    if (db) {
+        if (int sys = sqlite3_system_errno(db); sys != 0) msg += std::string(" (") + std::strerror(sys) + ")";
+    }
+    return msg;
+}
+
+bool IsCorruption(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Runs a statement that must succeed; corruption becomes UnusableSave, anything else PrefsError.
+void Exec(sqlite3* db, const fs::path& path, const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    std::string msg = err ? err : SqliteMessage(db);
+    sqlite3_free(err);
+    if (rc == SQLITE_OK) return;
+    if (IsCorruption(rc)) throw UnusableSave{msg};
+    throw PrefsError("cannot use preference file " + Quoted(path) + ": " + msg);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const fs::path& path, const char* sql) : db_(db), path_(path) {
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(rc);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    [[noreturn]] void fail(int rc) {
+        if (IsCorruption(rc)) throw UnusableSave{SqliteMessage(db_)};
+        throw PrefsError("cannot read preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
+    }
+    sqlite3* db_;
+    const fs::path& path_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Reads the whole file once so that damage shows up now, while it can still be moved aside,
+// rather than in the middle of a game. Writes nothing.
+void CheckSave(sqlite3* db, const fs::path& path) {
+    {
+        Statement check(db, path, "PRAGMA quick_check");
+        if (check.step()) {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+            std::string result = text ? text : "";
+            if (result != "ok") throw UnusableSave{"damaged database: " + result};
+        }
+    }
+
+    bool sawKey = false, sawValue = false, keyIsPrimary = false, valueInKey = false;
+    int columns = 0;
+    {
+        Statement info(db, path, "PRAGMA table_info(prefs)");
+        while (info.step()) {
+            ++columns;
+            auto name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+            auto type = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
+            std::string n = Lower(name ? name : ""), t = Lower(type ? type : "");
+            if (n == "key" && t == "text") {
+                sawKey = true;
+                keyIsPrimary = sqlite3_column_int(info.get(), 5) == 1;
+            } else if (n == "value" && t == "integer") {
+                sawValue = true;
+                valueInKey = sqlite3_column_int(info.get(), 5) != 0;
+            }
+        }
+    }
+    if (columns == 0) {
+        Statement tables(db, path, "SELECT count(*) FROM sqlite_schema");
+        tables.step();
+        // An empty database is a store that was created but never written: a first launch.
+        if (sqlite3_column_int(tables.get(), 0) == 0) return;
+        throw UnusableSave{"it has no prefs table"};
+    }
+    if (columns != 2 || !sawKey || !sawValue || !keyIsPrimary || valueInKey)
+        throw UnusableSave{"its prefs table is not (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
+
+    Statement bad(db, path,
+                  "SELECT count(*) FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer'"
+                  " OR value < -2147483648 OR value > 2147483647");
+    bad.step();
+    if (int n = sqlite3_column_int(bad.get(), 0); n > 0)
+        throw UnusableSave{"its prefs table holds " + std::to_string(n) + " value(s) that are not 32-bit integers"};
+}
+
+sqlite3* OpenFile(const fs::path& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = SqliteMessage(db);
+        sqlite3_close_v2(db);
+        throw PrefsError("cannot open preference file " + Quoted(path) + ": " + msg);
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close_v2(db);
+        throw PrefsError("cannot write preference file " + Quoted(path) + ": it is read-only");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another connection (the services' records) may hold the write lock for a moment.
+    sqlite3_busy_timeout(db, 2000);
+    return db;
+}
+
+// Closes without folding a pending write-ahead log into the file: a damaged save must be
+// moved aside exactly as it was found.
+void CloseUntouched(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+fs::path Companion(const fs::path& p, const char* suffix) { return fs::path(p.string() + suffix); }
+
+// Renames path (and its -wal and -shm files) to a free .corrupt-<time> name beside it.
+fs::path MoveAside(const fs::path& path) {
+    const std::string base = path.string() + ".corrupt-" + TimeStamp();
+    fs::path target = base;
+    for (int n = 2; fs::exists(target) || fs::exists(Companion(target, "-wal")); ++n)
+        target = base + "-" + std::to_string(n);
+
+    // The log goes with the file: left behind, SQLite would replay it into the fresh store.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path from = Companion(path, suffix), to = Companion(target, suffix);
+        std::error_code ec;
+        if (*suffix && !fs::exists(from, ec)) continue;
+        fs::rename(from, to, ec);
+        if (ec)
+            throw PrefsError("preference file " + Quoted(path) + " is damaged and cannot be moved aside to " +
+                             Quoted(to) + ": " + ec.message());
+    }
+    return target;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) throw PrefsError("cannot create data directory " + Quoted(dataDir) + ": " + ec.message());
+    const fs::path path = dataDir / kFileName;
+
+    sqlite3* db = OpenFile(path);
+    try {
+        try {
+            CheckSave(db, path);
+        } catch (const UnusableSave& bad) {
+            CloseUntouched(db);
+            db = nullptr;
+            fs::path moved = MoveAside(path);
+            Log::Warning("preference file " + Quoted(path) + " is not a usable save (" + bad.reason +
+                         "); moved it to " + Quoted(moved) + " and started with fresh preferences");
+            db = OpenFile(path);
+        }
+
+        // WAL with synchronous=NORMAL: a commit has reached the operating system before it
+        // returns, so it survives the process being killed at any moment; only a power cut or
+        // an OS crash can lose the last few commits, and never leaves the file damaged.
+        // FULL would also cover power loss at about eight times the cost of every write.
+        std::string mode;
+        {
+            Statement wal(db, path, "PRAGMA journal_mode=WAL");
+            if (wal.step()) {
+                auto text = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
+                mode = Lower(text ? text : "");
+            }
+        }
+        // Where WAL is refused (some network file systems), a rollback journal needs FULL
+        // to give the same guarantee.
+        Exec(db, path, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+        Exec(db, path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    } catch (const UnusableSave& bad) {
+        // Damage the checks above could not see; never write over it.
+        if (db) CloseUntouched(db);
+        throw PrefsError("preference file " + Quoted(path) + " cannot be used: " + bad.reason);
+    } catch (...) {
+        if (db) CloseUntouched(db);
+        throw;
+    }
+
+    std::unique_ptr<SqlitePrefsBackend> backend(new SqlitePrefsBackend(db, path));
+    backend->prepareStatements();
+    return backend;
+}
+
+SqlitePrefsBackend::SqlitePrefsBackend(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+
+SqlitePrefsBackend::~SqlitePrefsBackend() {
+    for (sqlite3_stmt* s : {select_, selectAll_, upsert_, deleteAll_}) sqlite3_finalize(s);
+    sqlite3_close_v2(db_);
+}
+
+void SqlitePrefsBackend::prepareStatements() {
+    auto prepare = [this](const char* sql, sqlite3_stmt** out) {
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) != SQLITE_OK)
+            throw PrefsError("cannot use preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
+    };
+    prepare("SELECT value FROM prefs WHERE key = ?1", &select_);
+    prepare("SELECT key, value FROM prefs ORDER BY key", &selectAll_);
+    prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            &upsert_);
+    prepare("DELETE FROM prefs", &deleteAll_);
+}
+
+namespace {
+
+// Resets the statement whichever way the caller leaves.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+void BindKey(sqlite3_stmt* stmt, const std::string& key) {
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::optional<int> SqlitePrefsBackend::get(const std::string& key) const {
+    ResetOnExit reset{select_};
+    BindKey(select_, key);
+    int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) return sqlite3_column_int(select_, 0);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    throw PrefsError("cannot read preference \"" + key + "\" from " + Quoted(path_) + ": " + SqliteMessage(db_));
+}
+
+void SqlitePrefsBackend::set(const std::string& key, int value) {
+    ResetOnExit reset{upsert_};
+    BindKey(upsert_, key);
+    sqlite3_bind_int(upsert_, 2, value);
+    if (sqlite3_step(upsert_) != SQLITE_DONE)
+        throw PrefsError("cannot store preference \"" + key + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+}
+
+void SqlitePrefsBackend::deleteAll() {
+    ResetOnExit reset{deleteAll_};
+    if (sqlite3_step(deleteAll_) != SQLITE_DONE)
+        throw PrefsError("cannot erase preferences in " + Quoted(path_) + ": " + SqliteMessage(db_));
+}
+
+std::vector<std::pair<std::string, int>> SqlitePrefsBackend::allEntries() const {
+    ResetOnExit reset{selectAll_};
+    std::vector<std::pair<std::string, int>> out;
+    int rc;
+    while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0));
+        int bytes = sqlite3_column_bytes(selectAll_, 0);
+        out.emplace_back(std::string(text ? text : "", static_cast<size_t>(bytes)), sqlite3_column_int(selectAll_, 1));
+    }
+    if (rc != SQLITE_DONE)
+        throw PrefsError("cannot read preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
+    return out;
+}
+
+}  // namespace eng

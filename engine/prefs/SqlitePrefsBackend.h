@@ -1,0 +1,49 @@
+// The player's preferences on disk: prefs.db, an SQLite database with one table
+//   prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)
+// so a save can be read or prepared with the sqlite3 tool. Every write is its own
+// transaction. A file that is not a usable save is moved aside, never overwritten.
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "engine/prefs/PrefsBackend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class SqlitePrefsBackend final : public PrefsBackend {
+public:
+    static constexpr const char* kFileName = "prefs.db";
+
+    // Opens (or creates) dataDir/prefs.db, creating dataDir when missing. A corrupt file or
+    // one whose prefs table has the wrong shape is renamed to prefs.db.corrupt-YYYYMMDD-HHMMSS
+    // with one logged warning, and the store starts empty. Throws PrefsError, naming the
+    // path, when the folder or file cannot be created, opened or written at all.
+    static std::unique_ptr<SqlitePrefsBackend> Open(const std::filesystem::path& dataDir);
+
+    ~SqlitePrefsBackend() override;
+    SqlitePrefsBackend(const SqlitePrefsBackend&) = delete;
+    SqlitePrefsBackend& operator=(const SqlitePrefsBackend&) = delete;
+
+    std::optional<int> get(const std::string& key) const override;
+    void set(const std::string& key, int value) override;
+    void deleteAll() override;
+    std::vector<std::pair<std::string, int>> allEntries() const override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    SqlitePrefsBackend(sqlite3* db, std::filesystem::path path);
+    void prepareStatements();
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path path_;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* selectAll_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+};
+
+}  // namespace eng
