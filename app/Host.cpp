@@ -1,0 +1,182 @@
+#include "app/Host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+
+#include "app/Dump.h"
+#include "app/ScriptRunner.h"
+#include "app/TestScene.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/sdl/SdlAudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/DataDir.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "game/scenes/StackriseScene.h"
+#include "platform/Platform.h"
+
+namespace app {
+namespace {
+
+constexpr long kDefaultHeadlessFrames = 60;
+
+int Fail(const std::string& message, int code) {
+    std::cerr << "stackrise: " << message << "\n";
+    return code;
+}
+
+}  // namespace
+
+void RegisterAllScenes(eng::Engine& engine) {
+    RegisterStackriseScenes(engine);
+    engine.RegisterScene(kTestSceneName, BuildTestScene);
+}
+
+int RunGame(const Options& o) {
+    eng::Log::SetMinimumLevel(o.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
+    if (!o.assets.empty()) setenv("STACKRISE_ASSETS", o.assets.c_str(), 1);
+
+    std::optional<Script> script;
+    if (!o.script.empty()) {
+        std::string error;
+        script = LoadScript(o.script, error);
+        if (!script) return Fail(error, 2);
+    }
+
+    std::unique_ptr<eng::Prefs> prefs;
+    try {
+        const std::filesystem::path dir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
+        prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(dir));
+    } catch (const std::exception& e) {
+        return Fail(e.what(), 1);
+    }
+
+    const bool wantGl = !o.headless || !o.screenshot.empty();
+    std::unique_ptr<plat::Platform> platform;
+    try {
+        plat::PlatformConfig pc;
+        pc.headless = o.headless;
+        pc.needGl = wantGl;
+        pc.width = o.width;
+        pc.height = o.height;
+        platform = plat::CreatePlatform(pc);
+    } catch (const std::exception& e) {
+        return Fail(e.what(), 1);
+    }
+
+    eng::Mixer mixer;
+    std::unique_ptr<eng::AudioDevice> audio;
+    if (o.headless)
+        audio = std::make_unique<eng::NullAudioDevice>();
+    else
+        audio = std::make_unique<eng::SdlAudioDevice>();
+    audio->Open(mixer);
+
+    eng::EngineConfig config;
+    config.fixedStep = o.headless;
+    config.seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
+    eng::Engine engine(config);
+    engine.prefs = prefs.get();
+    engine.mixer = &mixer;
+    engine.input().screenWidth = platform->DrawableWidth();
+    engine.input().screenHeight = platform->DrawableHeight();
+
+    std::unique_ptr<eng::Renderer> renderer;
+    if (platform->HasGl()) {
+        try {
+            renderer = std::make_unique<eng::Renderer>(*platform);
+        } catch (const std::exception& e) {
+            return Fail(e.what(), 1);
+        }
+        // Headless draws only the frame a screenshot asks for.
+        if (!o.headless) engine.render = [&](eng::Scene& s) { renderer->Render(s); };
+    }
+
+    RegisterAllScenes(engine);
+    if (!engine.HasScene(o.scene)) {
+        std::string names;
+        for (auto& n : engine.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+        return Fail("no scene named '" + o.scene + "' (scenes: " + names + ")", 2);
+    }
+
+    long frameLimit = o.frames ? *o.frames : (o.headless && !script ? kDefaultHeadlessFrames : -1);
+    long framesRun = 0;
+    bool quit = false;
+    double last = platform->Now();
+    std::vector<plat::InputEvent> events;
+
+    auto frame = [&]() -> bool {
+        if (quit || (frameLimit >= 0 && framesRun >= frameLimit)) return false;
+        bool paused = false;
+        do {
+            events.clear();
+            platform->PollEvents(events);
+            for (const auto& e : events) {
+                using T = plat::InputEvent::Type;
+                if (e.type == T::Quit) quit = true;
+                if (e.type == T::FocusLost) paused = true;
+                if (e.type == T::FocusGained) paused = false;
+                if (e.type != T::FocusLost && e.type != T::FocusGained) engine.QueueEvent(e);
+            }
+            mixer.SetPaused(paused);
+            if (quit) return false;
+            // Hidden or in the background: no frames and no sound until the player is back.
+            if (paused) {
+                platform->Sleep(0.05);
+                last = platform->Now();
+            }
+        } while (paused);
+
+        const double now = platform->Now();
+        const double dt = std::clamp(now - last, 0.0, 0.1);
+        last = now;
+        engine.StepFrame(dt);
+        ++framesRun;
+        if (!o.headless) {
+            platform->Present();
+            const double budget = 1.0 / std::max(1, engine.targetFrameRate);
+            const double spent = platform->Now() - now;
+            if (spent < budget) platform->Sleep(budget - spent);
+        }
+        return true;
+    };
+
+    try {
+        engine.LoadSceneNow(o.scene);
+        if (script) {
+            ScriptRunner runner(engine, std::move(*script), frame);
+            std::string error;
+            bool stopped = false;
+            if (!runner.Run(error, stopped)) return Fail(error, 3);
+        } else {
+            while (frame()) {
+            }
+        }
+    } catch (const std::exception& e) {
+        return Fail(e.what(), 1);
+    }
+
+    if (!o.dump.empty()) {
+        std::string error;
+        if (!WriteDump(engine, o.dump, error)) return Fail(error, 1);
+    }
+    if (!o.screenshot.empty()) {
+        if (!renderer || !engine.activeScene()) return Fail("no picture to write to " + o.screenshot, 1);
+        renderer->Render(*engine.activeScene());
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        std::string error;
+        if (!renderer->ReadPixels(rgba, w, h) || !eng::WritePng(o.screenshot, rgba, w, h, &error))
+            return Fail(o.screenshot + ": cannot write the screenshot " + error, 1);
+    }
+    audio->Close();
+    return 0;
+}
+
+}  // namespace app

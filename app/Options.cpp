@@ -1,0 +1,37 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace app {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli{"stackrise: four casual touch games; the block-shape puzzle first"};
+    cli.add_option("--scene", o.scene, "first scene to open")->capture_default_str();
+    cli.add_option("--data-dir", o.dataDir, "where progress is kept (default $XDG_DATA_HOME/stackrise)");
+    std::uint64_t seed = 0;
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random draws (replays a run)");
+    cli.add_flag("--headless", o.headless, "no window and no sound device; frame time exactly 1/30 s");
+    long frames = 0;
+    auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--script", o.script, "play the commands of this file (see README)");
+    cli.add_option("--dump", o.dump, "write the observable state as JSON at the end");
+    cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG");
+    cli.add_option("--assets", o.assets, "folder of the content files");
+    cli.add_option("--width", o.width, "window width")->check(CLI::Range(120, 8192));
+    cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 8192));
+    cli.add_flag("--verbose", o.verbose, "show information lines of the log");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "stackrise: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (seedOpt->count()) o.seed = seed;
+    if (framesOpt->count()) o.frames = frames;
+    return std::nullopt;
+}
+
+}  // namespace app

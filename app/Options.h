@@ -1,0 +1,28 @@
+// The command line of the stackrise executable.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    std::string scene = "Stackrise";
+    std::string dataDir;          // empty: the user's data directory
+    std::optional<std::uint64_t> seed;
+    bool headless = false;
+    std::optional<long> frames;   // stop after this many frames
+    std::string script;
+    std::string dump;
+    std::string screenshot;
+    std::string assets;           // where the content files are; empty: the built-in path
+    int width = 540, height = 960;
+    bool verbose = false;
+};
+
+// Parses argv. Returns the exit code to end with when the program should stop at once
+// (--help prints usage and gives 0; a wrong option prints one message and gives 2).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

@@ -1,0 +1,115 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+
+#include "app/Dump.h"
+#include "engine/core/Engine.h"
+#include "engine/input/PointerDispatch.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
+namespace app {
+
+std::optional<eng::Vec2> ScreenPointOfObject(eng::Engine& engine, const eng::SceneObject& obj) {
+    eng::Scene* scene = engine.activeScene();
+    if (!scene) return std::nullopt;
+    if (obj.GetComponent<eng::RectTransform>()) {
+        auto& ui = scene->System<eng::UiSystem>();
+        ui.Layout(*scene);
+        return ui.ScreenPointOf(obj);
+    }
+    return scene->System<eng::PointerDispatch>().ScreenPointOf(obj);
+}
+
+ScriptRunner::ScriptRunner(eng::Engine& engine, Script script, std::function<bool()> frame)
+    : engine_(engine), script_(std::move(script)), frame_(std::move(frame)) {}
+
+bool ScriptRunner::Frames(int n) {
+    for (int i = 0; i < n; ++i)
+        if (!frame_()) return false;
+    return true;
+}
+
+bool ScriptRunner::PointAt(const ScriptCommand& c, eng::Vec2& out, std::string& error) {
+    const std::string where = script_.file + ":" + std::to_string(c.line) + ": ";
+    eng::Scene* scene = engine_.activeScene();
+    eng::SceneObject* obj = scene ? scene->Find(c.arg) : nullptr;
+    if (!obj) {
+        error = where + "no active object named '" + c.arg + "' in scene '" + engine_.activeSceneName() + "'";
+        return false;
+    }
+    auto p = ScreenPointOfObject(engine_, *obj);
+    if (!p) {
+        error = where + "object '" + c.arg + "' has no point on the screen";
+        return false;
+    }
+    out = *p;
+    return true;
+}
+
+bool ScriptRunner::Run(std::string& error, bool& stopped) {
+    using K = ScriptCommand::Kind;
+    using T = plat::InputEvent::Type;
+    stopped = false;
+    auto event = [&](T type, eng::Vec2 at) {
+        plat::InputEvent e;
+        e.type = type;
+        e.x = at.x;
+        e.y = at.y;
+        engine_.QueueEvent(e);
+    };
+    for (const ScriptCommand& c : script_.commands) {
+        bool more = true;
+        switch (c.kind) {
+            case K::Wait: more = Frames(c.frames); break;
+            case K::WaitSeconds: {
+                const double step = engine_.config().frameSeconds;
+                more = Frames(static_cast<int>(std::ceil(c.seconds / step - 1e-9)));
+                break;
+            }
+            case K::Down:
+            case K::Move:
+            case K::Tap: {
+                eng::Vec2 p;
+                if (!PointAt(c, p, error)) return false;
+                last_ = p;
+                event(c.kind == K::Move ? T::PointerMove : T::PointerDown, p);
+                more = Frames(1);
+                if (more && c.kind == K::Tap) {
+                    event(T::PointerUp, p);
+                    more = Frames(1);
+                }
+                break;
+            }
+            case K::Up:
+                event(T::PointerUp, last_);
+                more = Frames(1);
+                break;
+            case K::Back:
+                event(T::Back, last_);
+                more = Frames(1);
+                break;
+            case K::Load:
+                if (!engine_.HasScene(c.arg)) {
+                    error = script_.file + ":" + std::to_string(c.line) + ": no scene named '" + c.arg + "'";
+                    return false;
+                }
+                engine_.LoadScene(c.arg);
+                more = Frames(1);
+                break;
+            case K::Dump:
+                if (!WriteDump(engine_, c.arg, error)) {
+                    error = script_.file + ":" + std::to_string(c.line) + ": " + error;
+                    return false;
+                }
+                break;
+        }
+        if (!more) {
+            stopped = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

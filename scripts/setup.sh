@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12, as root) and builds stackrise.
+# Usage: scripts/setup.sh [BUILD_DIR] [extra cmake options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  g++ cmake make pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libglm-dev libbullet-dev libtweeny-dev libstb-dev
+  nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3
+  libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "stackrise: these packages are missing: ${missing[*]}" >&2
+    echo "stackrise: install them as root: sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "stackrise: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+BUILD_DIR=${1:-build}
+shift || true
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"
