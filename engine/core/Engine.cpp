@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/DefaultSystems.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -45,6 +46,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
 void Engine::ReplaceScene(const std::string& name) {
     scene_.reset();
     auto next = std::make_unique<Scene>(*this, name);
+    InstallDefaultSystems(*next);
     next->BeginBuild();
     builders_.at(name)(*next);  // a builder that throws leaves no half-built scene behind
     scene_ = std::move(next);

@@ -1,6 +1,8 @@
 // Tweens: move an object to a position over a duration with a named easing curve and a
 // completion callback, or fade an image's colour. The scene's tween system advances them
 // each frame (after physics, before drawing); a callback runs on the main thread.
+// Switching an object off ends its tweens at their end values without calling back;
+// destroying it drops them (TweenSystem.h).
 #pragma once
 #include <functional>
 #include <optional>

@@ -1,0 +1,146 @@
+// The command line, scripted runs and the state dump, as a bug report or a test uses them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/Dump.h"
+#include "app/Script.h"
+#include "app/TestScene.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BadLine {
+    const char* text;
+    int line;
+    const char* says;
+};
+
+TEST(Script, RefusesBadLinesWithTheirNumber) {
+    const BadLine cases[] = {
+        {"wait 3\njump 4\n", 2, "unknown command 'jump'"},
+        {"wait x\n", 1, "whole number of frames"},
+        {"wait -2\n", 1, "whole number of frames"},
+        {"# c\n\nwait-seconds abc\n", 3, "number of seconds"},
+        {"down\n", 1, "takes one object name"},
+        {"tap \"(0, 0)\n", 1, "unterminated double quote"},
+        {"up now\n", 1, "takes no argument"},
+        {"wait 1 2\n", 1, "takes one number"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto s = app::ParseScript(c.text, "s.txt", error);
+        EXPECT_FALSE(s) << c.text;
+        EXPECT_EQ(error.rfind("s.txt:" + std::to_string(c.line) + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(Script, ParsesQuotedNamesAndComments) {
+    std::string error;
+    auto s = app::ParseScript("# a trace\ndown \"(0, 0)\"  # first\nmove \"(1, 0)\"\nup\nwait-seconds 0.5\ntap EndlessMode\n",
+                              "s.txt", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 5u);
+    EXPECT_EQ(s->commands[0].arg, "(0, 0)");
+    EXPECT_EQ(s->commands[0].line, 2);
+    EXPECT_EQ(s->commands[1].arg, "(1, 0)");
+    EXPECT_EQ(s->commands[2].kind, app::ScriptCommand::Kind::Up);
+    EXPECT_DOUBLE_EQ(s->commands[3].seconds, 0.5);
+    EXPECT_EQ(s->commands[4].arg, "EndlessMode");
+}
+
+TEST(Dump, ListsSceneObjectsTextsAndPrefs) {
+    eng::Engine engine;
+    eng::Prefs prefs = eng::Prefs::InMemory();
+    prefs.SetInt("HighScore", 42);
+    engine.prefs = &prefs;
+    engine.RegisterScene(app::kTestSceneName, app::BuildTestScene);
+    ASSERT_TRUE(engine.LoadSceneNow(app::kTestSceneName));
+    for (int i = 0; i < 3; ++i) engine.StepFrame();
+    auto j = nlohmann::json::parse(app::DumpState(engine));
+    EXPECT_EQ(j["frame"], 3);
+    EXPECT_EQ(j["scene"], app::kTestSceneName);
+    EXPECT_EQ(j["prefs"]["HighScore"], 42);
+    bool sawCube = false;
+    for (auto& o : j["objects"]) sawCube |= o["name"] == "Cube";
+    EXPECT_TRUE(sawCube);
+    EXPECT_EQ(j["texts"]["frameTxt"]["shown"], true);
+    EXPECT_NE(j["texts"]["frameTxt"]["text"].get<std::string>().find("frame 3"), std::string::npos);
+}
+
+// The real executable, as a player or a bug report runs it.
+struct Run {
+    int code;
+    std::string err;
+};
+
+Run RunBinary(const std::string& args) {
+    const fs::path errFile = fs::temp_directory_path() / ("stackrise_err_" + std::to_string(::getpid()));
+    const std::string cmd = std::string(STACKRISE_BINARY) + " " + args + " 2>" + errFile.string();
+    int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    fs::remove(errFile);
+    return {WEXITSTATUS(status), ss.str()};
+}
+
+class Binary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("stackrise_app_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Common() const { return "--headless --data-dir " + (dir / "data").string() + " "; }
+    fs::path dir;
+};
+
+TEST_F(Binary, HeadlessRunWritesTheDump) {
+    const fs::path out = dir / "out.json";
+    Run r = RunBinary(Common() + "--scene EngineTest --frames 90 --dump " + out.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream in(out);
+    auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["frame"], 90);
+    EXPECT_NEAR(j["time"].get<double>(), 3.0, 1e-3);
+    EXPECT_EQ(j["scene"], "EngineTest");
+}
+
+TEST_F(Binary, BadScriptLineIsRefusedWithItsNumber) {
+    const fs::path script = dir / "bad.txt";
+    std::ofstream(script) << "wait 2\nwait 2\nhop 3\n";
+    Run r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("bad.txt:3: unknown command 'hop'"), std::string::npos) << r.err;
+}
+
+TEST_F(Binary, MissingObjectStopsTheRun) {
+    const fs::path script = dir / "miss.txt";
+    std::ofstream(script) << "wait 1\ntap Nowhere\n";
+    Run r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("miss.txt:2: no active object named 'Nowhere'"), std::string::npos) << r.err;
+}
+
+TEST_F(Binary, WrongOptionsGetOneClearMessage) {
+    Run unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
+    EXPECT_EQ(unknownScene.code, 2);
+    EXPECT_NE(unknownScene.err.find("no scene named 'Nope'"), std::string::npos) << unknownScene.err;
+    Run badFrames = RunBinary(Common() + "--frames lots");
+    EXPECT_EQ(badFrames.code, 2);
+    EXPECT_NE(badFrames.err.find("--frames"), std::string::npos) << badFrames.err;
+}
+
+}  // namespace
