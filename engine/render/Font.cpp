@@ -1,0 +1,275 @@
+// Glyphs are baked at a few reference sizes into one coverage atlas, and each layout picks the
+// bake nearest above the size asked for, so small captions and big headlines both stay crisp
+// without a bake per size. Advances and kerning come from the font's own units at the exact
+// size, so measurement does not depend on which bake draws the text.
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+#include "engine/render/Font.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/render/TextLayout.h"
+
+namespace eng {
+namespace {
+
+constexpr std::array<float, 3> kBakeSizes{28, 48, 80};
+constexpr int kAtlasWidth = 1024;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Everything a UI text of ours may hold: ASCII, Latin-1, Latin Extended-A (Turkish and most
+// European letters) and the usual typographic marks.
+std::vector<int> WantedCodepoints() {
+    std::vector<int> cps;
+    for (int c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
+    for (int c = 0xA0; c <= 0x17F; ++c) cps.push_back(c);
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0xFFFD})
+        cps.push_back(c);
+    return cps;
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Readable(const std::string& path) { return static_cast<bool>(std::ifstream(path)); }
+
+std::vector<std::string> FontDirs() {
+    std::vector<std::string> dirs{"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                                  "/usr/share/fonts/TTF/", "/usr/share/fonts/truetype/ttf-dejavu/",
+                                  "/usr/local/share/fonts/"};
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        dirs.push_back(std::string(xdg) + "/fonts/");
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        dirs.push_back(std::string(home) + "/.local/share/fonts/");
+        dirs.push_back(std::string(home) + "/.fonts/");
+        dirs.push_back(std::string(home) + "/Library/Fonts/");
+    }
+    dirs.push_back("/Library/Fonts/");
+    dirs.push_back("C:/Windows/Fonts/");
+    return dirs;
+}
+
+// The first readable file among the override and the usual places; throws naming them all.
+std::string LocateFont(const std::vector<const char*>& envVars,
+                       const std::vector<std::string>& fileNames) {
+    std::vector<std::string> tried;
+    for (const char* var : envVars) {
+        const char* value = std::getenv(var);
+        if (!value || !*value) continue;
+        if (Readable(value)) return value;
+        Log::Warning(std::string(var) + " names an unreadable font file: " + value);
+        tried.push_back(value);
+    }
+    for (const std::string& name : fileNames) {
+        for (const std::string& dir : FontDirs()) {
+            std::string path = dir + name;
+            if (Readable(path)) return path;
+            tried.push_back(path);
+        }
+    }
+    std::string msg = "no font file found; tried";
+    for (size_t i = 0; i < tried.size(); ++i) msg += (i ? ", " : " ") + tried[i];
+    msg += " (set STACKRISE_FONT to a TrueType file)";
+    throw std::runtime_error(msg);
+}
+
+}  // namespace
+
+struct Font::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;  // font units
+    std::unordered_map<char32_t, int> slotOf;  // codepoint -> baked slot
+    std::vector<int> glyphOf;                  // slot -> glyph index in the font
+    std::vector<int> advanceOf;                // slot -> advance in font units
+    std::array<std::vector<stbtt_packedchar>, kBakeSizes.size()> baked;
+    int fallback = 0;
+
+    float Scale(float pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, pixelSize); }
+    float Kern(int a, int b) const { return float(stbtt_GetGlyphKernAdvance(&info, glyphOf[a], glyphOf[b])); }
+
+    // Decodes utf8 into baked slots: kBreak marks a line break, invalid bytes and characters
+    // the font lacks become the fallback glyph, other control characters are dropped.
+    std::vector<int> Slots(std::string_view utf8) const {
+        std::vector<int> slots;
+        slots.reserve(utf8.size());
+        for (char32_t cp : DecodeUtf8(utf8)) {
+            if (cp == '\n') {
+                slots.push_back(TextLine::kBreak);
+                continue;
+            }
+            if (cp == '\t') cp = ' ';
+            if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) continue;
+            auto it = slotOf.find(cp);
+            slots.push_back(it != slotOf.end() ? it->second : fallback);
+        }
+        return slots;
+    }
+
+    std::vector<TextLine> Lines(const std::vector<int>& slots, float pixelSize, float boxWidth) const {
+        const float scale = Scale(pixelSize);
+        auto space = slotOf.find(' ');
+        return BreakLines(
+            slots, space == slotOf.end() ? -2 : space->second, boxWidth,
+            [&](int slot) { return advanceOf[slot] * scale; },
+            [&](int a, int b) { return Kern(a, b) * scale; });
+    }
+};
+
+Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+    Impl& f = *impl_;
+    f.data = ReadFile(path);
+    if (f.data.size() < 12) throw std::runtime_error("cannot read font file " + path);
+    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset))
+        throw std::runtime_error("not a TrueType font: " + path);
+    stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
+
+    std::vector<int> cps;
+    for (int cp : WantedCodepoints()) {
+        int g = stbtt_FindGlyphIndex(&f.info, cp);
+        if (g == 0 && cp != ' ') continue;
+        f.slotOf[char32_t(cp)] = int(cps.size());
+        f.glyphOf.push_back(g);
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&f.info, g, &adv, &lsb);
+        f.advanceOf.push_back(adv);
+        cps.push_back(cp);
+    }
+    if (f.slotOf.count(kReplacement)) f.fallback = f.slotOf[kReplacement];
+    else if (f.slotOf.count('?')) f.fallback = f.slotOf['?'];
+    else throw std::runtime_error("font has no usable glyphs: " + path);
+
+    // Grow the atlas downward until every bake fits.
+    for (int height = 512;; height *= 2) {
+        if (height > 8192) throw std::runtime_error("font glyphs do not fit an atlas: " + path);
+        pixels_.assign(size_t(kAtlasWidth) * height, 0);
+        stbtt_pack_context pack;
+        if (!stbtt_PackBegin(&pack, pixels_.data(), kAtlasWidth, height, 0, 2, nullptr))
+            throw std::runtime_error("out of memory baking font " + path);
+        bool ok = true;
+        for (size_t b = 0; b < kBakeSizes.size() && ok; ++b) {
+            f.baked[b].assign(cps.size(), stbtt_packedchar{});
+            stbtt_pack_range range{};
+            range.font_size = STBTT_POINT_SIZE(kBakeSizes[b]);
+            range.array_of_unicode_codepoints = cps.data();
+            range.num_chars = int(cps.size());
+            range.chardata_for_range = f.baked[b].data();
+            ok = stbtt_PackFontRanges(&pack, f.data.data(), 0, &range, 1) != 0;
+        }
+        stbtt_PackEnd(&pack);
+        if (ok) {
+            width_ = kAtlasWidth;
+            height_ = height;
+            break;
+        }
+    }
+}
+
+Font::~Font() = default;
+
+std::string Font::FindFile(bool bold) {
+    // A machine with only the regular face still shows bold captions, just not bold.
+    if (bold) return LocateFont({"STACKRISE_FONT_BOLD"}, {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"});
+    return LocateFont({"STACKRISE_FONT"}, {"DejaVuSans.ttf"});
+}
+
+Font& Font::Default() {
+    static Font font(FindFile(false));
+    return font;
+}
+
+Font& Font::Bold() {
+    static Font font(FindFile(true));
+    return font;
+}
+
+bool Font::HasGlyph(char32_t codepoint) const {
+    auto it = impl_->slotOf.find(codepoint);
+    return it != impl_->slotOf.end() && impl_->glyphOf[it->second] != 0;
+}
+
+float Font::LineHeight(float pixelSize) const {
+    const Impl& f = *impl_;
+    return (f.ascent - f.descent + f.lineGap) * f.Scale(pixelSize);
+}
+
+namespace {
+
+bool Usable(float pixelSize) { return std::isfinite(pixelSize) && pixelSize > 0; }
+
+}  // namespace
+
+std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float pixelSize, TextAlign align,
+                                    float boxWidth) const {
+    std::vector<GlyphQuad> quads;
+    if (!Usable(pixelSize)) return quads;
+    if (!std::isfinite(boxWidth)) boxWidth = 0;
+    const Impl& f = *impl_;
+    std::vector<int> slots = f.Slots(utf8);
+    std::vector<TextLine> lines = f.Lines(slots, pixelSize, boxWidth);
+
+    size_t bake = kBakeSizes.size() - 1;
+    for (size_t b = 0; b < kBakeSizes.size(); ++b) {
+        if (kBakeSizes[b] >= pixelSize * 0.95f) {
+            bake = b;
+            break;
+        }
+    }
+    const float k = pixelSize / kBakeSizes[bake];
+    const float scale = f.Scale(pixelSize);
+    const float lineHeight = LineHeight(pixelSize);
+    float box = boxWidth;
+    if (box <= 0)
+        for (const TextLine& line : lines) box = std::max(box, line.width);
+
+    quads.reserve(slots.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const TextLine& line = lines[li];
+        float x = align == TextAlign::Left     ? 0
+                  : align == TextAlign::Center ? (box - line.width) * 0.5f
+                                               : box - line.width;
+        const float baseline = li * lineHeight + f.ascent * scale;
+        int prev = -1;
+        for (int i = line.begin; i < line.end; ++i) {
+            int slot = slots[i];
+            if (prev >= 0) x += f.Kern(prev, slot) * scale;
+            const stbtt_packedchar& pc = f.baked[bake][slot];
+            if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
+                quads.push_back(GlyphQuad{x + pc.xoff * k, baseline + pc.yoff * k,
+                                          x + pc.xoff2 * k, baseline + pc.yoff2 * k,
+                                          float(pc.x0) / width_, float(pc.y0) / height_,
+                                          float(pc.x1) / width_, float(pc.y1) / height_});
+            }
+            x += f.advanceOf[slot] * scale;
+            prev = slot;
+        }
+    }
+    return quads;
+}
+
+Vec2 Font::Measure(std::string_view utf8, float pixelSize, float boxWidth) const {
+    if (!Usable(pixelSize)) return Vec2(0);
+    if (!std::isfinite(boxWidth)) boxWidth = 0;
+    std::vector<int> slots = impl_->Slots(utf8);
+    std::vector<TextLine> lines = impl_->Lines(slots, pixelSize, boxWidth);
+    float width = 0;
+    for (const TextLine& line : lines) width = std::max(width, line.width);
+    return Vec2(width, lines.size() * LineHeight(pixelSize));
+}
+
+}  // namespace eng

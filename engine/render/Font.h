@@ -1,0 +1,70 @@
+// Text for the UI: a TrueType face baked once into an 8-bit coverage atlas, with UTF-8
+// decoding, kerning, line breaks, word wrapping and per-line alignment. The renderer uploads
+// pixels() and draws the quads Layout() returns; the UI system uses Measure() for sizing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng {
+
+// One glyph to draw: a rectangle in pixels relative to the text box's top-left (y grows
+// downward) and its UVs in the font atlas (v from the top row).
+struct GlyphQuad {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+};
+
+class Font {
+public:
+    // DejaVu Sans (regular / bold) from the system fonts; STACKRISE_FONT (regular) or
+    // STACKRISE_FONT_BOLD overrides the path. Loaded on first call; throws std::runtime_error
+    // naming every path tried when no font file can be read.
+    static Font& Default();
+    static Font& Bold();
+    // The file Default() (or Bold()) would load now; throws as they do when there is none.
+    static std::string FindFile(bool bold);
+
+    // Loads a TrueType file and bakes its glyphs; throws std::runtime_error naming the file
+    // when it cannot be read or is not a font.
+    explicit Font(const std::string& path);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // The coverage atlas: 8 bits per pixel, row 0 at the top.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    // Quads for utf8 at pixelSize (the line's em height in pixels). With boxWidth > 0, lines
+    // wrap between words that would overflow it and align within it; with boxWidth <= 0,
+    // lines align within the widest line.
+    std::vector<GlyphQuad> Layout(std::string_view utf8, float pixelSize, TextAlign align,
+                                  float boxWidth) const;
+    // Width of the widest line and height of all lines; wrapped as Layout() would when
+    // boxWidth > 0.
+    Vec2 Measure(std::string_view utf8, float pixelSize, float boxWidth = 0) const;
+    // Distance from one baseline to the next at pixelSize.
+    float LineHeight(float pixelSize) const;
+
+    // True when the face has its own glyph for codepoint (not the fallback).
+    bool HasGlyph(char32_t codepoint) const;
+    // Path of the file the face was loaded from.
+    const std::string& path() const { return path_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace eng
