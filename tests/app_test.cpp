@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -78,12 +80,12 @@ TEST(Dump, ListsSceneObjectsTextsAndPrefs) {
 }
 
 // The real executable, as a player or a bug report runs it.
-struct Run {
+struct ProcessResult {
     int code;
     std::string err;
 };
 
-Run RunBinary(const std::string& args) {
+ProcessResult RunBinary(const std::string& args) {
     const fs::path errFile = fs::temp_directory_path() / ("stackrise_err_" + std::to_string(::getpid()));
     const std::string cmd = std::string(STACKRISE_BINARY) + " " + args + " 2>" + errFile.string();
     int status = std::system(cmd.c_str());
@@ -109,7 +111,7 @@ protected:
 
 TEST_F(Binary, HeadlessRunWritesTheDump) {
     const fs::path out = dir / "out.json";
-    Run r = RunBinary(Common() + "--scene EngineTest --frames 90 --dump " + out.string());
+    ProcessResult r = RunBinary(Common() + "--scene EngineTest --frames 90 --dump " + out.string());
     ASSERT_EQ(r.code, 0) << r.err;
     std::ifstream in(out);
     auto j = nlohmann::json::parse(in);
@@ -121,7 +123,7 @@ TEST_F(Binary, HeadlessRunWritesTheDump) {
 TEST_F(Binary, BadScriptLineIsRefusedWithItsNumber) {
     const fs::path script = dir / "bad.txt";
     std::ofstream(script) << "wait 2\nwait 2\nhop 3\n";
-    Run r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
+    ProcessResult r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("bad.txt:3: unknown command 'hop'"), std::string::npos) << r.err;
 }
@@ -129,16 +131,16 @@ TEST_F(Binary, BadScriptLineIsRefusedWithItsNumber) {
 TEST_F(Binary, MissingObjectStopsTheRun) {
     const fs::path script = dir / "miss.txt";
     std::ofstream(script) << "wait 1\ntap Nowhere\n";
-    Run r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
+    ProcessResult r = RunBinary(Common() + "--scene EngineTest --script " + script.string());
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("miss.txt:2: no active object named 'Nowhere'"), std::string::npos) << r.err;
 }
 
 TEST_F(Binary, WrongOptionsGetOneClearMessage) {
-    Run unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
+    ProcessResult unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
     EXPECT_EQ(unknownScene.code, 2);
     EXPECT_NE(unknownScene.err.find("no scene named 'Nope'"), std::string::npos) << unknownScene.err;
-    Run badFrames = RunBinary(Common() + "--frames lots");
+    ProcessResult badFrames = RunBinary(Common() + "--frames lots");
     EXPECT_EQ(badFrames.code, 2);
     EXPECT_NE(badFrames.err.find("--frames"), std::string::npos) << badFrames.err;
 }

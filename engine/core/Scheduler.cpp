@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
 namespace eng {
 namespace {
 // Waits are written in seconds and run in whole frames; this keeps 3 x (1/30) >= 0.1.
 constexpr double kTimeEpsilon = 1e-6;
+
+// An object marked for destruction is gone for the game at once; its routines and delayed
+// calls must not run in the rest of the frame before the sweep drops them.
+bool OwnerGone(const Component* owner) { return owner && owner->gameObject().destroyed(); }
 }  // namespace
 
 Scheduler::~Scheduler() { Clear(); }
@@ -36,6 +43,8 @@ void Scheduler::Step(Entry& e, double now, int frame) {
         if (cur.dead) break;
         Routine::Handle inner = Innermost(root);
         auto& p = inner.promise();
+        // A child just awaited has not run yet: it starts at once, in this same step.
+        if (inner != h && !inner.done() && p.wait == WaitKind::None) continue;
         if (inner.done()) {
             if (inner == root) {
                 cur.dead = true;
@@ -110,7 +119,7 @@ void Scheduler::ResumeWaits(double now, int frame) {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry& e = entries_[i];
-        if (e.dead || e.setFrame >= frame) continue;
+        if (e.dead || e.setFrame >= frame || OwnerGone(e.owner)) continue;
         const bool due = (e.wait == WaitKind::NextFrame) ||
                          (e.wait == WaitKind::Seconds && now + kTimeEpsilon >= e.resumeAt);
         if (due) Step(entries_[i], now, frame);
@@ -121,7 +130,7 @@ void Scheduler::ResumeWaits(double now, int frame) {
 void Scheduler::RunDueInvokes(double now, int frame) {
     const std::size_t count = delayed_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (delayed_[i].dead || delayed_[i].setFrame >= frame) continue;
+        if (delayed_[i].dead || delayed_[i].setFrame >= frame || OwnerGone(delayed_[i].owner)) continue;
         if (now + kTimeEpsilon < delayed_[i].dueAt) continue;
         std::function<void()> fn = delayed_[i].fn;
         if (delayed_[i].repeat >= 0) {
@@ -138,7 +147,7 @@ void Scheduler::ResumeEndOfFrame(double now, int frame) {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry& e = entries_[i];
-        if (e.dead || e.wait != WaitKind::EndOfFrame) continue;
+        if (e.dead || e.wait != WaitKind::EndOfFrame || OwnerGone(e.owner)) continue;
         Step(entries_[i], now, frame);
     }
     Sweep();

@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class PhysicsWorld;
+
 class Collider : public Component {
 public:
     Vec3 center{0.0f};
@@ -14,12 +16,15 @@ public:
     ~Collider() override;
     void OnEnable() override;
     void OnDisable() override;
-    // The shape changed after it was enabled: rebuild it in the world.
+    // The shape changed after it was enabled: rebuild it in the world. Changes of size,
+    // radius, centre, trigger flag, layer and transform are also picked up on their own
+    // before every ray cast and physics step.
     void Refresh();
 
     void* backendHandle = nullptr;  // owned by the collision world
 protected:
     friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;  // set while the world holds this collider
 };
 
 class BoxCollider : public Collider {
@@ -29,7 +34,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius = 0.5f;  // scaled by the largest of the object's world scale axes
 };
 
 }  // namespace eng
