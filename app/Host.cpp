@@ -1,12 +1,12 @@
 #include "app/Host.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <random>
 
 #include "app/Dump.h"
+#include "app/FrameLoop.h"
 #include "app/ScriptRunner.h"
 #include "app/TestScene.h"
 #include "engine/audio/Mixer.h"
@@ -65,6 +65,7 @@ int RunGame(const Options& o) {
         pc.needGl = wantGl;
         pc.width = o.width;
         pc.height = o.height;
+        pc.log = [](const std::string& line) { eng::Log::Warning(line); };
         platform = plat::CreatePlatform(pc);
     } catch (const std::exception& e) {
         return Fail(e.what(), 1);
@@ -105,47 +106,9 @@ int RunGame(const Options& o) {
         return Fail("no scene named '" + o.scene + "' (scenes: " + names + ")", 2);
     }
 
-    long frameLimit = o.frames ? *o.frames : (o.headless && !script ? kDefaultHeadlessFrames : -1);
-    long framesRun = 0;
-    bool quit = false;
-    double last = platform->Now();
-    std::vector<plat::InputEvent> events;
-
-    auto frame = [&]() -> bool {
-        if (quit || (frameLimit >= 0 && framesRun >= frameLimit)) return false;
-        bool paused = false;
-        do {
-            events.clear();
-            platform->PollEvents(events);
-            for (const auto& e : events) {
-                using T = plat::InputEvent::Type;
-                if (e.type == T::Quit) quit = true;
-                if (e.type == T::FocusLost) paused = true;
-                if (e.type == T::FocusGained) paused = false;
-                if (e.type != T::FocusLost && e.type != T::FocusGained) engine.QueueEvent(e);
-            }
-            mixer.SetPaused(paused);
-            if (quit) return false;
-            // Hidden or in the background: no frames and no sound until the player is back.
-            if (paused) {
-                platform->Sleep(0.05);
-                last = platform->Now();
-            }
-        } while (paused);
-
-        const double now = platform->Now();
-        const double dt = std::clamp(now - last, 0.0, 0.1);
-        last = now;
-        engine.StepFrame(dt);
-        ++framesRun;
-        if (!o.headless) {
-            platform->Present();
-            const double budget = 1.0 / std::max(1, engine.targetFrameRate);
-            const double spent = platform->Now() - now;
-            if (spent < budget) platform->Sleep(budget - spent);
-        }
-        return true;
-    };
+    FrameLoop loop(*platform, engine, &mixer, !o.headless);
+    loop.SetFrameLimit(o.frames ? *o.frames : (o.headless && !script ? kDefaultHeadlessFrames : -1));
+    auto frame = [&] { return loop.RunFrame(); };
 
     try {
         engine.LoadSceneNow(o.scene);

@@ -64,9 +64,13 @@ void PointerDispatch::OnObjectDestroyed(SceneObject& obj) {
 }
 
 void PointerDispatch::OnPointer(Scene& scene) {
-    const auto& events = scene.engine().input().events();
-    if (events.empty()) return;
+    const Input& input = scene.engine().input();
     Camera* cam = Camera::Main(scene);
+    // Touches are mapped through the screen as it is now, drawn or not (headless).
+    if (cam && input.screenWidth > 0 && input.screenHeight > 0)
+        cam->aspect = static_cast<float>(input.screenWidth) / static_cast<float>(input.screenHeight);
+    const auto& events = input.events();
+    if (events.empty()) return;
     for (const auto& e : events) {
         if (e.pointer != 0) continue;
         if (e.type != Type::PointerDown && e.type != Type::PointerMove && e.type != Type::PointerUp) continue;

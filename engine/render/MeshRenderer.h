@@ -1,4 +1,6 @@
 // A solid mesh drawn with flat shading in its colour: cubes, quads, spheres, cylinders.
+// Every mesh fits the unit cube centred on its object (the cylinder stands along y; the quad
+// lies in the local x-y plane), so the transform's scale is the mesh's size.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

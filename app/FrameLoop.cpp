@@ -1,0 +1,60 @@
+#include "app/FrameLoop.h"
+
+#include <algorithm>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Engine.h"
+#include "platform/Platform.h"
+
+namespace app {
+namespace {
+// A frame after a long stall (a debugger, a slow disk) must not make the game leap.
+constexpr double kMaxFrameSeconds = 0.1;
+constexpr double kPausedPollSeconds = 0.05;
+}  // namespace
+
+FrameLoop::FrameLoop(plat::Platform& platform, eng::Engine& engine, eng::Mixer* mixer, bool paced)
+    : platform_(platform), engine_(engine), mixer_(mixer), paced_(paced), last_(platform.Now()) {}
+
+bool FrameLoop::Poll(bool paused) {
+    using T = plat::InputEvent::Type;
+    events_.clear();
+    platform_.PollEvents(events_);
+    for (const auto& e : events_) {
+        if (e.type == T::Quit) quit_ = true;
+        else if (e.type == T::FocusLost) paused = true;
+        else if (e.type == T::FocusGained) paused = false;
+        else engine_.QueueEvent(e);
+    }
+    return paused;
+}
+
+bool FrameLoop::RunFrame() {
+    if (quit_ || (limit_ >= 0 && framesRun_ >= limit_)) return false;
+    bool paused = Poll(false);
+    const bool wasPaused = paused;
+    while (paused && !quit_) {
+        if (mixer_) mixer_->SetPaused(true);
+        platform_.Sleep(kPausedPollSeconds);
+        paused = Poll(true);
+    }
+    // The time spent paused is not game time.
+    if (wasPaused) last_ = platform_.Now();
+    if (mixer_) mixer_->SetPaused(false);
+    if (quit_) return false;
+
+    const double now = platform_.Now();
+    const double dt = std::clamp(now - last_, 0.0, kMaxFrameSeconds);
+    last_ = now;
+    engine_.StepFrame(dt);
+    ++framesRun_;
+    if (paced_) {
+        platform_.Present();
+        const double budget = 1.0 / std::max(1, engine_.targetFrameRate);
+        const double spent = platform_.Now() - now;
+        if (spent < budget) platform_.Sleep(budget - spent);
+    }
+    return true;
+}
+
+}  // namespace app

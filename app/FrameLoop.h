@@ -1,0 +1,46 @@
+// One frame of the host: drain the platform's events, hold still while the window is hidden
+// or unfocused (no frames, sound muted), step the engine, present and pace to the target
+// rate. Scripted runs and free play share it.
+#pragma once
+#include <vector>
+
+#include "platform/InputEvent.h"
+
+namespace plat {
+class Platform;
+}
+namespace eng {
+class Engine;
+class Mixer;
+}  // namespace eng
+
+namespace app {
+
+class FrameLoop {
+public:
+    // paced: present and sleep to the engine's target frame rate (a window); headless runs
+    // go as fast as they can.
+    FrameLoop(plat::Platform& platform, eng::Engine& engine, eng::Mixer* mixer, bool paced);
+
+    // Runs one frame; false when the run must end (window closed, frame limit reached).
+    bool RunFrame();
+    void SetFrameLimit(long frames) { limit_ = frames; }
+    long framesRun() const { return framesRun_; }
+    bool quit() const { return quit_; }
+
+private:
+    // Polls once; returns whether the game must stay paused.
+    bool Poll(bool paused);
+
+    plat::Platform& platform_;
+    eng::Engine& engine_;
+    eng::Mixer* mixer_;
+    bool paced_;
+    long limit_ = -1;
+    long framesRun_ = 0;
+    bool quit_ = false;
+    double last_ = 0;
+    std::vector<plat::InputEvent> events_;
+};
+
+}  // namespace app

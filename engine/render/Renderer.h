@@ -1,0 +1,68 @@
+// Draws a scene into the platform's framebuffer with GL: the cameras' solid meshes, then
+// their sprites back to front along the sort axis, then particles, then every canvas of the
+// UI on top. The host makes one renderer after the platform and hooks it to the engine's
+// frame (engine.render); tests and screenshots read the picture back with ReadPixels.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/SceneSystem.h"
+
+namespace plat {
+class Platform;
+}
+
+namespace eng {
+
+class Scene;
+
+// Per-scene drawing settings a scene builder may set; a scene without them uses the
+// renderer's defaults.
+class RenderSettings : public SceneSystem {
+public:
+    Vec3 sortAxis{0.0f, 0.0f, 1.0f};  // transparent sprites: larger dot(position, axis) is farther
+};
+
+// What orders one transparent sprite among the others.
+struct SpriteSortKey {
+    Vec3 position{0.0f};
+    int sortingOrder = 0;
+    std::uint64_t creation = 0;  // the object's creation order
+};
+
+// Indices into keys in drawing order: farthest along axis first; at equal distance the
+// lower sortingOrder, then the earlier created, draws first.
+std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis);
+
+class Renderer {
+public:
+    // Throws std::runtime_error when the platform has no GL context or GL cannot be set up.
+    explicit Renderer(plat::Platform& platform);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The sort axis for scenes without RenderSettings.
+    Vec3 sortAxis{0.0f, 0.0f, 1.0f};
+
+    // Engine, step 6 of a frame: draws one frame at the drawable size (does not present).
+    void Render(Scene& scene);
+    // A clear and nothing else: the baseline of the frame-cost benchmark.
+    void RenderEmpty(const Color& color);
+    // The last drawn frame, RGBA8, top row first, alpha 255. Call before Present.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+
+    // Waits until every drawing command so far has been carried out (benchmarks).
+    void Finish();
+
+    // Draw calls of the last frame (meshes one each, every batch of pictures one).
+    int lastDrawCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

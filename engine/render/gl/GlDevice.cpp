@@ -1,0 +1,376 @@
+#include "engine/render/gl/GlDevice.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "engine/render/gl/MeshData.h"
+
+namespace eng::gl {
+
+namespace {
+
+// Pinned to what WebGL2 also has, whatever newer ES version the driver hands out.
+constexpr const char* kMeshVs = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+void main() {
+    vNormal = uNormalMat * aNormal;
+    gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+// One fixed light from above and a little in front, plus ambient: a face turned up to the
+// light shows nearly its full colour, the sides stay recognisably the same colour.
+constexpr const char* kMeshFs = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform float uLit;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float shade = mix(1.0, 0.5 + 0.5 * max(dot(n, uLightDir), 0.0), uLit);
+    fragColor = vec4(uColor.rgb * shade, uColor.a);
+}
+)";
+
+constexpr const char* kBatchVs = R"(#version 300 es
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kTexturedFs = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+// Font pages hold coverage only: glyphs take the vertex colour, coverage scales its alpha.
+constexpr const char* kCoverageFs = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+}
+)";
+
+// Plain quads sample nothing, which keeps full-screen panels cheap.
+constexpr const char* kPlainFs = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+const Vec3 kLightDir = glm::normalize(Vec3(-0.2f, 1.0f, -0.3f));
+
+}  // namespace
+
+GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
+    gl_.Load(getProc);
+    meshProgram_ = Link(kMeshVs, kMeshFs, "mesh");
+    uMeshMvp_ = gl_.GetUniformLocation(meshProgram_, "uMvp");
+    uMeshNormal_ = gl_.GetUniformLocation(meshProgram_, "uNormalMat");
+    uMeshColor_ = gl_.GetUniformLocation(meshProgram_, "uColor");
+    uMeshLit_ = gl_.GetUniformLocation(meshProgram_, "uLit");
+    uMeshLight_ = gl_.GetUniformLocation(meshProgram_, "uLightDir");
+
+    auto batchProgram = [&](const char* fs, const char* what) {
+        BatchProgram p;
+        p.id = Link(kBatchVs, fs, what);
+        p.viewProj = gl_.GetUniformLocation(p.id, "uViewProj");
+        gl_.UseProgram(p.id);
+        if (GLint tex = gl_.GetUniformLocation(p.id, "uTex"); tex >= 0) gl_.Uniform1i(tex, 0);
+        return p;
+    };
+    textured_ = batchProgram(kTexturedFs, "sprite");
+    coverage_ = batchProgram(kCoverageFs, "text");
+    plain_ = batchProgram(kPlainFs, "plain");
+
+    BuildMeshes();
+
+    gl_.GenVertexArrays(1, &batchVao_);
+    gl_.GenBuffers(1, &batchVbo_);
+    gl_.BindVertexArray(batchVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, x)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, u)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, r)));
+    gl_.BindVertexArray(0);
+
+    // Until a picture is uploaded its page samples a white pixel, never garbage.
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    for (Page p : {Page::Atlas, Page::Font, Page::FontBold}) UploadPage(p, 1, 1, white, false);
+}
+
+GlDevice::~GlDevice() {
+    for (Mesh& m : meshes_) {
+        if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
+        if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
+        if (m.ibo) gl_.DeleteBuffers(1, &m.ibo);
+    }
+    for (GLuint t : textures_)
+        if (t) gl_.DeleteTextures(1, &t);
+    if (batchVao_) gl_.DeleteVertexArrays(1, &batchVao_);
+    if (batchVbo_) gl_.DeleteBuffers(1, &batchVbo_);
+    for (GLuint p : {meshProgram_, textured_.id, coverage_.id, plain_.id})
+        if (p) gl_.DeleteProgram(p);
+}
+
+GLuint GlDevice::Compile(GLenum type, const char* source, const char* what) {
+    GLuint s = gl_.CreateShader(type);
+    gl_.ShaderSource(s, 1, &source, nullptr);
+    gl_.CompileShader(s);
+    GLint ok = 0;
+    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        gl_.DeleteShader(s);
+        throw std::runtime_error(std::string("cannot compile the ") + what +
+                                 (type == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log);
+    }
+    return s;
+}
+
+GLuint GlDevice::Link(const char* vs, const char* fs, const char* what) {
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, what);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    const GLuint p = gl_.CreateProgram();
+    gl_.AttachShader(p, v);
+    gl_.AttachShader(p, f);
+    gl_.LinkProgram(p);
+    gl_.DeleteShader(v);
+    gl_.DeleteShader(f);
+    GLint ok = 0;
+    gl_.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl_.GetProgramInfoLog(p, sizeof log, nullptr, log);
+        gl_.DeleteProgram(p);
+        throw std::runtime_error(std::string("cannot link the ") + what + " shaders: " + log);
+    }
+    return p;
+}
+
+void GlDevice::BuildMeshes() {
+    for (MeshKind kind : {MeshKind::Cube, MeshKind::RoundedCube, MeshKind::Quad, MeshKind::Sphere,
+                          MeshKind::Cylinder}) {
+        const MeshData data = BuildMesh(kind);
+        Mesh& m = meshes_[static_cast<int>(kind)];
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.closed = data.closed;
+        gl_.GenVertexArrays(1, &m.vao);
+        gl_.GenBuffers(1, &m.vbo);
+        gl_.GenBuffers(1, &m.ibo);
+        gl_.BindVertexArray(m.vao);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                       data.vertices.data(), GL_STATIC_DRAW);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                       data.indices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        gl_.EnableVertexAttribArray(0);
+        gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        gl_.EnableVertexAttribArray(1);
+        gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        gl_.BindVertexArray(0);
+    }
+}
+
+void GlDevice::BeginTarget(unsigned int framebuffer, int width, int height) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl_.Viewport(0, 0, width, height);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.DepthMask(GL_TRUE);
+}
+
+void GlDevice::Clear(const Color& color, bool colorToo) {
+    gl_.DepthMask(GL_TRUE);
+    gl_.ClearDepthf(1.0f);
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    if (colorToo) {
+        gl_.ClearColor(color.r, color.g, color.b, 1.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    gl_.Clear(bits);
+}
+
+void GlDevice::BeginMeshes() {
+    gl_.UseProgram(meshProgram_);
+    gl_.Uniform3f(uMeshLight_, kLightDir.x, kLightDir.y, kLightDir.z);
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+    gl_.CullFace(GL_BACK);
+}
+
+void GlDevice::DrawMesh(MeshKind kind, const Mat4& viewProj, const Mat4& model, const Color& color, bool lit) {
+    const glm::mat3 linear(model);
+    const float det = glm::determinant(linear);
+    if (std::abs(det) < 1e-12f) return;  // scaled to nothing: nothing to see
+    const Mat4 mvp = viewProj * model;
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
+    const Mesh& m = meshes_[static_cast<int>(kind)];
+    // A mirroring transform (negative scale, a left-handed view) turns the winding over.
+    gl_.FrontFace(glm::determinant(mvp) < 0 ? GL_CCW : GL_CW);
+    if (m.closed) gl_.Enable(GL_CULL_FACE);
+    else gl_.Disable(GL_CULL_FACE);
+    gl_.UniformMatrix4fv(uMeshMvp_, 1, GL_FALSE, &mvp[0][0]);
+    gl_.UniformMatrix3fv(uMeshNormal_, 1, GL_FALSE, &normalMat[0][0]);
+    gl_.Uniform4f(uMeshColor_, color.r, color.g, color.b, color.a);
+    gl_.Uniform1f(uMeshLit_, lit ? 1.0f : 0.0f);
+    gl_.BindVertexArray(m.vao);
+    gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+}
+
+void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* pixels, bool coverage) {
+    const int slot = static_cast<int>(page);
+    if (slot >= static_cast<int>(textures_.size())) return;
+    GLuint& tex = textures_[slot];
+    if (!tex) gl_.GenTextures(1, &tex);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, tex);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 of our pictures is the top one; it lands at v = 0, which is how UVs are given.
+    if (coverage) gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    else gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GlDevice::BatchProgram& GlDevice::ProgramFor(Page page) {
+    switch (page) {
+    case Page::Atlas: return textured_;
+    case Page::Font:
+    case Page::FontBold: return coverage_;
+    case Page::Plain: break;
+    }
+    return plain_;
+}
+
+void GlDevice::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
+    const auto page = static_cast<Page>(a.page);
+    if (runs_.empty() || runs_.back().page != page)
+        runs_.push_back(Run{page, static_cast<GLint>(batch_.size()), 0});
+    runs_.back().count += 3;
+    batch_.push_back(a);
+    batch_.push_back(b);
+    batch_.push_back(c);
+}
+
+void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
+    AddTriangle(a, b, c);
+    AddTriangle(a, c, d);
+}
+
+void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
+    if (batch_.empty()) return;
+    gl_.Disable(GL_CULL_FACE);
+    if (depthTest) {
+        gl_.Enable(GL_DEPTH_TEST);
+        gl_.DepthFunc(GL_LEQUAL);
+    } else {
+        gl_.Disable(GL_DEPTH_TEST);
+    }
+    gl_.DepthMask(GL_FALSE);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    gl_.BindVertexArray(batchVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
+    // Orphaning the store each flush lets the driver keep the last one in flight.
+    gl_.BufferData(GL_ARRAY_BUFFER, bytes, batch_.data(), GL_STREAM_DRAW);
+
+    const BatchProgram* current = nullptr;
+    bool matrixSet[3] = {false, false, false};
+    GLuint boundTexture = 0;
+    gl_.ActiveTexture(GL_TEXTURE0);
+    for (const Run& run : runs_) {
+        BatchProgram& p = ProgramFor(run.page);
+        if (&p != current) {
+            gl_.UseProgram(p.id);
+            current = &p;
+            const int slot = &p == &textured_ ? 0 : &p == &coverage_ ? 1 : 2;
+            if (!matrixSet[slot]) {
+                gl_.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+                matrixSet[slot] = true;
+            }
+        }
+        if (run.page != Page::Plain) {
+            const GLuint tex = textures_[static_cast<int>(run.page)];
+            if (tex != boundTexture) {
+                gl_.BindTexture(GL_TEXTURE_2D, tex);
+                boundTexture = tex;
+            }
+        }
+        gl_.DrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++drawCalls_;
+    }
+    gl_.BindVertexArray(0);
+    gl_.DepthMask(GL_TRUE);
+    batch_.clear();
+    runs_.clear();
+}
+
+void GlDevice::ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    rgba.resize(row * static_cast<std::size_t>(height));
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom row first; pictures are written top row first.
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = rgba.data() + row * static_cast<std::size_t>(y);
+        std::uint8_t* b = rgba.data() + row * static_cast<std::size_t>(height - 1 - y);
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    // Blending leaves alpha below 255 where text or sprites were drawn.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+}  // namespace eng::gl

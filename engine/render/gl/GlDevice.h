@@ -1,0 +1,107 @@
+// The GL side of the renderer: the shader programs, the solid meshes, the textures (sprite
+// atlas and font atlases) and one dynamic vertex buffer that every sprite, particle, UI
+// picture and glyph is batched into. The renderer decides what to draw; this draws it.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GlApi.h"
+
+namespace eng::gl {
+
+// Which picture a batched vertex samples. Consecutive triangles of one page share a draw
+// call; each kind of page has its own small shader, since a software rasteriser runs every
+// branch of a shader for every pixel.
+enum class Page : std::uint8_t { Atlas = 0, Font = 1, FontBold = 2, Plain = 3 };
+
+struct BatchVertex {
+    float x, y, z;
+    float u, v;
+    std::uint8_t r, g, b, a;
+    std::uint8_t page, pad0, pad1, pad2;
+};
+
+class GlDevice {
+public:
+    // Loads GL and builds programs and meshes; throws std::runtime_error naming what failed.
+    explicit GlDevice(const std::function<void*(const char*)>& getProc);
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    void BeginTarget(unsigned int framebuffer, int width, int height);
+    void Clear(const Color& color, bool colorToo);
+
+    // Opaque solid meshes, depth tested and written.
+    void BeginMeshes();
+    void DrawMesh(MeshKind kind, const Mat4& viewProj, const Mat4& model, const Color& color, bool lit);
+
+    // Pictures: 8-bit coverage or RGBA8 pixels, row 0 at the top. A page never uploaded
+    // samples white.
+    void UploadPage(Page page, int width, int height, const std::uint8_t* pixels, bool coverage);
+
+    // Batched triangles, drawn by FlushBatch with blending on.
+    void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
+    void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
+    // depthTest: world sprites test against the meshes (without writing); the UI does not.
+    void FlushBatch(const Mat4& viewProj, bool depthTest);
+
+    // Reads the current target: RGBA8, top row first.
+    void ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
+
+    int drawCalls() const { return drawCalls_; }
+    void ResetCounters() { drawCalls_ = 0; }
+    const Api& api() const { return gl_; }
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        bool closed = true;
+    };
+    GLuint Compile(GLenum type, const char* source, const char* what);
+    GLuint Link(const char* vs, const char* fs, const char* what);
+    void BuildMeshes();
+
+    Api gl_;
+    struct BatchProgram {
+        GLuint id = 0;
+        GLint viewProj = -1;
+    };
+    struct Run {
+        Page page;
+        GLint first;
+        GLsizei count;
+    };
+    BatchProgram& ProgramFor(Page page);
+
+    GLuint meshProgram_ = 0;
+    GLint uMeshMvp_ = -1, uMeshNormal_ = -1, uMeshColor_ = -1, uMeshLit_ = -1, uMeshLight_ = -1;
+    BatchProgram textured_, coverage_, plain_;
+    std::array<Mesh, 5> meshes_{};
+    std::array<GLuint, 3> textures_{};
+    GLuint batchVao_ = 0, batchVbo_ = 0;
+    std::vector<BatchVertex> batch_;
+    std::vector<Run> runs_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace eng::gl
+
+namespace eng::gl {
+
+inline std::uint8_t ColorByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+inline BatchVertex MakeVertex(const Vec3& p, float u, float v, const Color& c, Page page) {
+    return BatchVertex{p.x, p.y, p.z, u, v, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a),
+                       static_cast<std::uint8_t>(page), 0, 0, 0};
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,47 @@
+// Where the renderer's pictures come from: regions of the sprite atlas and the two font
+// faces, each uploaded to its GL page on first use. A missing sprite is logged once by name
+// and drawn as a magenta placeholder; a missing font is logged once and its texts skipped.
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/render/gl/GlDevice.h"
+
+namespace eng {
+class Font;
+class SpriteAtlas;
+}
+
+namespace eng::gl {
+
+struct Picture {
+    Page page = Page::Plain;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // v from the top row
+    bool found = true;                       // false: draw the placeholder colour
+};
+
+inline const Color kPlaceholderColor(1.0f, 0.0f, 1.0f, 1.0f);
+
+class PictureSet {
+public:
+    explicit PictureSet(GlDevice& device) : device_(device) {}
+
+    // The atlas picture called name; empty names a plain quad.
+    Picture Sprite(std::string_view name);
+    // The face for a text and its page; null when no font file could be loaded.
+    const Font* FontFor(bool bold, Page& page);
+
+private:
+    struct FontSlot {
+        const Font* font = nullptr;
+        bool tried = false;
+    };
+
+    GlDevice& device_;
+    const SpriteAtlas* atlas_ = nullptr;
+    std::unordered_set<std::string> missing_;
+    FontSlot fonts_[2];
+};
+
+}  // namespace eng::gl

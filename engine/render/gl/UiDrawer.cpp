@@ -1,0 +1,114 @@
+#include "engine/render/gl/UiDrawer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Font.h"
+#include "engine/render/gl/FillGeometry.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace eng::gl {
+
+namespace {
+
+template <class T>
+const T* Enabled(const SceneObject& obj) {
+    const T* c = obj.GetComponent<T>();
+    return c && c->enabled ? c : nullptr;
+}
+
+Color Times(const Color& a, const Color& b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+
+Color Faded(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+}  // namespace
+
+void UiDrawer::Plain(const Rect& r, const Color& c) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    device_.AddQuad(MakeVertex(Vec3(r.x, r.y, 0), 0, 0, c, Page::Plain),
+                    MakeVertex(Vec3(r.x + r.w, r.y, 0), 0, 0, c, Page::Plain),
+                    MakeVertex(Vec3(r.x + r.w, r.y + r.h, 0), 0, 0, c, Page::Plain),
+                    MakeVertex(Vec3(r.x, r.y + r.h, 0), 0, 0, c, Page::Plain));
+}
+
+void UiDrawer::Picture(const Rect& r, const Image& image, Color tint) {
+    if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
+    const gl::Picture pic = pictures_.Sprite(image.sprite);
+    if (!pic.found) tint = Color(kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a);
+    fill_ = FillTriangles(image.fillMethod, image.fillAmount);
+    // Unit-square points map to the rectangle and, through the same fractions, to the picture.
+    auto vertex = [&](Vec2 t) {
+        return MakeVertex(Vec3(r.x + t.x * r.w, r.y + t.y * r.h, 0), pic.u0 + t.x * (pic.u1 - pic.u0),
+                          pic.v1 + t.y * (pic.v0 - pic.v1), tint, pic.page);
+    };
+    for (std::size_t i = 0; i + 2 < fill_.size(); i += 3)
+        device_.AddTriangle(vertex(fill_[i]), vertex(fill_[i + 1]), vertex(fill_[i + 2]));
+}
+
+void UiDrawer::Label(const Rect& r, const Text& text, float pixelsPerUnit, float alpha) {
+    if (text.text.empty()) return;
+    const Color color = Faded(text.color, alpha);
+    if (color.a <= 0) return;
+    const float px = text.fontSize * pixelsPerUnit;
+    if (px < 1.0f) return;
+    Page page = Page::Font;
+    const Font* font = pictures_.FontFor(text.bold, page);
+    if (!font) return;
+    // A text wraps and aligns inside its rectangle and sits centred in it vertically.
+    const float box = r.w >= 1.0f ? r.w : 0.0f;
+    const std::vector<GlyphQuad> quads = font->Layout(text.text, px, text.align, box);
+    const Vec2 size = font->Measure(text.text, px, box);
+    float left = r.x;
+    if (box <= 0) {
+        if (text.align == TextAlign::Center) left = r.x + r.w * 0.5f - size.x * 0.5f;
+        else if (text.align == TextAlign::Right) left = r.x + r.w - size.x;
+    }
+    const float top = r.y + r.h * 0.5f + size.y * 0.5f;
+    for (const GlyphQuad& q : quads) {
+        const float x0 = left + q.x0, x1 = left + q.x1;
+        const float y0 = top - q.y0, y1 = top - q.y1;
+        device_.AddQuad(MakeVertex(Vec3(x0, y1, 0), q.u0, q.v1, color, page),
+                        MakeVertex(Vec3(x1, y1, 0), q.u1, q.v1, color, page),
+                        MakeVertex(Vec3(x1, y0, 0), q.u1, q.v0, color, page),
+                        MakeVertex(Vec3(x0, y0, 0), q.u0, q.v0, color, page));
+    }
+}
+
+void UiDrawer::Draw(Scene& scene) {
+    UiSystem& ui = scene.System<UiSystem>();
+    // Tweens and animations have moved things since the touches were routed.
+    ui.Layout(scene);
+    const std::vector<UiNode>& nodes = ui.DrawOrder();
+    if (nodes.empty()) return;
+
+    for (const UiNode& node : nodes) {
+        if (node.alpha <= 0) continue;
+        const SceneObject& obj = *node.object;
+        const Rect& r = node.rect;
+        if (const Image* image = Enabled<Image>(obj)) {
+            Color tint = image->color;
+            if (const Button* b = Enabled<Button>(obj))
+                tint = Times(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : b->normalColor);
+            Picture(r, *image, Faded(tint, node.alpha));
+        }
+        if (const Slider* s = Enabled<Slider>(obj)) {
+            Plain(r, Faded(s->backgroundColor, node.alpha));
+            Plain(Rect{r.x, r.y, r.w * s->normalized(), r.h}, Faded(s->fillColor, node.alpha));
+        }
+        if (const Text* t = Enabled<Text>(obj)) Label(r, *t, node.pixelsPerUnit.y, node.alpha);
+    }
+
+    // The layout works in the input's screen size; map it onto whatever the drawable is.
+    const Input& input = scene.engine().input();
+    const float sw = static_cast<float>(std::max(1, input.screenWidth));
+    const float sh = static_cast<float>(std::max(1, input.screenHeight));
+    device_.FlushBatch(glm::ortho(0.0f, sw, 0.0f, sh, -1.0f, 1.0f), false);
+}
+
+}  // namespace eng::gl

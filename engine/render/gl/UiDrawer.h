@@ -1,0 +1,36 @@
+// Draws the UI of a scene on top of the world: every canvas in the UI system's order, each
+// control's picture (with its fill), slider, button tint and text, faded by the panels above
+// it. All of it goes into one batch, drawn in screen pixels with no depth test.
+#pragma once
+#include <vector>
+
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/Pictures.h"
+#include "engine/ui/RectTransform.h"
+
+namespace eng {
+class Scene;
+class Image;
+class Text;
+}
+
+namespace eng::gl {
+
+class UiDrawer {
+public:
+    UiDrawer(GlDevice& device, PictureSet& pictures) : device_(device), pictures_(pictures) {}
+
+    // Renderer, after the world: lays the canvases out for this frame and draws them.
+    void Draw(Scene& scene);
+
+private:
+    void Picture(const Rect& r, const Image& image, Color tint);
+    void Plain(const Rect& r, const Color& c);
+    void Label(const Rect& r, const Text& text, float pixelsPerUnit, float alpha);
+
+    GlDevice& device_;
+    PictureSet& pictures_;
+    std::vector<Vec2> fill_;
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,48 @@
+// The platform on SDL2: a resizable portrait window with an OpenGL ES 3.0 context on the
+// desktop, or, headless with drawing, a hidden window (offscreen video driver unless the
+// caller chose one) whose context renders into a framebuffer object of the configured size.
+#pragma once
+#include <SDL.h>
+
+#include "platform/Platform.h"
+#include "platform/SdlEventMapper.h"
+
+namespace plat {
+
+class SdlPlatform final : public Platform {
+public:
+    // Throws std::runtime_error naming what failed (no display, no GL context).
+    explicit SdlPlatform(const PlatformConfig& config);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    void PollEvents(std::vector<InputEvent>& out) override;
+    void Present() override;
+    int DrawableWidth() const override;
+    int DrawableHeight() const override;
+    bool HasGl() const override { return context_ != nullptr; }
+    void* GetGlProc(const char* name) const override;
+    unsigned int FramebufferId() const override { return fbo_; }
+    double Now() const override;
+    void Sleep(double seconds) override;
+    void ToggleFullscreen() override;
+    std::string SystemLanguage() const override;
+    bool OpenUrl(const std::string& url) override;
+
+private:
+    void CreateFramebuffer();
+    void Release();
+    void UpdateSizes();
+    void Say(const std::string& line) const;
+
+    PlatformConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoStarted_ = false;
+    bool fullscreen_ = false;
+    unsigned int fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+    SdlEventMapper mapper_;
+};
+
+}  // namespace plat

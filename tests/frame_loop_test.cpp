@@ -1,0 +1,86 @@
+// The host's frame: a hidden or unfocused window runs no frames and plays no sound, and the
+// paused time is not game time.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/FrameLoop.h"
+#include "engine/audio/Mixer.h"
+#include "engine/core/Engine.h"
+#include "platform/Platform.h"
+
+namespace {
+
+using T = plat::InputEvent::Type;
+
+class FakePlatform : public plat::Platform {
+public:
+    std::deque<std::vector<plat::InputEvent>> polls;  // what each PollEvents call returns
+    eng::Mixer* mixer = nullptr;
+    double clock = 0;
+    int sleepsWhilePaused = 0, sleepsWhilePlaying = 0;
+
+    void PollEvents(std::vector<plat::InputEvent>& out) override {
+        if (polls.empty()) return;
+        for (auto& e : polls.front()) out.push_back(e);
+        polls.pop_front();
+    }
+    void Present() override {}
+    int DrawableWidth() const override { return 540; }
+    int DrawableHeight() const override { return 960; }
+    bool HasGl() const override { return false; }
+    void* GetGlProc(const char*) const override { return nullptr; }
+    unsigned int FramebufferId() const override { return 0; }
+    double Now() const override { return clock; }
+    void Sleep(double s) override {
+        clock += s;
+        (mixer && mixer->Paused() ? sleepsWhilePaused : sleepsWhilePlaying)++;
+    }
+    void ToggleFullscreen() override {}
+    std::string SystemLanguage() const override { return "en"; }
+    bool OpenUrl(const std::string&) override { return true; }
+};
+
+plat::InputEvent Ev(T type) {
+    plat::InputEvent e;
+    e.type = type;
+    return e;
+}
+
+TEST(FrameLoop, FocusLossHoldsFramesAndSoundUntilFocusReturns) {
+    FakePlatform platform;
+    eng::Mixer mixer;
+    platform.mixer = &mixer;
+    eng::Engine engine(eng::EngineConfig{.seed = 1, .fixedStep = false});
+    app::FrameLoop loop(platform, engine, &mixer, /*paced=*/false);
+
+    platform.clock = 0.03;
+    ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(engine.time().frameCount, 1);
+
+    // Focus goes away for three polls (0.15 s of waiting), then comes back.
+    platform.polls = {{Ev(T::FocusLost)}, {}, {}, {Ev(T::FocusGained)}};
+    const double before = engine.time().time;
+    ASSERT_TRUE(loop.RunFrame());
+    EXPECT_EQ(engine.time().frameCount, 2) << "exactly one frame once focus is back";
+    EXPECT_EQ(platform.sleepsWhilePaused, 3);
+    EXPECT_FALSE(mixer.Paused()) << "sound resumes with the game";
+    EXPECT_LT(engine.time().time - before, 0.01) << "paused time is not game time";
+}
+
+TEST(FrameLoop, QuitAndFrameLimitEndTheRun) {
+    FakePlatform platform;
+    eng::Engine engine;
+    app::FrameLoop loop(platform, engine, nullptr, false);
+    loop.SetFrameLimit(2);
+    EXPECT_TRUE(loop.RunFrame());
+    EXPECT_TRUE(loop.RunFrame());
+    EXPECT_FALSE(loop.RunFrame());
+
+    app::FrameLoop closing(platform, engine, nullptr, false);
+    platform.polls = {{Ev(T::Quit)}};
+    EXPECT_FALSE(closing.RunFrame());
+    EXPECT_TRUE(closing.quit());
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// Drawing: the order of transparent sprites, the shape of image fills, particle effects, and
+// real frames drawn headless with GL and read back (meshes, sprites, UI, text, placeholders).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Particles.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/gl/FillGeometry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "platform/Platform.h"
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using eng::Vec3;
+
+// --- sprite order -------------------------------------------------------------------------
+
+TEST(SpriteDrawOrder, FarthestAlongTheAxisFirstThenSortingOrderThenCreation) {
+    struct Case {
+        const char* what;
+        std::vector<eng::SpriteSortKey> keys;
+        Vec3 axis;
+        std::vector<std::size_t> want;
+    };
+    const Case cases[] = {
+        {"larger z is farther on the puzzle's axis",
+         {{{0, 0, 1}, 0, 1}, {{0, 0, 8}, 0, 2}, {{0, 0, 4}, 0, 3}}, {0, 0, 1}, {1, 2, 0}},
+        {"other coordinates do not count",
+         {{{9, 0, 1}, 0, 1}, {{-9, 5, 2}, 0, 2}}, {0, 0, 1}, {1, 0}},
+        {"a tie draws the lower sorting order first",
+         {{{0, 0, 3}, 5, 1}, {{0, 0, 3}, -1, 2}, {{0, 0, 3}, 2, 3}}, {0, 0, 1}, {1, 2, 0}},
+        {"a full tie keeps creation order",
+         {{{1, 0, 3}, 0, 9}, {{2, 0, 3}, 0, 4}, {{3, 0, 3}, 0, 6}}, {0, 0, 1}, {1, 2, 0}},
+        {"another axis",
+         {{{0, 1, 0}, 0, 1}, {{0, -2, 0}, 0, 2}, {{0, 3, 0}, 0, 3}}, {0, -1, 0}, {1, 0, 2}},
+        {"nothing to draw", {}, {0, 0, 1}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eng::SpriteDrawOrder(c.keys, c.axis), c.want) << c.what;
+}
+
+// --- image fills --------------------------------------------------------------------------
+
+float Area(const std::vector<Vec2>& tris) {
+    float a = 0;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const Vec2 u = tris[i + 1] - tris[i], v = tris[i + 2] - tris[i];
+        a += std::abs(u.x * v.y - u.y * v.x) * 0.5f;
+    }
+    return a;
+}
+
+Vec2 Min(const std::vector<Vec2>& pts) {
+    Vec2 m(1e9f);
+    for (Vec2 p : pts) m = glm::min(m, p);
+    return m;
+}
+
+Vec2 Max(const std::vector<Vec2>& pts) {
+    Vec2 m(-1e9f);
+    for (Vec2 p : pts) m = glm::max(m, p);
+    return m;
+}
+
+TEST(ImageFill, CoversTheRightPartOfThePicture) {
+    using eng::FillMethod;
+    struct Case {
+        FillMethod method;
+        float amount;
+        float area;
+        Vec2 min, max;  // bounds of what shows
+    };
+    const Case cases[] = {
+        {FillMethod::None, 0.3f, 1.0f, {0, 0}, {1, 1}},           // no fill ignores the amount
+        {FillMethod::Horizontal, 0.3f, 0.3f, {0, 0}, {0.3f, 1}},  // from the left
+        {FillMethod::Vertical, 0.7f, 0.7f, {0, 0}, {1, 0.7f}},    // from the bottom
+        {FillMethod::Radial360, 0.25f, 0.25f, {0.5f, 0.5f}, {1, 1}},  // twelve to three o'clock
+        {FillMethod::Radial360, 0.5f, 0.5f, {0.5f, 0}, {1, 1}},       // the right half
+        {FillMethod::Radial360, 0.875f, 0.875f, {0, 0}, {1, 1}},
+        {FillMethod::Horizontal, 1.5f, 1.0f, {0, 0}, {1, 1}},  // clamped
+    };
+    for (const Case& c : cases) {
+        const auto tris = eng::gl::FillTriangles(c.method, c.amount);
+        SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(c.method) << " amount " << c.amount);
+        EXPECT_NEAR(Area(tris), c.area, 1e-4f);
+        EXPECT_NEAR(Min(tris).x, c.min.x, 1e-4f);
+        EXPECT_NEAR(Min(tris).y, c.min.y, 1e-4f);
+        EXPECT_NEAR(Max(tris).x, c.max.x, 1e-4f);
+        EXPECT_NEAR(Max(tris).y, c.max.y, 1e-4f);
+    }
+    EXPECT_TRUE(eng::gl::FillTriangles(FillMethod::Radial360, 0.0f).empty());
+    EXPECT_TRUE(eng::gl::FillTriangles(FillMethod::Horizontal, -1.0f).empty());
+}
+
+// --- particles ----------------------------------------------------------------------------
+
+struct EffectScene {
+    eng::Engine engine;
+    eng::ParticleEffect* fx = nullptr;
+
+    explicit EffectScene(eng::ParticleShape shape) {
+        engine.RegisterScene("fx", [this, shape](eng::Scene& s) {
+            eng::SceneObject* o = s.CreateObject("Effect");
+            o->transform.localPosition = Vec3(2, 0, 3);
+            fx = o->AddComponent<eng::ParticleEffect>();
+            fx->shape = shape;
+            fx->count = 40;
+            fx->duration = 0.5f;
+            fx->lifetime = 0.4f;
+        });
+        engine.LoadSceneNow("fx");
+    }
+};
+
+TEST(ParticleEffect, BurstSpreadsFromTheObjectAndSwitchesItselfOffWhenDone) {
+    EffectScene s(eng::ParticleShape::Burst);
+    ASSERT_EQ(s.fx->particles().size(), 40u);
+    for (const auto& p : s.fx->particles()) EXPECT_EQ(p.position, Vec3(2, 0, 3));
+
+    s.engine.StepFrame();
+    float spread = 0;
+    for (const auto& p : s.fx->particles()) spread = std::max(spread, glm::length(p.position - Vec3(2, 0, 3)));
+    EXPECT_GT(spread, 0.01f);
+
+    for (int i = 0; i < 20 && s.fx->gameObject().activeSelf(); ++i) s.engine.StepFrame();
+    EXPECT_FALSE(s.fx->gameObject().activeSelf());
+    EXPECT_GE(s.fx->elapsed(), 0.5f);
+    EXPECT_LT(s.fx->elapsed(), 0.5f + 1.5f / 30.0f);
+
+    // Switched on again (by its pool), it plays from the start.
+    s.fx->gameObject().SetActive(true);
+    EXPECT_EQ(s.fx->elapsed(), 0.0f);
+    for (const auto& p : s.fx->particles()) EXPECT_EQ(p.age, 0.0f);
+}
+
+TEST(ParticleEffect, LineSpreadsAlongTheLocalXAxis) {
+    EffectScene s(eng::ParticleShape::Line);
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& p : s.fx->particles()) {
+        EXPECT_EQ(p.position.z, 3.0f);
+        lo = std::min(lo, p.position.x - 2);
+        hi = std::max(hi, p.position.x - 2);
+    }
+    EXPECT_GE(lo, -3.0f);
+    EXPECT_LE(hi, 3.0f);
+    EXPECT_GT(hi - lo, 3.0f);  // 40 draws over 6 units
+}
+
+TEST(ParticleEffect, DrawsOnlyFromTheCosmeticRandomStream) {
+    EffectScene withFx(eng::ParticleShape::Burst);
+    eng::Engine plain;
+    EXPECT_EQ(withFx.engine.random().NextU64(), plain.random().NextU64());
+}
+
+// --- frames drawn with GL -----------------------------------------------------------------
+
+constexpr int kW = 180, kH = 320;
+constexpr float kPixelsPerUnit = kH / 10.0f;  // orthographic size 5
+
+// One offscreen GL platform for the whole suite: making contexts is slow on llvmpipe.
+class RenderFrame : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        plat::PlatformConfig config;
+        config.headless = true;
+        config.needGl = true;
+        config.width = kW;
+        config.height = kH;
+        // No skipping: a machine that cannot draw headless fails every test here, loudly.
+        try {
+            platform_ = plat::CreatePlatform(config).release();
+            renderer_ = new eng::Renderer(*platform_);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "cannot draw headless: " << e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete platform_;
+        renderer_ = nullptr;
+        platform_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(renderer_, nullptr) << "no offscreen GL context";
+        engine_.input().screenWidth = kW;
+        engine_.input().screenHeight = kH;
+    }
+
+    // A camera looking straight down at (2.5, 0, 4) with +z up the screen, plus what build adds.
+    void Build(const std::function<void(eng::Scene&)>& build) {
+        engine_.RegisterScene("frame", [build](eng::Scene& s) {
+            eng::SceneObject* cam = s.CreateObject("Main Camera");
+            cam->transform.localPosition = Vec3(2.5f, 10, 4);
+            cam->transform.localRotation = eng::EulerDegrees(90, 0, 0);
+            auto* c = cam->AddComponent<eng::Camera>();
+            c->orthographic = true;
+            c->orthographicSize = 5;
+            c->backgroundColor = Color::Rgb255(20, 30, 40);
+            build(s);
+        });
+        engine_.LoadSceneNow("frame");
+    }
+
+    void Draw() {
+        engine_.StepFrame();
+        renderer_->Render(*engine_.activeScene());
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+    }
+
+    // x from the left, y from the top.
+    Color PixelAt(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * kW + x) * 4;
+        return Color::Rgb255(pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3] / 255.0f);
+    }
+    // The pixel where a point of the floor (y = 0) shows.
+    Color WorldPixel(float x, float z) const {
+        const int px = static_cast<int>(kW / 2 + (x - 2.5f) * kPixelsPerUnit);
+        const int py = static_cast<int>(kH / 2 - (z - 4) * kPixelsPerUnit);
+        return PixelAt(px, py);
+    }
+
+    static plat::Platform* platform_;
+    static eng::Renderer* renderer_;
+    eng::Engine engine_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+plat::Platform* RenderFrame::platform_ = nullptr;
+eng::Renderer* RenderFrame::renderer_ = nullptr;
+
+void ExpectColor(const Color& got, const Color& want, float tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+eng::SceneObject* FlatSprite(eng::Scene& s, const char* name, Vec3 at, Color color, int order = 0) {
+    eng::SceneObject* o = s.CreateObject(name);
+    o->transform.localPosition = at;
+    o->transform.localRotation = eng::EulerDegrees(90, 0, 0);  // face up, towards the camera
+    auto* sr = o->AddComponent<eng::SpriteRenderer>();
+    sr->color = color;
+    sr->sortingOrder = order;
+    return o;
+}
+
+TEST_F(RenderFrame, LitCubeOnTheBackgroundSeenFromAbove) {
+    const Color red = Color::Rgb255(200, 60, 40);
+    Build([&](eng::Scene& s) {
+        eng::SceneObject* cube = s.CreateObject("(2, 4)");
+        cube->transform.localPosition = Vec3(2.5f, 0, 4);
+        cube->AddComponent<eng::MeshRenderer>()->color = red;
+    });
+    Draw();
+    // The top face turned to the light keeps nearly its full colour.
+    const Color centre = PixelAt(kW / 2, kH / 2);
+    EXPECT_GT(centre.r, red.r * 0.9f);
+    EXPECT_LE(centre.r, red.r + 0.01f);
+    EXPECT_NEAR(centre.g / centre.r, red.g / red.r, 0.03f);
+    EXPECT_NEAR(centre.b / centre.r, red.b / red.r, 0.03f);
+    ExpectColor(PixelAt(2, 2), Color::Rgb255(20, 30, 40), 0.002f, "background corner");
+    ExpectColor(WorldPixel(2.5f, 5.0f), Color::Rgb255(20, 30, 40), 0.002f, "a unit above the cube");
+    EXPECT_EQ(PixelAt(kW / 2, kH / 2).a, 1.0f);
+}
+
+TEST_F(RenderFrame, NearerSpritesDrawOverFartherOnesAndBlend) {
+    Build([&](eng::Scene& s) {
+        // Created near-first, so only the sort can put the far one underneath.
+        FlatSprite(s, "near", Vec3(1, 0, 3.6f), Color(0, 0, 1));
+        FlatSprite(s, "far", Vec3(1, 0, 4.0f), Color(0, 1, 0));
+        // Equal distance: the higher sorting order is drawn later.
+        FlatSprite(s, "top", Vec3(4, 0, 4), Color(1, 1, 0), 2);
+        FlatSprite(s, "under", Vec3(4, 0, 4), Color(1, 0, 0), 1);
+        // Half transparent white over the background.
+        FlatSprite(s, "glass", Vec3(2.5f, 0, 1.5f), Color(1, 1, 1, 0.5f));
+    });
+    Draw();
+    ExpectColor(WorldPixel(1, 3.8f), Color(0, 0, 1), 0.01f, "overlap of near and far");
+    ExpectColor(WorldPixel(1, 4.3f), Color(0, 1, 0), 0.01f, "far alone");
+    ExpectColor(WorldPixel(4, 4), Color(1, 1, 0), 0.01f, "higher sorting order");
+    const Color bg = Color::Rgb255(20, 30, 40);
+    ExpectColor(WorldPixel(2.5f, 1.5f), Color((1 + bg.r) / 2, (1 + bg.g) / 2, (1 + bg.b) / 2), 0.01f,
+                "blended");
+}
+
+TEST_F(RenderFrame, UiImagesFillsFadesAndTextDrawOverTheWorld) {
+    const Color gold = Color::Rgb255(255, 205, 64);
+    eng::Text* label = nullptr;
+    Build([&](eng::Scene& s) {
+        eng::SceneObject* canvas = s.CreateObject("Canvas");
+        auto* cv = canvas->AddComponent<eng::Canvas>();
+        cv->referenceResolution = Vec2(kW, kH);
+        auto child = [&](const char* name, Vec2 min, Vec2 max, eng::SceneObject* parent) {
+            eng::SceneObject* o = s.CreateObject(name, parent);
+            auto* rt = o->AddComponent<eng::RectTransform>();
+            rt->anchorMin = min;
+            rt->anchorMax = max;
+            rt->sizeDelta = Vec2(0, 0);
+            return o;
+        };
+        // The bottom quarter: a bar filled halfway from the left.
+        auto* bar = child("Bar", {0, 0}, {1, 0.25f}, canvas)->AddComponent<eng::Image>();
+        bar->color = gold;
+        bar->fillMethod = eng::FillMethod::Horizontal;
+        bar->fillAmount = 0.5f;
+        // The top quarter: a picture inside a panel faded to nothing.
+        eng::SceneObject* panel = child("Panel", {0, 0.75f}, {1, 1}, canvas);
+        panel->AddComponent<eng::FadePanel>()->alpha = 0;
+        child("Hidden", {0, 0}, {1, 1}, panel)->AddComponent<eng::Image>()->color = Color(1, 0, 0);
+        // The middle: white text.
+        label = child("Label", {0, 0.25f}, {1, 0.75f}, canvas)->AddComponent<eng::Text>();
+        label->text = "Best 88";
+        label->fontSize = 40;
+        label->color = Color(1, 1, 1);
+    });
+    Draw();
+    const Color bg = Color::Rgb255(20, 30, 40);
+    ExpectColor(PixelAt(kW / 4, kH - 10), gold, 0.01f, "filled part of the bar");
+    ExpectColor(PixelAt(kW * 3 / 4, kH - 10), bg, 0.01f, "unfilled part of the bar");
+    ExpectColor(PixelAt(kW / 2, 10), bg, 0.01f, "faded panel");
+
+    auto whiteIn = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kW; ++x) n += PixelAt(x, y).r > 0.9f && PixelAt(x, y).b > 0.9f;
+        return n;
+    };
+    const int inText = whiteIn(kH / 4, kH * 3 / 4);
+    EXPECT_GT(inText, 200);  // seven glyphs at 40 px
+    // Vertically centred: the glyphs stay within the middle band's centre.
+    EXPECT_EQ(whiteIn(kH / 4, kH / 2 - 30) + whiteIn(kH / 2 + 30, kH * 3 / 4), 0);
+
+    label->color.a = 0;
+    Draw();
+    EXPECT_EQ(whiteIn(kH / 4, kH * 3 / 4), 0);
+}
+
+TEST_F(RenderFrame, AMissingSpriteIsLoggedOnceAndDrawnMagenta) {
+    std::vector<std::string> errors;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(line);
+    });
+    Build([&](eng::Scene& s) {
+        eng::SceneObject* o = FlatSprite(s, "ghost", Vec3(2.5f, 0, 4), Color(0, 1, 0));
+        o->GetComponent<eng::SpriteRenderer>()->sprite = "no_such_picture";
+    });
+    Draw();
+    Draw();
+    eng::Log::SetSink(previous);
+    ExpectColor(PixelAt(kW / 2, kH / 2), Color(1, 0, 1), 0.01f, "placeholder");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no_such_picture"), std::string::npos);
+}
+
+TEST_F(RenderFrame, AFrameWritesAsPng) {
+    Build([](eng::Scene&) {});
+    Draw();
+    const auto dir = std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "frame.png").string();
+    std::string error;
+    ASSERT_TRUE(eng::WritePng(path, pixels_, kW, kH, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    EXPECT_FALSE(eng::WritePng((dir / "missing" / "x.png").string(), pixels_, kW, kH, &error));
+    EXPECT_NE(error.find("missing/x.png"), std::string::npos) << error;
+    EXPECT_FALSE(eng::WritePng(path, pixels_, kW + 1, kH, &error));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
