@@ -1,0 +1,384 @@
+#include "game/stackrise/BoardManager.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anim/Animation.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Widgets.h"
+#include "game/prefs/PrefKeys.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/TileParent.h"
+
+namespace {
+constexpr eng::Color kMenuNight = eng::Color::Rgb255(15, 88, 147);
+constexpr eng::Color kMenuDay = eng::Color::Rgb255(62, 140, 214);
+}  // namespace
+
+// ---- small helpers ----
+
+void BoardManager::SetText(eng::Text* t, const std::string& s) {
+    if (t) t->text = s;
+}
+
+void BoardManager::Show(eng::SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void BoardManager::ShowOf(eng::Component* c, bool on) {
+    if (c) c->gameObject().SetActive(on);
+}
+
+void BoardManager::PlaySound(eng::SoundSource* s) {
+    if (s) s->Play();
+}
+
+void BoardManager::ReplayAnim(eng::Animation* a) {
+    if (!a || a->clips.empty()) return;
+    const std::string clip = a->playAutomatically.empty() ? a->clips.front().name : a->playAutomatically;
+    a->Stop();
+    a->Play(clip, 1, 0);
+}
+
+std::string BoardManager::SlotName(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+
+CubeMan* BoardManager::CubeAt(int c, int r) const {
+    eng::SceneObject* o = allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+    return o ? o->GetComponent<CubeMan>() : nullptr;
+}
+
+void BoardManager::PlaceInSlot(eng::SceneObject* obj, int c, int r) {
+    allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = obj;
+    obj->name = SlotName(c, r);
+}
+
+float BoardManager::RisingBarMax(int s) { return s <= 9 ? 80.0f + 20.0f * s : 180.0f + 10.0f * s; }
+
+std::string BoardManager::BarNumber(float v) {
+    if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+void BoardManager::SetBarMax(float max) {
+    if (!sc || !sc->ProgressSlider) return;
+    sc->ProgressSlider->SetMaxValue(max);
+}
+
+void BoardManager::UpdateScoreLine() {
+    std::string line = std::to_string(Score);
+    if (upCleared > 0) line += "+" + std::to_string(upCleared);
+    SetText(scoreTxt, line);
+}
+
+void BoardManager::MilestoneCheck() {
+    if (nextScore < 0 || nextScore >= static_cast<int>(achScores.size())) return;
+    if (Score < achScores[static_cast<std::size_t>(nextScore)]) return;
+    if (nextScore <= 4) nextScore += 1;
+    if (tetMode && Score > highScore && sc) sc->achScore = Score;
+}
+
+bool BoardManager::AnyCubeMoving(int columns, int rows) const {
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            if (CubeMan* cube = CubeAt(c, r); cube && cube->decreasing) return true;
+    return false;
+}
+
+void BoardManager::ResetScanState() {
+    minoCount = 0;
+    noPosMino = 0;
+    nullCount = 0;
+}
+
+// ---- scene start ----
+
+void BoardManager::Start() {
+    engine().targetFrameRate = 30;
+
+    assert(width <= kColumns && height <= kRows && "the board is at most 6 x 9");
+    assert(static_cast<int>(blocks.size()) >= width * height && "the scene lists one cube per slot");
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            if (blocks.empty()) break;
+            eng::SceneObject* obj = blocks.front();
+            blocks.erase(blocks.begin());
+            PlaceInSlot(obj, c, r);
+            obj->transform.localPosition = eng::Vec3(static_cast<float>(c), 0.0f, static_cast<float>(r));
+        }
+    }
+
+    highScore = prefs().GetInt(PrefKeys::HighScore);
+    stage = prefs().GetInt(PrefKeys::Stage);
+    SetText(highSTxt, "Stage\n" + std::to_string(stage + 1));
+    highScoreSt = prefs().GetInt(PrefKeys::HighScoreSt);
+    SetText(highStTxt, "Best\n" + std::to_string(highScoreSt));
+    SetText(highSMathTxt, "Best\n" + std::to_string(prefs().GetInt(PrefKeys::HighScoreB)));
+    upAch = prefs().GetInt(PrefKeys::upAch);
+
+    eng::FillPool(scene(), pooledParts, ExpPart, 5);
+    eng::FillPool(scene(), pooledEffectParts, EffPart, 5);
+    eng::FillPool(scene(), pooledCoinDrops, coinDropPref, 9);
+
+    if (highScoreSt > 0 || stage > 0) {
+        if (sc) ShowOf(sc->homeUI, true);
+    } else {
+        EndlessMode();
+        if (sc) sc->Starter();
+    }
+    Show(reviveCaption, true);
+}
+
+// ---- modes ----
+
+void BoardManager::ClearBoardForLayout() {
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            CubeMan* cube = CubeAt(c, r);
+            if (!cube) continue;
+            // A switched-off cube keeps its marks for the scans; a new game must not inherit them.
+            cube->rowPow = cube->columnPow = cube->gravityPow = false;
+            cube->BlackBlock = cube->DoubleBlock = cube->drawed = false;
+            cube->gameObject().SetActive(false);
+        }
+    }
+}
+
+void BoardManager::EndlessMode() {
+    if (sc && sc->goin) return;
+    tetMode = true;
+    staticMode = false;
+    StartingSet();
+
+    height = kRows;
+    ClearBoardForLayout();
+    startingRows = stage < 3 ? stage + 2 : 4;
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r <= startingRows && r < height; ++r) {
+            CubeMan* cube = CubeAt(c, r);
+            cube->gameObject().SetActive(true);
+            cube->ReSpawn();
+        }
+    }
+    NeighboursFill();
+    height = 3;
+
+    if (stage > 0 || tutoing) {
+        ShowOf(pwrButton, true);
+        SetText(bestScoreTxt, "Best " + std::to_string(highScore));
+    } else {
+        CancelInvoke();
+        handed = 1;
+        TutoN();
+        SetText(bestScoreTxt, "");
+    }
+    if (sc) sc->onerLimit = eraseMode ? 4 : 7;
+}
+
+void BoardManager::StatcMode() {
+    if (sc && sc->goin) return;
+    ShowOf(pwrButton, true);
+    height = kRows;
+    ClearBoardForLayout();
+    tetMode = false;
+    staticMode = true;
+    StartingSet();
+
+    if (highScoreSt > 0 || tutoing) {
+        ShowOf(pwrButton, true);
+        SetText(bestScoreTxt, "Best " + std::to_string(highScoreSt));
+    } else {
+        CancelInvoke();
+        handed = 1;
+        TutoN();
+        SetText(bestScoreTxt, "");
+    }
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            CubeMan* cube = CubeAt(c, r);
+            cube->gameObject().SetActive(true);
+            cube->ReSpawn();
+        }
+    }
+    NeighboursFill();
+    if (sc) sc->onerLimit = 5;
+}
+
+void BoardManager::LevelsMode() {
+    levelMode = true;
+    ShowOf(scoreTxt, false);
+    if (sc) ShowOf(sc->ProgressSlider, true);
+    SetText(curLvlTxt, std::to_string(lvlNum));
+    SetText(nxtLvlTxt, std::to_string(lvlNum + 1));
+    if (lvlNum <= 4) {
+        SetBarMax(lvlNum * 20.0f);
+    } else if (lvlNum <= 9) {
+        SetBarMax(lvlNum * 15.0f);
+    } else {
+        SetBarMax(150.0f);
+        if (sc) sc->onerLimit = lvlNum < 15 ? 4 : 13;
+    }
+}
+
+void BoardManager::StartingSet() {
+    canDraw = true;
+    gameOver = false;
+    lvlCompleted = false;
+    if (sc && sc->ProgressSlider) sc->ProgressSlider->SetValue(0);
+    blackCount = 0;
+    powerupCount = 0;
+    if (sc) sc->CamColor();
+    levelMode = false;
+
+    ShowOf(scoreTxt, true);
+    Score = 0;
+    scoreFiveh = 250;
+    SetText(scoreTxt, "0");
+    nextScore = 0;
+
+    ShowOf(pwrButton, true);
+    DePwr();
+    upCount = 0;
+    upCleared = 0;
+    Show(arrows, false);
+    rowPwr = false;
+    rowPwrActivated = false;
+    revieved = false;
+
+    float barMax = 100.0f;
+    if (tetMode) {
+        gravityPowered = true;
+        stage = prefs().GetInt(PrefKeys::Stage);
+        barMax = RisingBarMax(stage);
+    } else if (staticMode) {
+        gravityPowered = false;
+        stage = 0;
+    }
+    SetBarMax(barMax);
+
+    SetText(curLvlTxt, "Stage " + std::to_string(stage + 1));
+    SetText(nxtLvlTxt, "0/" + BarNumber(barMax));
+
+    gameplayStarted = false;
+    if (reviveImg) reviveImg->fillAmount = 1;
+    Show(reviveButton, true);
+    Show(restButton, false);
+    tutoing = false;
+}
+
+// ---- neighbours and pools ----
+
+void BoardManager::NeighboursFill() {
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            eng::SceneObject* o = allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            if (!o || !o->activeSelf()) continue;
+            auto* cube = o->GetComponent<CubeMan>();
+            if (!cube) continue;
+            auto& n = cube->Neighbours;
+            n.clear();
+            // The bounds are those of the full 6 x 9 board, whatever height is in use.
+            if (c > 0) n.push_back(allBlocks[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r)]);
+            if (c <= 4) n.push_back(allBlocks[static_cast<std::size_t>(c + 1)][static_cast<std::size_t>(r)]);
+            if (r > 0) n.push_back(allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r - 1)]);
+            if (r <= 7) n.push_back(allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r + 1)]);
+        }
+    }
+}
+
+eng::SceneObject* BoardManager::GetPooledPart() { return eng::GetPooled(scene(), pooledParts, ExpPart); }
+
+eng::SceneObject* BoardManager::GetPooledEffectPart() {
+    return eng::GetPooled(scene(), pooledEffectParts, EffPart);
+}
+
+eng::SceneObject* BoardManager::GetPooledCoinDrops() {
+    return eng::GetPooled(scene(), pooledCoinDrops, coinDropPref);
+}
+
+void BoardManager::BurstAt(eng::Vec3 pos) {
+    if (eng::SceneObject* burst = GetPooledPart()) {
+        burst->transform.SetPosition(pos);
+        burst->SetActive(true);
+    }
+}
+
+void BoardManager::BlackBurstAt(eng::Vec3 pos) {
+    if (eng::SceneObject* burst = scene().Instantiate(BExpPart)) {
+        burst->transform.SetPosition(pos);
+        burst->SetActive(true);
+    }
+}
+
+// ---- stop, restart, night mode ----
+
+void BoardManager::StopSession() {
+    canDraw = false;
+    rowPwr = false;
+    rowPwrActivated = false;
+    Show(handCl, false);
+    for (int c = 0; c < width; ++c)
+        for (int r = 0; r < height; ++r)
+            if (CubeMan* cube = CubeAt(c, r)) cube->SetFalse();
+}
+
+void BoardManager::Restart() {
+    if (levelMode) {
+        if (sc && sc->ProgressSlider) sc->ProgressSlider->SetValue(0);
+        LevelsMode();
+    } else if (tetMode) {
+        EndlessMode();
+    } else if (staticMode) {
+        StatcMode();
+    }
+}
+
+void BoardManager::nightModeSwitch() {
+    nightMode = !nightMode;
+    for (TileParent* row : TileParents)
+        if (row) row->NightModeSw();
+    for (eng::Image* img : menuImages)
+        if (img) img->color = nightMode ? kMenuNight : kMenuDay;
+}
+
+// ---- leaving the scene ----
+
+void BoardManager::LoadBlacks() { engine().LoadScene("BlockCutErase"); }
+
+void BoardManager::LoadInfinite() {
+    const std::string running = engine().activeSceneName();
+    engine().LoadScene(running);
+}
+
+void BoardManager::MathLevel() {
+    if (sc) sc->CancelInv();
+    StartRoutine("StartMathLevel", StartMathLevel());
+}
+
+eng::Routine BoardManager::StartMathLevel() {
+    if (mathPanel) {
+        mathPanel->gameObject().SetActive(true);
+        while (mathPanel->alpha < 0.98f) {
+            mathPanel->alpha += 4.0f * DeltaTime();
+            co_await eng::NextFrame();
+        }
+        mathPanel->alpha = 1;
+    }
+    engine().LoadScene("Numoria");
+}
+
+// ---- tracing ----
+
+void BoardManager::AddCutCubes(eng::SceneObject* cube) {
+    CubesToCut.push_back(cube);
+    PlaySound(tickSound);
+    gameplayStarted = true;
+}

@@ -1,0 +1,271 @@
+// The board controller of the block-shape puzzle: the 6 x 9 grid of cube objects, the game in
+// progress (mode, score, counters), the effect pools, and the routines of the cut, the collapse
+// chain, the rise, the game ends and the revive. The screen controller ShapeChecker and the
+// cubes (CubeMan) call into it; the scene builder sets its public scene values.
+//
+// Its methods are spread over a few sources by concern: BoardManager.cpp (setup, modes, pools,
+// scene switches), BoardManagerFitCheck.cpp (recognition entry and the fit check),
+// BoardManagerCutting.cpp (cut and collapse chain), BoardManagerRising.cpp (rise, game ends,
+// revive, mismatch) and BoardManagerStages.cpp (stages, coins, power-up, tutorial).
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/ObjectTemplate.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/Tween.h"
+
+namespace eng {
+class SceneObject;
+class Text;
+class Image;
+class Button;
+class Animation;
+class SoundSource;
+class FadePanel;
+class ReviewService;
+}  // namespace eng
+
+class ShapeChecker;
+class TileParent;
+class CubeMan;
+
+class BoardManager : public eng::Component {
+public:
+    static constexpr int kColumns = 6;
+    static constexpr int kRows = 9;
+    // Slots indexed [column][row]; column 0 at the left, row 0 at the bottom.
+    using Grid = std::array<std::array<eng::SceneObject*, kRows>, kColumns>;
+
+    // ---- fields, in the order the game declares them ----
+    eng::ReviewService* _reviewManager = nullptr;
+    bool tetMode = false;
+    bool staticMode = false;
+    bool eraseMode = false;  // (scene)
+    int width = 6;           // (scene)
+    int height = 9;          // (scene) 9 when the grid is built
+    std::vector<eng::SceneObject*> blocks;  // (scene) the 54 cubes, column by column, bottom first
+    Grid allBlocks{};
+    std::vector<eng::SceneObject*> CubesToCut;
+    std::vector<eng::SceneObject*> BlacksToCut;
+    eng::ObjectTemplate ExpPart;    // (scene) burst at a cut cube; pooled
+    eng::ObjectTemplate BExpPart;   // (scene) burst at a black cube turning plain
+    eng::ObjectTemplate EffPart;    // (scene) sweep along an emptied row; pooled
+    eng::ObjectTemplate ClEffPart;  // (scene) effect along an emptied column
+    eng::Text* scoreTxt = nullptr;
+    eng::Text* bestScoreTxt = nullptr;
+    eng::Text* highSTxt = nullptr;
+    eng::Text* highStTxt = nullptr;
+    eng::Text* highSMathTxt = nullptr;
+    eng::Text* curLvlTxt = nullptr;
+    eng::Text* nxtLvlTxt = nullptr;
+    eng::Text* LvlsTxt = nullptr;
+    eng::Text* tutoTxt = nullptr;
+    eng::Text* comboTxt = nullptr;
+    eng::Text* plusAnimTxt = nullptr;
+    eng::Text* endScoreTxt = nullptr;
+    eng::Image* pwrImg = nullptr;
+    eng::Image* pwrSliderImg = nullptr;
+    eng::Button* pwrButton = nullptr;
+    eng::Animation* pwrButtonAnim = nullptr;
+    ShapeChecker* sc = nullptr;  // (scene)
+    bool drawin = false;
+    bool canDraw = false;
+    int blackCount = 0;
+    int powerupCount = 0;
+    eng::Animation* scoreTxtAnim = nullptr;
+    eng::Animation* plusAnimTxtAnim = nullptr;
+    eng::SoundSource* tickSound = nullptr;
+    eng::SoundSource* matchSound = nullptr;
+    eng::SoundSource* whipSound = nullptr;
+    eng::SoundSource* clearSound = nullptr;
+    eng::SoundSource* clickSound = nullptr;
+    int upCleared = 0;
+    std::vector<int> achScores;  // (scene) score milestones
+    eng::SceneObject* hand0 = nullptr;
+    eng::SceneObject* hand0St = nullptr;
+    eng::SceneObject* hand = nullptr;
+    eng::SceneObject* hand2 = nullptr;
+    eng::SceneObject* hand3 = nullptr;
+    eng::SceneObject* nomTuto = nullptr;
+    std::vector<TileParent*> TileParents;  // (scene) one floor row per board row
+    std::vector<eng::SceneObject*> pooledParts;
+    std::vector<eng::SceneObject*> pooledEffectParts;
+    std::vector<eng::SceneObject*> pooledCoinDrops;
+    eng::SceneObject* arrows = nullptr;
+    eng::SceneObject* pwrHand = nullptr;
+    eng::SceneObject* reviveButton = nullptr;
+    eng::SceneObject* restButton = nullptr;
+    eng::SceneObject* reviveCaption = nullptr;  // caption of the revive offer
+    eng::Image* reviveImg = nullptr;
+    eng::FadePanel* mathPanel = nullptr;
+    int Score = 0;
+    bool rowPwrActivated = false;
+    bool gravityPowered = false;
+    bool tutoing = false;
+    bool revieving = false;
+    bool nightMode = false;
+    int tutoed = 0;
+    std::vector<eng::Image*> menuImages;  // (scene)
+    eng::SceneObject* handCl = nullptr;
+    eng::Color cubeStColor{1, 1, 1, 1};  // (scene)
+    eng::Color sliderBGColor{};          // (scene)
+    eng::Color sliderGlowColor{};        // (scene)
+    eng::Image* sliderBGImage = nullptr;
+    eng::ObjectTemplate coinDropPref;  // (scene) the coin; pooled
+    eng::Ease moveEase = eng::Ease::QuadInOut;  // (scene)
+    int stage = 0;
+    bool rowPwr = false;
+    bool gameplayStarted = false;
+    bool powAdded = false;
+    int handed = 0;
+    bool lvlCompleted = false;
+    bool levelMode = false;
+    bool checkAgain = false;
+    int lvlNum = 0;  // (scene) never loaded from storage
+    int scoreFiveh = 0;
+    int counter = 0, minoCount = 0, dx = 0, dz = 0, checkx = 0, checkz = 0, noPosMino = 0;
+    int nullCount = 0;
+    int highScore = 0;
+    int highScoreSt = 0;
+    int nextScore = 0;
+    int upAch = 0;
+    int upCount = 0;
+    int comboCounter = 0;
+    int startingRows = 0;
+    float effectZ = 0;
+    bool revieved = false;
+    bool cPowered = false;
+    int noMatchCounter = 0;
+    bool reviveCounting = false;
+    bool glowing = false;
+    bool gameOver = false;
+
+    // (scene) where a coin flies to: the stage bar's place over the board, in world units.
+    eng::Vec3 coinTarget{2.5f, 1.0f, 11.5f};
+
+    // ---- engine hooks ----
+    void Start() override;
+
+    // ---- setup, modes, pools, scene switches (BoardManager.cpp) ----
+    // Home-screen controls, Restart and the first launch.
+    void EndlessMode();
+    void StatcMode();
+    void LevelsMode();
+    void StartingSet();
+    // Rebuilds the neighbour list of every switched-on cube; after any layout change.
+    void NeighboursFill();
+    eng::SceneObject* GetPooledPart();
+    eng::SceneObject* GetPooledEffectPart();
+    eng::SceneObject* GetPooledCoinDrops();
+    // The game-to-home transition: tracing off, every cube cleared and switched off.
+    void StopSession();
+    // The end screen's restart: a new game in the current mode.
+    void Restart();
+    void nightModeSwitch();
+    void LoadBlacks();
+    void LoadInfinite();
+    void MathLevel();
+    eng::Routine StartMathLevel();
+    // A cube joins the trace in progress (called by the cube).
+    void AddCutCubes(eng::SceneObject* cube);
+
+    // ---- recognition and the fit check (BoardManagerFitCheck.cpp) ----
+    // Release of a trace: hands the traced cubes to the recognition.
+    void CutCubes();
+    // The fit check; callers reset minoCount, noPosMino and nullCount first.
+    void BoardCubes();
+    void NameCheck();
+
+    // ---- the cut and the collapse chain (BoardManagerCutting.cpp) ----
+    // Recognition on a match: starts CheckCutting.
+    void CCutting();
+    eng::Routine CheckCutting();
+    eng::Routine PreDecreaseFullRow();
+    eng::Routine PreDecreaseFullColumn();
+    eng::Routine DecreaseFullRow();
+    eng::Routine DecreaseFullColumn();
+    eng::Routine DecreaseRowCo();
+    eng::Routine TileEffect(int i);
+    eng::Routine ColumnEffect(int i);
+    void BlackCheck();
+    void AutoFill();
+    void RefillBoard();
+    void CheckLateCutting();
+
+    // ---- rise, game ends, revive, mismatch (BoardManagerRising.cpp) ----
+    eng::Routine IncreaseFullRow();
+    // The two game ends: nothing fits any more (fit check), a cube stands in the top row.
+    void NoFitEnd();
+    void TopEnd();
+    eng::Routine AlertSounds();
+    eng::Routine ReviveCountdown();
+    void ReviveRequest();
+    void GrantReward();
+    void Revive();
+    void ContinueEnd();
+    // A trace matched no offered shape: undo it.
+    void NoMacth();
+    void NoMacthTuto();
+
+    // ---- stages, coins, power-up, review, tutorial (BoardManagerStages.cpp) ----
+    void MoveDrop(eng::Vec3 pos);
+    void CoinArrival(eng::SceneObject* coin);
+    void GlowBack();
+    void GlowEnd();
+    void StageAdd();
+    void RowPowerupAdd();
+    void RowPowerupActivate();
+    void rowPowFinish();
+    void DePwr();
+    void PowAdd();
+    eng::Routine StartTheReview();
+    void ShowTheReview();
+    void TutoN();
+    void Tuto();
+    void Hand2();
+    void Hand3();
+    void EndTuto();
+    void PwrTuto();
+
+    // ---- small helpers shared by the sources ----
+    CubeMan* CubeAt(int c, int r) const;
+    static std::string SlotName(int c, int r);
+    // Puts obj into slot [c, r] and renames it after the slot.
+    void PlaceInSlot(eng::SceneObject* obj, int c, int r);
+    // Stage or level bar maximum for the current mode (StartingSet, LevelsMode).
+    static float RisingBarMax(int stage);
+    // A bar number as the captions print it: no decimals when whole ("0/80").
+    static std::string BarNumber(float v);
+    // The score line: Score, and "+" upCleared while a combo is active.
+    void UpdateScoreLine();
+    // The score-milestone step that follows every change of Score.
+    void MilestoneCheck();
+    bool AnyCubeMoving(int columns, int rows) const;
+
+private:
+    void BurstAt(eng::Vec3 pos);
+    void BlackBurstAt(eng::Vec3 pos);
+    void CollapsePoints();
+    void BlastRowCubes(int row);
+    void BlastColumnCubes(int column);
+    eng::Routine CollapseRow(int i);
+    eng::Routine CollapseColumn(int i);
+    eng::Routine ComboStep();
+    void SetEndPanelSprite(const char* sprite);
+    void GameEndCommon();
+    // Switches every slot off for a fresh layout, dropping marks left from the last game.
+    void ClearBoardForLayout();
+    void SetBarMax(float max);
+    void ResetScanState();
+
+    // Scene references may be left unset in a stripped-down scene; these skip a missing one.
+    static void SetText(eng::Text* t, const std::string& s);
+    static void Show(eng::SceneObject* o, bool on);
+    static void ShowOf(eng::Component* c, bool on);
+    static void PlaySound(eng::SoundSource* s);
+    static void ReplayAnim(eng::Animation* a);
+};

@@ -1,0 +1,622 @@
+// The cut of a matched trace and the collapse chain that follows it: empty rows (and, in the
+// static mode, columns) collapse and score, power marks blast rows and columns, the combo
+// step, and the gravity settle. Every branch ends in the fit check, the top check, the
+// level-complete screen or the game end.
+#include <algorithm>
+
+#include "engine/anim/Animation.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/prefs/PrefKeys.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/TileParent.h"
+
+namespace {
+
+constexpr double kCutStep = 0.041;
+
+bool On(eng::SceneObject* o) { return o && o->activeSelf(); }
+
+void PlayAt(eng::SoundSource* s, float volume, float pitch) {
+    if (!s) return;
+    s->volume = volume;
+    s->pitch = pitch;
+    s->Play();
+}
+
+void SizeComboBox(eng::Text* comboTxt, float w, float h) {
+    if (!comboTxt) return;
+    if (auto* rt = comboTxt->gameObject().GetComponent<eng::RectTransform>()) rt->sizeDelta = eng::Vec2(w, h);
+}
+
+}  // namespace
+
+void BoardManager::CollapsePoints() { Score += upCleared == 0 ? 25 + 5 * stage : 25 * upCleared + 5 * stage; }
+
+// ---- the cut ----
+
+void BoardManager::CCutting() { StartRoutine("CheckCutting", CheckCutting()); }
+
+eng::Routine BoardManager::CheckCutting() {
+    noMatchCounter = 0;
+    cPowered = false;
+    eng::Vec3 lastPos{0.0f};
+    const int cutCount = static_cast<int>(CubesToCut.size());
+
+    for (std::size_t k = 0; k < CubesToCut.size(); ++k) {
+        eng::SceneObject* obj = CubesToCut[k];
+        auto* cube = obj->GetComponent<CubeMan>();
+        if (cube->gravityPow)
+            gravityPowered = true;
+        else if (cube->columnPow)
+            cPowered = true;
+
+        if (levelMode) {
+            if (sc && sc->ProgressSlider) {
+                eng::Slider& bar = *sc->ProgressSlider;
+                bar.SetValue(bar.value() + 1);
+                if (bar.value() == bar.maxValue) lvlCompleted = true;
+            }
+        } else {
+            Score += stage + 1;
+            UpdateScoreLine();
+            if (Score > scoreFiveh && sc) {
+                scoreFiveh += sc->onerLimit <= 11 ? 600 : (sc->onerLimit <= 21 ? 1000 : 2000);
+                sc->onerLimit += stage;
+            }
+            MilestoneCheck();
+        }
+
+        cube->NeighbourCheck();
+        if (cube->DoubleBlock) {
+            blackCount -= 1;
+            cube->UndoDouble();
+        } else {
+            // The power marks stay on the switched-off cube: the scans below read them.
+            obj->SetActive(false);
+        }
+
+        lastPos = obj->transform.position();
+        BurstAt(lastPos);
+        MoveDrop(lastPos);
+        PlaySound(matchSound);
+        co_await eng::Wait(kCutStep);
+    }
+
+    Score += upCleared;
+    SetText(plusAnimTxt, "+" + std::to_string(cutCount * (stage + 1) + upCleared));
+    if (plusAnimTxt) {
+        eng::SceneObject& caption = plusAnimTxt->gameObject();
+        eng::SceneObject* holder = caption.parent() ? caption.parent() : &caption;
+        holder->transform.SetPosition(eng::Vec3(lastPos.x, 0.0f, lastPos.z));
+    }
+    ReplayAnim(plusAnimTxtAnim);
+    CubesToCut.clear();
+
+    if (powAdded) {
+        powAdded = false;
+        blackCount -= 1;
+    }
+
+    if (lvlCompleted) {
+        prefs().SetInt(PrefKeys::LvlNum, lvlNum);
+        lvlNum += 1;
+        SetText(LvlsTxt, std::to_string(lvlNum));
+        lvlCompleted = false;
+        if (sc) sc->LvlComp();
+        co_return;
+    }
+
+    ReplayAnim(scoreTxtAnim);
+    if (pwrSliderImg && pwrSliderImg->fillAmount <= 0.999f) RowPowerupAdd();
+
+    if ((tetMode && !lvlCompleted) || staticMode) {
+        StartRoutine("PreDecreaseFullRow", PreDecreaseFullRow());
+    } else if (eraseMode) {
+        BlackCheck();
+        Invoke("AutoFill", 0.5, [this] { AutoFill(); });
+    }
+}
+
+// ---- looking for empty rows and columns ----
+
+eng::Routine BoardManager::PreDecreaseFullRow() {
+    bool emptyRow = false;
+    for (int r = 0; r < height; ++r) {
+        nullCount = 0;
+        for (int c = 0; c < width; ++c) {
+            if (On(allBlocks[c][r])) {
+                nullCount = 0;
+                continue;
+            }
+            nullCount += 1;
+            if (nullCount == width && c == width - 1) {
+                StartRoutine("TileEffect", TileEffect(r));
+                emptyRow = true;
+            }
+        }
+    }
+    if (emptyRow && !cPowered) {
+        co_await eng::Wait(0.4);
+        StartRoutine("DecreaseFullRow", DecreaseFullRow());
+    } else if (staticMode) {
+        StartRoutine("PreDecreaseFullColumn", PreDecreaseFullColumn());
+    } else {
+        StartRoutine("DecreaseFullRow", DecreaseFullRow());
+    }
+}
+
+eng::Routine BoardManager::PreDecreaseFullColumn() {
+    bool emptyColumn = false;
+    for (int c = 0; c < width; ++c) {
+        nullCount = 0;
+        for (int r = 0; r < height; ++r) {
+            if (On(allBlocks[c][r])) {
+                nullCount = 0;
+                continue;
+            }
+            nullCount += 1;
+            if (nullCount == height && r == height - 1) {
+                StartRoutine("ColumnEffect", ColumnEffect(c));
+                emptyColumn = true;
+            }
+        }
+    }
+    if (emptyColumn) co_await eng::Wait(0.5);
+    StartRoutine("DecreaseFullColumn", DecreaseFullColumn());
+}
+
+// ---- blasts ----
+
+// Every cube of the row lights up and goes off 0.3 s later; power marks met on the way fire too.
+void BoardManager::BlastRowCubes(int row) {
+    for (int c = 0; c < width; ++c) {
+        CubeMan* cube = CubeAt(c, row);
+        cube->HighLed();
+        if (cube->gameObject().activeSelf()) BurstAt(cube->transform().position());
+        if (cube->columnPow) {
+            cube->columnPow = false;
+            powerupCount -= 1;
+            StartRoutine("ColumnEffect", ColumnEffect(c));
+            upCount += 1;
+            for (int r = 0; r < height; ++r) {
+                CubeMan* other = CubeAt(c, r);
+                other->HighLed();
+                BurstAt(other->transform().position());
+            }
+        } else if (cube->rowPow) {
+            cube->rowPow = false;
+            powerupCount -= 1;
+        }
+    }
+}
+
+void BoardManager::BlastColumnCubes(int column) {
+    for (int r = 0; r < height; ++r) {
+        CubeMan* cube = CubeAt(column, r);
+        cube->HighLed();
+        if (cube->gameObject().activeSelf()) BurstAt(cube->transform().position());
+        if (cube->rowPow) {
+            cube->rowPow = false;
+            powerupCount -= 1;
+            StartRoutine("TileEffect", TileEffect(r));
+            for (int c = 0; c < width; ++c) {
+                CubeMan* other = CubeAt(c, r);
+                other->HighLed();
+                if (other->gameObject().activeSelf()) BurstAt(other->transform().position());
+            }
+        } else if (cube->columnPow) {
+            cube->columnPow = false;
+            powerupCount -= 1;
+        }
+    }
+}
+
+// ---- collapses ----
+
+eng::Routine BoardManager::CollapseRow(int i) {
+    upCount += 1;
+    const int top = height - 1;
+    for (int c = 0; c < width; ++c) {
+        eng::SceneObject* o = allBlocks[c][i];
+        CubesToCut.push_back(o);
+        o->transform.localPosition = eng::Vec3(o->transform.localPosition.x, 0.0f, static_cast<float>(top));
+    }
+    for (int r = i + 1; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            eng::SceneObject* o = allBlocks[c][r];
+            if (o->activeSelf())
+                o->GetComponent<CubeMan>()->DecreaseBlockRow(r - 1);
+            else
+                o->transform.localPosition.z = static_cast<float>(r - 1);
+            PlaceInSlot(o, c, r - 1);
+        }
+    }
+    co_await eng::Wait(0.1);
+    if (i != top) PlayAt(whipSound, 0.7f, 0.65f);
+    while (AnyCubeMoving(width, height)) co_await eng::NextFrame();
+
+    const bool erasePlacement = eraseMode && !staticMode;
+    for (int c = 0; c < width && c < static_cast<int>(CubesToCut.size()); ++c) {
+        eng::SceneObject* o = CubesToCut[static_cast<std::size_t>(c)];
+        PlaceInSlot(o, c, top);
+        if (!erasePlacement) {
+            o->GetComponent<CubeMan>()->ReSpawn();
+            o->SetActive(true);
+        }
+    }
+    if (erasePlacement) height -= 1;
+
+    NeighboursFill();
+    CollapsePoints();
+    UpdateScoreLine();
+    MilestoneCheck();
+    CubesToCut.clear();
+}
+
+eng::Routine BoardManager::CollapseColumn(int i) {
+    upCount += 1;
+    const int last = width - 1;
+    for (int r = 0; r < height; ++r) {
+        eng::SceneObject* o = allBlocks[i][r];
+        CubesToCut.push_back(o);
+        o->transform.localPosition.x = static_cast<float>(last);
+    }
+    for (int c = i + 1; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            eng::SceneObject* o = allBlocks[c][r];
+            if (o->activeSelf())
+                o->GetComponent<CubeMan>()->DecreaseBlockColumn(c - 1);
+            else
+                o->transform.localPosition.x = static_cast<float>(c - 1);
+            PlaceInSlot(o, c - 1, r);
+        }
+    }
+    co_await eng::Wait(0.1);
+    if (i != last) PlayAt(whipSound, 0.7f, 0.65f);
+    while (AnyCubeMoving(width, height)) co_await eng::NextFrame();
+
+    for (int r = 0; r < height && r < static_cast<int>(CubesToCut.size()); ++r) {
+        eng::SceneObject* o = CubesToCut[static_cast<std::size_t>(r)];
+        PlaceInSlot(o, last, r);
+        o->GetComponent<CubeMan>()->ReSpawn();
+        o->SetActive(true);
+    }
+
+    NeighboursFill();
+    CollapsePoints();
+    UpdateScoreLine();
+    MilestoneCheck();
+    CubesToCut.clear();
+}
+
+// ---- the row scan ----
+
+eng::Routine BoardManager::DecreaseFullRow() {
+    for (int i = 0; i < height; ++i) {
+        nullCount = 0;
+        for (int j = 0; j < width; ++j) {
+            eng::SceneObject* o = allBlocks[j][i];
+            if (o->activeSelf()) {
+                nullCount = 0;
+                continue;
+            }
+            nullCount += 1;
+            CubeMan* cube = o->GetComponent<CubeMan>();
+            bool collapse = false;
+            if (cube->rowPow) {
+                checkAgain = true;
+                cube->rowPow = false;
+                if (sc) PlaySound(sc->LvlCompSound);
+                powerupCount -= 1;
+                BlastRowCubes(i);
+                StartRoutine("TileEffect", TileEffect(i));
+                co_await eng::Wait(0.5);
+                collapse = true;
+            } else if (cube->columnPow) {
+                checkAgain = true;
+                cube->columnPow = false;
+                if (sc) PlaySound(sc->LvlCompSound);
+                powerupCount -= 1;
+                StartRoutine("ColumnEffect", ColumnEffect(j));
+                upCount += 1;
+                BlastColumnCubes(j);
+                co_await eng::Wait(0.4);
+            } else if (nullCount == width && j == width - 1) {
+                collapse = true;
+            }
+            if (collapse) {
+                co_await CollapseRow(i);
+                // The row above has moved into this one: scan it again from its first column.
+                nullCount = 0;
+                j = -1;
+                if (i >= height) break;
+            }
+        }
+    }
+
+    if (checkAgain) {
+        checkAgain = false;
+        StartRoutine("DecreaseFullRow", DecreaseFullRow());
+        co_return;
+    }
+    if (!eraseMode) {
+        ResetScanState();
+        BoardCubes();
+        co_return;
+    }
+    co_await ComboStep();
+}
+
+eng::Routine BoardManager::ComboStep() {
+    if (upCount > 0) {
+        upCleared += upCount;
+        if (clearSound && clearSound->pitch < 2.2f) {
+            clearSound->pitch += 0.1f;
+            clearSound->volume += 0.1f;
+            SizeComboBox(comboTxt, 208.0f + 15.0f * upCleared, 99.0f + upCleared);
+        }
+        PlaySound(clearSound);
+        if (comboTxt) {
+            eng::SceneObject& caption = comboTxt->gameObject();
+            caption.SetActive(false);
+            eng::SceneObject* holder = caption.parent() ? caption.parent() : &caption;
+            holder->transform.SetPosition(eng::Vec3(2.5f, 0.0f, effectZ));
+            comboTxt->text = "Combo x" + std::to_string(upCleared);
+            caption.SetActive(true);
+        }
+        comboCounter = 3;
+        UpdateScoreLine();
+        ReplayAnim(scoreTxtAnim);
+        if (sc) sc->Shake(upCleared);
+        if (upCleared > 2 && upCleared > upAch) {
+            prefs().SetInt(PrefKeys::upAch, upCleared);
+            upAch = upCleared;
+            if (sc) sc->UpAchCheck();
+        }
+        upCount = 0;
+        ResetScanState();
+        if (gravityPowered) {
+            if (staticMode) gravityPowered = false;
+            StartRoutine("DecreaseRowCo", DecreaseRowCo());
+        } else {
+            BoardCubes();
+        }
+        co_return;
+    }
+
+    if (comboCounter >= 2) {
+        comboCounter -= 1;
+        UpdateScoreLine();
+    } else {
+        upCleared = 0;
+        UpdateScoreLine();
+        if (clearSound) {
+            clearSound->pitch = 0.7f;
+            clearSound->volume = 0.7f;
+        }
+        SizeComboBox(comboTxt, 208.0f, 99.0f);
+    }
+    if (!tetMode) {
+        ResetScanState();
+        BoardCubes();
+    } else {
+        StartRoutine("DecreaseRowCo", DecreaseRowCo());
+    }
+}
+
+// ---- the column scan (static mode) ----
+
+eng::Routine BoardManager::DecreaseFullColumn() {
+    for (int i = 0; i < width; ++i) {
+        nullCount = 0;
+        for (int j = 0; j < height; ++j) {
+            eng::SceneObject* o = allBlocks[i][j];
+            if (o->activeSelf()) {
+                nullCount = 0;
+                continue;
+            }
+            nullCount += 1;
+            CubeMan* cube = o->GetComponent<CubeMan>();
+            bool collapse = false;
+            if (cube->columnPow) {
+                checkAgain = true;
+                cube->columnPow = false;
+                if (sc) PlaySound(sc->LvlCompSound);
+                powerupCount -= 1;
+                StartRoutine("ColumnEffect", ColumnEffect(i));
+                BlastColumnCubes(i);
+                co_await eng::Wait(0.5);
+                collapse = true;
+            } else if (cube->rowPow) {
+                checkAgain = true;
+                cube->rowPow = false;
+                if (sc) PlaySound(sc->LvlCompSound);
+                powerupCount -= 1;
+                BlastRowCubes(j);
+                StartRoutine("TileEffect", TileEffect(j));
+                co_await eng::Wait(0.5);
+            } else if (nullCount == height && j == height - 1) {
+                collapse = true;
+            }
+            if (collapse) {
+                co_await CollapseColumn(i);
+                nullCount = 0;
+                j = -1;
+            }
+        }
+    }
+
+    if (checkAgain) {
+        checkAgain = false;
+        StartRoutine("DecreaseFullColumn", DecreaseFullColumn());
+        co_return;
+    }
+    ResetScanState();
+    StartRoutine("DecreaseFullRow", DecreaseFullRow());
+}
+
+// ---- effects ----
+
+eng::Routine BoardManager::TileEffect(int i) {
+    TileParent* row = i >= 0 && i < static_cast<int>(TileParents.size()) ? TileParents[static_cast<std::size_t>(i)]
+                                                                         : nullptr;
+    if (row && row->sprites[3]) effectZ = row->sprites[3]->transform().position().z;
+    if (eng::SceneObject* sweep = GetPooledEffectPart()) {
+        sweep->transform.SetPosition(eng::Vec3(2.5f, 0.0f, effectZ));
+        sweep->SetActive(true);
+    }
+    PlayAt(whipSound, 1.0f, 0.8f);
+    co_await eng::Wait(0.35);
+    if (row) row->BackTileF();
+}
+
+eng::Routine BoardManager::ColumnEffect(int i) {
+    if (eng::SceneObject* fx = scene().Instantiate(ClEffPart)) {
+        fx->transform.SetPosition(eng::Vec3(static_cast<float>(i), 1.1f, 4.0f));
+        fx->transform.SetRotation(eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        fx->SetActive(true);
+    }
+    PlayAt(whipSound, 1.0f, 0.8f);
+    co_await eng::NextFrame();
+}
+
+// ---- the gravity settle ----
+
+eng::Routine BoardManager::DecreaseRowCo() {
+    for (int c = 0; c < width; ++c) {
+        int holes = 0;
+        CubesToCut.clear();
+        for (int k = 0; k < kRows; ++k) {
+            eng::SceneObject* o = allBlocks[c][k];
+            if (!o->activeSelf()) {
+                holes += 1;
+                CubesToCut.push_back(o);
+                continue;
+            }
+            if (holes == 0) continue;
+            for (int row = k; row < kRows; ++row) {
+                eng::SceneObject* m = allBlocks[c][row];
+                if (m->activeSelf())
+                    m->GetComponent<CubeMan>()->DecreaseBlockRow(row - holes);
+                else
+                    m->transform.localPosition.z = static_cast<float>(row - holes);
+                PlaceInSlot(m, c, row - holes);
+            }
+            for (std::size_t h = 0; h < CubesToCut.size(); ++h) {
+                const int newRow = kRows - holes + static_cast<int>(h);
+                eng::SceneObject* hole = CubesToCut[h];
+                hole->transform.localPosition = eng::Vec3(static_cast<float>(c), 0.0f, static_cast<float>(newRow));
+                PlaceInSlot(hole, c, newRow);
+            }
+            CubesToCut.clear();
+            const int landed = k - holes;
+            holes = 0;
+            if (landed == 0 && CubeAt(c, 0)->BlackBlock) BlacksToCut.push_back(allBlocks[c][0]);
+            k = landed;  // go on just above the cube that moved down
+        }
+    }
+    CubesToCut.clear();
+
+    co_await eng::Wait(0.2);
+    while (AnyCubeMoving(width, kRows)) co_await eng::NextFrame();
+    // The settle moved cubes between slots: their neighbour lists must follow.
+    NeighboursFill();
+
+    if (!tetMode) {
+        if (!lvlCompleted && !gameOver) canDraw = true;
+        co_return;
+    }
+
+    // The top check.
+    for (int c = 0; c < width; ++c) {
+        if (!On(allBlocks[c][kRows - 1])) continue;
+        while (glowing) co_await eng::NextFrame();
+        if (lvlCompleted) continue;
+        TopEnd();
+        co_return;
+    }
+    if (rowPwrActivated) {
+        rowPwrActivated = false;
+        canDraw = true;
+    } else {
+        StartRoutine("IncreaseFullRow", IncreaseFullRow());
+    }
+}
+
+// ---- the levels-mode path ----
+
+void BoardManager::BlackCheck() {
+    auto turnPlain = [this](int c, int r) {
+        CubeMan* cube = CubeAt(c, r);
+        if (!cube || !cube->BlackBlock) return;
+        cube->BackToOrj();
+        BlackBurstAt(cube->transform().position());
+    };
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            if (On(allBlocks[c][r])) continue;
+            if (r > 0) turnPlain(c, r - 1);
+            if (r < height - 1) turnPlain(c, r + 1);
+            if (c < width - 1) turnPlain(c + 1, r);
+            if (c > 0) turnPlain(c - 1, r);
+        }
+    }
+}
+
+void BoardManager::AutoFill() {
+    CubesToCut.clear();
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            if (On(allBlocks[c][r])) continue;
+            const bool besideCube = (r > 0 && On(allBlocks[c][r - 1])) ||
+                                    (r < height - 1 && On(allBlocks[c][r + 1])) ||
+                                    (c < width - 1 && On(allBlocks[c + 1][r])) || (c > 0 && On(allBlocks[c - 1][r]));
+            if (besideCube) CubesToCut.push_back(allBlocks[c][r]);
+        }
+    }
+    if (!CubesToCut.empty()) {
+        eng::SceneObject* grow = CubesToCut[static_cast<std::size_t>(random().Range(0, static_cast<int>(CubesToCut.size())))];
+        grow->SetActive(true);
+        grow->GetComponent<CubeMan>()->ReSpawn();
+    }
+    CubesToCut.clear();
+    ResetScanState();
+    BoardCubes();
+}
+
+void BoardManager::RefillBoard() {
+    for (int c = 0; c < width; ++c) {
+        for (int r = 0; r < height; ++r) {
+            eng::SceneObject* o = allBlocks[c][r];
+            if (o->activeSelf()) continue;
+            o->SetActive(true);
+            o->GetComponent<CubeMan>()->ReSpawn();
+        }
+    }
+    NeighboursFill();
+    if (!BlacksToCut.empty()) {
+        CubesToCut.insert(CubesToCut.end(), BlacksToCut.begin(), BlacksToCut.end());
+        for (eng::SceneObject* o : BlacksToCut) BurstAt(o->transform.position());
+        BlacksToCut.clear();
+        Invoke("CheckCutting", 0.1, [this] { StartRoutine("CheckCutting", CheckCutting()); });
+    } else {
+        canDraw = true;
+    }
+}
+
+void BoardManager::CheckLateCutting() {
+    for (int c = 0; c < width; ++c)
+        for (int r = 0; r < height; ++r)
+            if (CubeMan* cube = CubeAt(c, r); cube && cube->drawed) cube->gameObject().SetActive(false);
+    StartRoutine("PreDecreaseFullRow", PreDecreaseFullRow());
+}
