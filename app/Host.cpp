@@ -99,7 +99,11 @@ int RunGame(const Options& o) {
         if (!o.headless) engine.render = [&](eng::Scene& s) { renderer->Render(s); };
     }
 
-    RegisterAllScenes(engine);
+    try {
+        RegisterAllScenes(engine);  // reads the content files: a broken one stops here
+    } catch (const std::exception& e) {
+        return Fail(e.what(), 1);
+    }
     if (!engine.HasScene(o.scene)) {
         std::string names;
         for (auto& n : engine.SceneNames()) names += (names.empty() ? "" : ", ") + n;

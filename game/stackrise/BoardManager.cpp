@@ -1,5 +1,7 @@
 #include "game/stackrise/BoardManager.h"
 
+#include "engine/render/Renderer.h"
+
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +104,8 @@ void BoardManager::ResetScanState() {
 // ---- scene start ----
 
 void BoardManager::Start() {
+    // Transparent sprites sort along z, as the board is seen from above.
+    scene().System<eng::RenderSettings>().sortAxis = eng::Vec3(0, 0, 1);
     engine().targetFrameRate = 30;
 
     assert(width <= kColumns && height <= kRows && "the board is at most 6 x 9");

@@ -1,0 +1,8 @@
+#include "game/scenes/OneShotEffect.h"
+
+#include "engine/core/SceneObject.h"
+
+void OneShotEffect::OnDisable() {
+    eng::SceneObject* target = root ? root : &gameObject();
+    if (!target->destroyed()) target->Destroy();
+}

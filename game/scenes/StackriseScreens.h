@@ -1,0 +1,13 @@
+// The screens of the block-shape puzzle scene: the in-game bar, the home screen with its mode
+// controls, the end screen, the options, credits and rate panels, and the floating captions.
+// Part of the scene builder (StackriseScene.cpp); every object is named after the field that
+// holds it, every control after the operation it calls.
+#pragma once
+
+namespace eng {
+class Scene;
+}
+class BoardManager;
+class ShapeChecker;
+
+void BuildStackriseScreens(eng::Scene& scene, BoardManager& bm, ShapeChecker& sc);

@@ -1,0 +1,164 @@
+// Recognition of a finished trace against the offer, and the supply that keeps the offer
+// filled. The screens of the same controller live in ShapeCheckerScreens.cpp.
+#include "game/stackrise/ShapeChecker.h"
+
+#include <cassert>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "game/stackrise/BlockParent.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/MainCam.h"
+#include "game/stackrise/ShapeRules.h"
+
+void ShapeChecker::PreShapeCheck() {
+    if (CubesToCheck.size() != 1) {
+        ShapeCheck();
+        return;
+    }
+    // The first single cube on offer, shown or not.
+    int slot = -1;
+    for (std::size_t i = 0; i < CurrMinos.size(); ++i) {
+        if (CurrMinos[i]->SingleCube()) {
+            slot = static_cast<int>(i);
+            break;
+        }
+    }
+    if (slot < 0) {
+        diffsOfCubes.clear();
+        CubesToCheck.clear();
+        bm->NoMacth();
+        if (mc) mc->DoShake(2);
+        return;
+    }
+    if (bm->tetMode) {
+        ReplaceSingle(slot);
+    } else {
+        Filled = false;
+        CurrMinos[slot]->Disble();
+        CurrMinos.erase(CurrMinos.begin() + slot);
+        if (CurrMinos.empty()) FillMinos();
+    }
+    CubesToCheck.clear();
+    bm->CCutting();
+}
+
+void ShapeChecker::ReplaceSingle(int slot) {
+    const ShapeRules::PickRange range = ShapeRules::SingleReplacementRange(slot, onerLimit);
+    min = range.min;
+    max = range.max;
+    xStt = range.x;
+    ShapeRules::SupplyRuns runs{oner, fourer, miniminor};
+    const int p = ShapeRules::PickSingleReplacement(slot, onerLimit, runs, Drawer(), OnDisplayTest(),
+                                                    [](const std::string& line) { eng::Log::Warning(line); });
+    oner = runs.oner;
+    fourer = runs.fourer;
+    miniminor = runs.miniminor;
+
+    BlockParent* used = CurrMinos[slot];
+    ShowTemplate(p, xStt);
+    used->gameObject().SetActive(false);
+    CurrMinos[slot] = PrefMinos[p];
+}
+
+void ShapeChecker::ShapeCheck() {
+    diffsOfCubes.clear();
+    diffsOfCubes = ShapeRules::StepList(CubesToCheck);
+
+    std::vector<ShapeRules::OfferSlot> offer;
+    offer.reserve(CurrMinos.size());
+    for (BlockParent* t : CurrMinos) offer.push_back({&t->diffs, t->OnDisplay()});
+    const int i = ShapeRules::FirstMatch(diffsOfCubes, offer);
+    if (i < 0) {
+        CubesToCheck.clear();
+        bm->NoMacth();
+        if (mc) mc->DoShake(3);
+        return;
+    }
+
+    BlockParent* matched = CurrMinos[i];
+    if (bm->tutoing) bm->Tuto();
+    if (!bm->tetMode || bm->tutoing) {
+        Filled = false;
+        matched->Disble();
+        CurrMinos.erase(CurrMinos.begin() + i);
+        if (CurrMinos.empty()) Invoke("FillMinos", 0.5, [this] { FillMinos(); });
+    } else {
+        const ShapeRules::PickRange range = ShapeRules::MatchReplacementRange(i, bm->height);
+        xStt = range.x;
+        max = range.max;
+        min = range.min;
+        int p = random().Range(min, max);
+        if (CurrMinos.size() < 2) {
+            Invoke("FillMinos", 0.5, [this] { FillMinos(); });
+            CurrMinos[0]->Disble();
+            CurrMinos.erase(CurrMinos.begin());
+        } else {
+            if (PrefMinos[p]->OnDisplay()) p = PickFree(min, max);
+            ShowTemplate(p, xStt);
+            matched->gameObject().SetActive(false);
+            CurrMinos[i] = PrefMinos[p];
+        }
+    }
+    CubesToCheck.clear();
+    bm->CCutting();
+}
+
+void ShapeChecker::FillMinos() {
+    for (BlockParent* t : CurrMinos) t->gameObject().SetActive(false);
+    CurrMinos.clear();
+    for (int slot = 0; slot < 3; ++slot) {
+        const ShapeRules::PickRange range = ShapeRules::FillRange(slot, onerLimit, bm->tetMode, bm->height);
+        min = range.min;
+        max = range.max;
+        xStt = range.x;
+        const int p = PickFree(min, max);
+        ShowTemplate(p, xStt);
+        CurrMinos.push_back(PrefMinos[p]);
+    }
+    Filled = true;
+}
+
+void ShapeChecker::SCheck() {
+    if (CurrMinos.size() > 2) {
+        CurrMinos[2]->gameObject().SetActive(false);
+        CurrMinos.erase(CurrMinos.begin() + 2);
+    }
+    ShowTemplate(kRescueShape, ShapeRules::kRescueX);
+    CurrMinos.push_back(PrefMinos[kRescueShape]);
+    bm->BoardCubes();
+}
+
+void ShapeChecker::OnerLimitSw() { onerLimit = onerLimit == 7 ? 10 : 7; }
+
+void ShapeChecker::ShowTemplate(int p, float x) {
+    assert(p >= 0 && p < static_cast<int>(PrefMinos.size()));
+    BlockParent* t = PrefMinos[p];
+    t->transform().SetPosition(eng::Vec3(x, kOfferY, kOfferZ));
+    t->Reshow();
+}
+
+void ShapeChecker::TutorialOffer(float x0, float x1, float x2) {
+    for (BlockParent* t : CurrMinos) t->gameObject().SetActive(false);
+    CurrMinos.clear();
+    const int shapes[3] = {13, 20, 22};
+    const float xs[3] = {x0, x1, x2};
+    for (int k = 0; k < 3; ++k) {
+        ShowTemplate(shapes[k], xs[k]);
+        CurrMinos.push_back(PrefMinos[shapes[k]]);
+    }
+}
+
+int ShapeChecker::PickFree(int lo, int hi) {
+    assert(hi <= static_cast<int>(PrefMinos.size()) && lo < hi);
+    return ShapeRules::PickNotShown(lo, hi, Drawer(), OnDisplayTest());
+}
+
+ShapeRules::Draw ShapeChecker::Drawer() {
+    return [this](int lo, int hi) { return random().Range(lo, hi); };
+}
+
+ShapeRules::Shown ShapeChecker::OnDisplayTest() {
+    return [this](int p) { return PrefMinos[static_cast<std::size_t>(p)]->OnDisplay(); };
+}

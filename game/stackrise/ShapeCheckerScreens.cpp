@@ -1,0 +1,303 @@
+// The screens of the block-shape puzzle: home and end screens and the fades between them, the
+// back key, the sound switch, the rate panel, the layout for the aspect ratio and the camera
+// colours. The game-service calls at the end are the local stand-ins' entry points.
+#include <string>
+
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/prefs/PrefKeys.h"
+#include "game/stackrise/BlockParent.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/MainCam.h"
+#include "game/stackrise/ShapeChecker.h"
+
+namespace {
+
+bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
+
+void SetShown(eng::Component* c, bool on) {
+    if (c) c->gameObject().SetActive(on);
+}
+
+void SetShown(eng::SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void Place(eng::Component* c, eng::Vec2 anchor, eng::Vec2 pos) {
+    if (!c) return;
+    if (auto* rt = c->gameObject().GetComponent<eng::RectTransform>()) {
+        rt->anchorMin = rt->anchorMax = anchor;
+        rt->anchoredPosition = pos;
+    }
+}
+
+void Move(eng::Component* c, eng::Vec2 pos) {
+    if (!c) return;
+    if (auto* rt = c->gameObject().GetComponent<eng::RectTransform>()) rt->anchoredPosition = pos;
+}
+
+}  // namespace
+
+void ShapeChecker::Start() {
+    Resize();
+    ssfx = prefs().GetInt(PrefKeys::sfx);
+    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
+    SfxPictures(true);
+    achScore = prefs().GetInt(PrefKeys::HighScore);
+    achStScore = prefs().GetInt(PrefKeys::HighScoreSt);
+    achMathScore = prefs().GetInt(PrefKeys::HighScoreB);
+    if (prefs().GetInt(PrefKeys::Zorvu) > 0) SetShown(ZorvuAchB, false);
+    if (cam)
+        if (auto* m = cam->gameObject().GetComponent<MainCam>()) mc = m;
+    Invoke("GPlaygames", 0.85, [this] { GPlaygames(); });
+}
+
+void ShapeChecker::Update() {
+    if (!engine().input().BackPressed() || goin || (bm && bm->revieving)) return;
+    if (gameplayStart) {
+        Starter();
+    } else if (OptionsPanel && OptionsPanel->activeSelf()) {
+        if (CreditsPanel && CreditsPanel->activeSelf()) CreditsPanel->SetActive(false);
+        else OptionsPanel->SetActive(false);
+    }
+}
+
+void ShapeChecker::Starter() {
+    if (goin) return;
+    SetShown(lvlCompParts, false);
+    oner = 0;
+    fourer = 0;
+    StopAllRoutines();
+    if (SliImg && !bgColors.empty()) SliImg->color = bgColors[0];
+    StartRoutine("StartUI", StartUI());
+}
+
+eng::Routine ShapeChecker::StartUI() {
+    goin = true;
+    co_await eng::Wait(0.1);
+    if (!gameplayStart) {
+        if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
+        else if (bm->staticMode && bm->highScoreSt == 0) TutorialOffer(0.0f, 2.1f, 4.2f);
+        else FillMinos();
+        if (homeUI) {
+            while (homeUI->alpha > 0) {
+                homeUI->alpha -= 5 * DeltaTime();
+                co_await eng::Wait(0.005);
+            }
+            homeUI->alpha = 0;
+        }
+        SetShown(homeUI, false);
+        gameplayStart = true;
+        bm->canDraw = true;
+        StartRoutine("CheckAspectRatio", CheckAspectRatio());
+        goin = false;
+        co_return;
+    }
+    if (bm->tetMode && Shown(EndUI)) {
+        // From the end screen of a rising game the player stays in play with a new game.
+        goin = false;
+        Rest();
+    } else {
+        bm->StopSession();
+        if (homeUI) {
+            homeUI->alpha = 0;
+            SetShown(homeUI, true);
+        }
+        gameplayStart = false;
+        if (homeUI) {
+            while (homeUI->alpha < 0.9f) {
+                homeUI->alpha += 5 * DeltaTime();
+                co_await eng::Wait(0.005);
+            }
+            homeUI->alpha = 1;
+        }
+    }
+    if (Shown(EndUI)) {
+        EndUI->alpha = 0;
+        SetShown(EndUI, false);
+        SetShown(homeTxt, false);
+    }
+    goin = false;
+}
+
+void ShapeChecker::LvlEnd() {
+    if (EndTxt) EndTxt->text = bm->staticMode ? "NO MOVES LEFT" : "BLOCKS SURPASSED TOP";
+    StartRoutine("LvlEndUI", LvlEndUI());
+    if (LvlLostSound) LvlLostSound->Play();
+}
+
+void ShapeChecker::LvlComp() {
+    static const char* const kPraise[5] = {"PERFECT!", "AWESOME!", "SUCCESS!", "AMAZING!", "GOOD JOB!"};
+    SetShown(lvlCompParts, true);
+    StartRoutine("LvlEndUI", LvlEndUI());
+    if (LvlCompletedSound) LvlCompletedSound->Play();
+    // Which praise shows is looks only: it must not move the game's own draws.
+    if (EndTxt) EndTxt->text = kPraise[cosmeticRandom().Range(0, 5)];
+}
+
+eng::Routine ShapeChecker::LvlEndUI() {
+    co_await eng::Wait(1);
+    goin = true;
+    if (!EndUI) {
+        goin = false;
+        co_return;
+    }
+    if (!Shown(EndUI)) {
+        EndUI->alpha = 0;
+        SetShown(EndUI, true);
+        while (EndUI->alpha < 1) {
+            EndUI->alpha += 5 * DeltaTime();
+            co_await eng::Wait(0.01);
+        }
+        goin = false;
+        EndUI->alpha = 1;
+        SetShown(homeTxt, true);
+        co_return;
+    }
+    while (EndUI->alpha > 0) {
+        EndUI->alpha -= 5 * DeltaTime();
+        co_await eng::Wait(0.01);
+    }
+    EndUI->alpha = 0;
+    SetShown(EndUI, false);
+    goin = false;
+    SetShown(homeTxt, false);
+    Rest();
+}
+
+void ShapeChecker::LEndUI() {
+    if (!goin) {
+        StartRoutine("LvlEndUI", LvlEndUI());
+        SetShown(lvlCompParts, false);
+    }
+    prefs().SetInt(PrefKeys::From, 1);
+}
+
+void ShapeChecker::Rest() {
+    if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
+    else FillMinos();
+    oner = 0;
+    fourer = 0;
+    onerLimit = 4;
+    bm->Restart();
+}
+
+void ShapeChecker::SfxOnf() {
+    ssfx = ssfx == 0 ? -80 : 0;
+    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
+    prefs().SetInt(PrefKeys::sfx, ssfx);
+    SfxPictures(false);
+}
+
+void ShapeChecker::SfxPictures(bool atStart) {
+    const bool off = atStart ? ssfx == -80 : ssfx != 0;
+    if (sfxImage)
+        sfxImage->color = !off ? eng::Color::Rgb255(245, 246, 247)
+                          : atStart ? eng::Color::Rgb255(51, 92, 156)
+                                    : eng::Color::Rgb255(49, 100, 142);
+    if (sfxImage2) sfxImage2->color = off ? eng::Color::Rgb255(186, 186, 186) : eng::Color::Rgb255(84, 149, 202);
+}
+
+void ShapeChecker::RateCheck() {
+    rateCCount = prefs().GetInt(PrefKeys::RateCheck);
+    if (rateCCount > 98) return;
+    if (rateCCount > 5) {
+        SetShown(RateUI, true);
+        prefs().SetInt(PrefKeys::RateCheck, 0);
+    } else {
+        prefs().SetInt(PrefKeys::RateCheck, rateCCount + 1);
+    }
+}
+
+void ShapeChecker::Rated() { prefs().SetInt(PrefKeys::RateCheck, 99); }
+
+void ShapeChecker::PrefsDelete() {
+    prefs().DeleteAll();
+    engine().LoadScene(engine().activeSceneName());
+}
+
+void ShapeChecker::GoDrizzleFox() { eng::Log::Info("Store page of the maker's other game requested"); }
+
+void ShapeChecker::CancelInv() { CancelInvoke(); }
+
+void ShapeChecker::ClearInfoTxt() {
+    if (infoTxt) infoTxt->text.clear();
+}
+
+void ShapeChecker::Shake(int mpr) {
+    if (mc) mc->DoSlientShake(mpr);
+}
+
+void ShapeChecker::CamColor() {
+    if (!mc && cam) mc = cam->gameObject().GetComponent<MainCam>();
+    if (!mc) return;
+    if (bm && bm->nightMode) mc->nightColor();
+    else mc->dayColor();
+}
+
+void ShapeChecker::BackToBlue() {
+    if (cam && !bgColors.empty()) cam->backgroundColor = bgColors[0];
+}
+
+void ShapeChecker::Resize() {
+    if (!cam) return;
+    const float aspect = cam->aspect;
+    aspRatio = aspect;
+    eng::Vec3 pos = cam->transform().localPosition;
+    eng::Button* pwr = bm ? bm->pwrButton : nullptr;
+    eng::Text* tuto = bm ? bm->tutoTxt : nullptr;
+    if (aspect <= 0.52f) {
+        cam->orthographicSize = aspect <= 0.46f ? 7.9f : 7.5f;
+        Move(tuto, {0, 77});
+        pos.y = 12.77f;
+        Place(pwr, {0.5f, 0.0f}, {0, 90});
+    } else if (aspect >= 0.85f) {
+        cam->orthographicSize = 6.3f;
+        pos.y = 14;
+        Place(pwr, {1.0f, 0.5f}, {-110, 0});
+        Move(tuto, {0, 30});
+    } else {
+        pos.y = 12.46f;
+        cam->orthographicSize = 7.5f;
+        Place(pwr, {0.5f, 0.0f}, {0, 85});
+        if (aspect > 0.63f) pos.y = 12.5f;
+    }
+    cam->transform().localPosition = pos;
+    StartRoutine("CheckAspectRatio", CheckAspectRatio());
+}
+
+eng::Routine ShapeChecker::CheckAspectRatio() {
+    for (;;) {
+        if (cam && cam->aspect != aspRatio) {
+            Resize();
+            co_return;
+        }
+        co_await eng::Wait(1);
+    }
+}
+
+// Game services. Sign-in and the services' screens come with the local stand-in client; until
+// a sign-in succeeds every report is skipped, as it is for a player who is not signed in.
+void ShapeChecker::GPlaygames() {}
+
+void ShapeChecker::CompPCheck() {
+    if (!loginSuccessful) return;
+}
+
+void ShapeChecker::UpAchCheck() {
+    if (!loginSuccessful) return;
+}
+
+void ShapeChecker::ZorvuAch() {}
+
+void ShapeChecker::AchUI() {}
+
+void ShapeChecker::PostScoreOnLeaderBoard() {}

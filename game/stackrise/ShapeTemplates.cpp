@@ -1,0 +1,146 @@
+#include "game/stackrise/ShapeTemplates.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "game/stackrise/ShapeRules.h"
+
+#ifndef STACKRISE_ASSET_DIR
+#define STACKRISE_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+std::filesystem::path& OverrideDir() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
+[[noreturn]] void Fail(const std::string& file, const std::string& entry, const std::string& what) {
+    std::string msg = file + ": ";
+    if (!entry.empty()) msg += entry + ": ";
+    throw std::runtime_error(msg + what);
+}
+
+// What the game relies on for each index: single cubes exactly where the code gives them by
+// force, small shapes where the run limit counts small picks, and a four-cube shape at 20.
+void CheckRole(const std::string& file, const std::string& entry, int index, std::size_t cubes) {
+    auto need = [&](std::size_t lo, std::size_t hi, const char* role) {
+        if (cubes < lo || cubes > hi) {
+            std::ostringstream s;
+            s << "has " << cubes << " cubes, but " << role << " needs ";
+            if (lo == hi) s << lo; else s << lo << " to " << hi;
+            Fail(file, entry, s.str());
+        }
+    };
+    if (index == 0 || index == ShapeTemplates::kCount - 1) need(1, 1, "a single-cube shape");
+    else if (index == 20) need(4, 4, "the forced four-cube shape");
+    else if (index <= ShapeRules::kLastSmall) need(2, 4, "a small shape (indices 1 to 21)");
+    else need(4, 5, "a large shape (indices 22 to 33)");
+}
+
+}  // namespace
+
+std::vector<ShapeTemplate> ShapeTemplates::Parse(const std::string& text, const std::string& file) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        Fail(file, "", std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!doc.is_object() || !doc.contains("shapes") || !doc["shapes"].is_array())
+        Fail(file, "", "expected an object with a \"shapes\" array");
+    const auto& list = doc["shapes"];
+    if (list.size() != kCount)
+        Fail(file, "", "expected " + std::to_string(kCount) + " shapes, found " + std::to_string(list.size()));
+
+    std::vector<ShapeTemplate> out(kCount);
+    std::vector<bool> seen(kCount, false);
+    std::map<std::vector<std::array<int, 2>>, int> bySteps;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const auto& e = list[k];
+        std::string entry = "entry " + std::to_string(k);
+        if (!e.is_object()) Fail(file, entry, "expected an object with \"index\" and \"cells\"");
+        if (!e.contains("index") || !e["index"].is_number_integer())
+            Fail(file, entry, "\"index\" is missing or not an integer");
+        const long long index = e["index"].get<long long>();
+        if (index < 0 || index >= kCount)
+            Fail(file, entry, "index " + std::to_string(index) + " is outside 0 to " + std::to_string(kCount - 1));
+        entry = "shape " + std::to_string(index);
+        if (seen[index]) Fail(file, entry, "index is listed twice");
+        seen[index] = true;
+
+        ShapeTemplate t;
+        t.index = static_cast<int>(index);
+        if (e.contains("name")) {
+            if (!e["name"].is_string()) Fail(file, entry, "\"name\" is not a string");
+            t.name = e["name"].get<std::string>();
+        }
+        if (!e.contains("cells") || !e["cells"].is_array() || e["cells"].empty())
+            Fail(file, entry, "\"cells\" is missing or empty");
+        std::set<std::array<int, 2>> unique;
+        int minX = 1 << 30, maxX = -(1 << 30), minZ = 1 << 30, maxZ = -(1 << 30);
+        for (const auto& cell : e["cells"]) {
+            if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer())
+                Fail(file, entry, "a cell is not a pair of integers [x, z]: " + cell.dump());
+            const long long x = cell[0].get<long long>(), z = cell[1].get<long long>();
+            if (x < -ShapeRules::kBoardHeight || x > ShapeRules::kBoardHeight || z < -ShapeRules::kBoardHeight ||
+                z > ShapeRules::kBoardHeight)
+                Fail(file, entry, "cell " + cell.dump() + " is far off the grid");
+            std::array<int, 2> c{static_cast<int>(x), static_cast<int>(z)};
+            if (!unique.insert(c).second) Fail(file, entry, "cell " + cell.dump() + " is listed twice");
+            t.cells.push_back(c);
+            minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
+            minZ = std::min(minZ, c[1]), maxZ = std::max(maxZ, c[1]);
+        }
+        if (maxX - minX + 1 > ShapeRules::kBoardWidth || maxZ - minZ + 1 > ShapeRules::kBoardHeight)
+            Fail(file, entry, "does not fit the 6 x 9 board");
+        CheckRole(file, entry, t.index, t.cells.size());
+
+        // Only translation tells shapes apart, so two equal step lists would make one of them
+        // unreachable. Single cubes are told apart by their count instead.
+        if (t.cells.size() > 1) {
+            std::vector<eng::Vec3> pts;
+            for (auto& c : t.cells) pts.emplace_back(static_cast<float>(c[0]), 0.0f, static_cast<float>(c[1]));
+            std::vector<std::array<int, 2>> key;
+            for (auto& s : ShapeRules::StepList(pts)) key.push_back({static_cast<int>(s.x), static_cast<int>(s.z)});
+            auto [it, fresh] = bySteps.emplace(key, t.index);
+            if (!fresh) Fail(file, entry, "is the same shape as shape " + std::to_string(it->second));
+        }
+        out[t.index] = std::move(t);
+    }
+    return out;
+}
+
+std::vector<ShapeTemplate> ShapeTemplates::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Fail(file.string(), "", "cannot be read (missing file or no permission)");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) Fail(file.string(), "", "reading failed");
+    return Parse(text.str(), file.string());
+}
+
+std::filesystem::path ShapeTemplates::AssetDir() {
+    if (!OverrideDir().empty()) return OverrideDir();
+    if (const char* env = std::getenv("STACKRISE_ASSETS"); env && *env) return env;
+    return STACKRISE_ASSET_DIR;
+}
+
+void ShapeTemplates::SetAssetDir(std::filesystem::path dir) { OverrideDir() = std::move(dir); }
+
+const std::vector<ShapeTemplate>& ShapeTemplates::Shipped() {
+    // Keyed by folder so a test or the --assets option that changes it gets that folder's file.
+    static std::map<std::filesystem::path, std::vector<ShapeTemplate>> cache;
+    const std::filesystem::path dir = AssetDir();
+    auto it = cache.find(dir);
+    if (it == cache.end()) it = cache.emplace(dir, Load(dir / kFileName)).first;
+    return it->second;
+}
