@@ -50,8 +50,10 @@ int RunGame(const Options& o) {
     }
 
     std::unique_ptr<eng::Prefs> prefs;
+    std::filesystem::path dataDir;
     try {
-        const std::filesystem::path dir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
+        dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
+        const std::filesystem::path& dir = dataDir;
         prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(dir));
     } catch (const std::exception& e) {
         return Fail(e.what(), 1);
@@ -87,6 +89,9 @@ int RunGame(const Options& o) {
     engine.mixer = &mixer;
     engine.input().screenWidth = platform->DrawableWidth();
     engine.input().screenHeight = platform->DrawableHeight();
+    engine.openUrl = [&](const std::string& url) { return platform->OpenUrl(url); };
+    engine.systemLanguage = platform->SystemLanguage();
+    engine.dataDir = dataDir.string();
 
     std::unique_ptr<eng::Renderer> renderer;
     if (platform->HasGl()) {

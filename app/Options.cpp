@@ -21,6 +21,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(120, 8192));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 8192));
     cli.add_flag("--verbose", o.verbose, "show information lines of the log");
+    cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -19,6 +19,7 @@ struct Options {
     std::string assets;           // where the content files are; empty: the built-in path
     int width = 540, height = 960;
     bool verbose = false;
+    bool servicesOffline = false;  // the game-services sign-in fails, as with no connection
 };
 
 // Parses argv. Returns the exit code to end with when the program should stop at once

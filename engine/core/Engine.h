@@ -30,6 +30,7 @@ namespace eng {
 
 class Prefs;
 class Mixer;
+class GameServices;
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -71,6 +72,14 @@ public:
     // Shared services, owned by the host and kept across scene loads.
     Prefs* prefs = nullptr;
     Mixer* mixer = nullptr;
+    // Outside-service stand-ins (sign-in, achievements, leaderboards, review, analytics).
+    GameServices* services = nullptr;
+    // Opens a web or store address with the system's opener; false when it could not.
+    std::function<bool(const std::string&)> openUrl;
+    // The system's preferred language, ISO 639-1 ("en", "tr", ...).
+    std::string systemLanguage = "en";
+    // Where the player's files live (the store, the analytics log).
+    std::string dataDir;
     // Draws the frame (step 6); unset in headless runs with nothing to capture.
     std::function<void(Scene&)> render;
     // Called after every scene load, with the new scene (the host hooks its renderer).
