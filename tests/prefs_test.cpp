@@ -244,6 +244,9 @@ TEST(PrefsFile, ValuesSurviveReopenAndAreVisibleToOtherReadersAtOnce) {
 TEST(PrefsFile, WriteThatReturnedSurvivesSigkill) {
     TempDir dir;
     for (int round = 0; round < 3; ++round) {
+        // Read before the writer starts: opening beside a writer that is still creating
+        // the file is another test's business.
+        const int start = Prefs::OpenFile(dir.path()).GetInt("n");
         int pipeFd[2];
         ASSERT_EQ(pipe(pipeFd), 0);
         pid_t child = fork();
@@ -263,7 +266,6 @@ TEST(PrefsFile, WriteThatReturnedSurvivesSigkill) {
         }
         close(pipeFd[1]);
 
-        int start = Prefs::OpenFile(dir.path()).GetInt("n");
         int last = start, got = 0, reports = 0;
         const int killAfter = 200 + 150 * round;  // a different point in the burst each round
         while (reports < killAfter && read(pipeFd[0], &got, sizeof got) == sizeof got) {
