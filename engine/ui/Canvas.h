@@ -10,6 +10,10 @@ class Canvas : public Component {
 public:
     Vec2 referenceResolution{540.0f, 960.0f};
     float matchWidthOrHeight = 0.5f;  // 0 matches width, 1 height
+    // Instead of matching: the largest scale at which the whole reference still fits, so the
+    // canvas is never smaller than the reference in either direction (a layout made for it
+    // never overlaps itself, whatever the window's shape).
+    bool expand = false;
     int sortingOrder = 0;             // higher canvases draw on top and take touches first
 
     // Set by the layout each frame: canvas units to pixels, and the canvas size in units.

@@ -35,6 +35,11 @@ float CanvasScale(Vec2 screen, Vec2 reference, float match) {
     return std::exp2(lw + (lh - lw) * m);
 }
 
+float ExpandScale(Vec2 screen, Vec2 reference) {
+    if (reference.x <= 0 || reference.y <= 0) return 1;
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 // A mirrored control (negative scale or size) still covers a proper rectangle.
 Rect Normalized(Rect r) {
     if (r.w < 0) { r.x += r.w; r.w = -r.w; }
@@ -62,9 +67,11 @@ void UiSystem::Layout(Scene& scene) {
     drawOrder_.clear();
     rects_.clear();
     canvases_.clear();
-    for (const auto& o : scene.objects()) {
-        if (o->destroyed()) continue;
-        if (auto* c = EnabledComponent<Canvas>(*o); c && !HasCanvasAbove(*o)) canvases_.push_back(c);
+    for (Component* comp : scene.ComponentsOf<Canvas>()) {
+        auto* c = static_cast<Canvas*>(comp);
+        const SceneObject& o = c->gameObject();
+        if (o.destroyed() || !c->enabled) continue;
+        if (!HasCanvasAbove(o)) canvases_.push_back(c);
     }
     // Equal orders keep creation order: the later canvas draws on top.
     std::stable_sort(canvases_.begin(), canvases_.end(),
@@ -74,7 +81,8 @@ void UiSystem::Layout(Scene& scene) {
     const Vec2 screen(static_cast<float>(std::max(1, input.screenWidth)),
                       static_cast<float>(std::max(1, input.screenHeight)));
     for (Canvas* c : canvases_) {
-        c->scaleFactor = CanvasScale(screen, c->referenceResolution, c->matchWidthOrHeight);
+        c->scaleFactor = c->expand ? ExpandScale(screen, c->referenceResolution)
+                                   : CanvasScale(screen, c->referenceResolution, c->matchWidthOrHeight);
         c->size = screen / c->scaleFactor;
         Frame root;
         root.rect = Rect{0, 0, screen.x, screen.y};
@@ -122,7 +130,7 @@ void UiSystem::LayoutTree(SceneObject& obj, const Frame& parent, int sortingOrde
     const bool isControl = EnabledComponent<Button>(obj) || EnabledComponent<Slider>(obj) ||
                            (image && image->raycastTarget) || panelShown;
 
-    rects_[&obj] = f.rect;
+    rects_.emplace_back(&obj, f.rect);
     if (f.active) {
         drawOrder_.push_back(UiNode{&obj, f.rect, f.pixelsPerUnit, f.alpha, selfOpen && isControl, sortingOrder});
     }
@@ -143,7 +151,7 @@ SceneObject* UiSystem::ControlUnder(Scene& scene, Vec2 pixel) {
 
 std::optional<Vec2> UiSystem::ScreenPointOf(const SceneObject& obj) {
     Layout(obj.scene());
-    auto it = rects_.find(&obj);
+    auto it = std::find_if(rects_.begin(), rects_.end(), [&](const auto& r) { return r.first == &obj; });
     if (it == rects_.end()) return std::nullopt;
     return it->second.Center();
 }
@@ -199,7 +207,7 @@ void UiSystem::ReleasePress() {
 
 void UiSystem::OnObjectDestroyed(SceneObject& obj) {
     if (&obj == pressedObject_) ReleasePress();
-    rects_.erase(&obj);
+    std::erase_if(rects_, [&](const auto& r) { return r.first == &obj; });
     std::erase_if(drawOrder_, [&](const UiNode& n) { return n.object == &obj; });
 }
 

@@ -3,7 +3,7 @@
 // only when it answers false; the renderer reads DrawOrder() after calling Layout().
 #pragma once
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -66,7 +66,9 @@ private:
     void ReleasePress();
 
     std::vector<UiNode> drawOrder_;
-    std::unordered_map<const SceneObject*, Rect> rects_;
+    // Every laid-out object's rectangle; a list kept between layouts, so laying out allocates
+    // nothing once it has grown.
+    std::vector<std::pair<const SceneObject*, Rect>> rects_;
     std::vector<Canvas*> canvases_;  // scratch, reused each layout
     bool pressOnUi_ = false;
     SceneObject* pressedObject_ = nullptr;

@@ -15,12 +15,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Particles.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/OneShotEffect.h"
 #include "game/scenes/StackriseScreens.h"
+#include "game/scenes/StackriseServicesScreens.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
@@ -114,6 +116,7 @@ MainCam* BuildCamera(eng::Scene& s, ShapeChecker& sc) {
     mc->ShakeSound = Sound(s, o, "ShakeSound", "shake", 0.6f);
     sc.cam = cam;
     sc.mc = mc;
+    sc.camZ = kCameraPosition.z;
     return mc;
 }
 
@@ -223,15 +226,27 @@ eng::ObjectTemplate SweepTemplate(const std::string& name, bool alongColumn) {
 
 eng::ObjectTemplate CoinTemplate() {
     return eng::ObjectTemplate{"coinDrop", [](eng::Scene& s, SceneObject* parent) {
+        // The board turns the coin so that its local z points up at the camera. A thin gold
+        // disc under the face keeps it in front of the floor and cubes it flies over.
         SceneObject* o = s.CreateObject("coinDrop", parent);
-        auto* sr = o->AddComponent<eng::SpriteRenderer>();
+        SceneObject* disc = s.CreateObject("coinDisc", o);
+        disc->transform.localRotation = eng::EulerDegrees(90.0f, 0.0f, 0.0f);
+        disc->transform.localScale = Vec3(0.56f, 0.06f, 0.56f);
+        auto* mesh = disc->AddComponent<eng::MeshRenderer>();
+        mesh->mesh = eng::MeshKind::Cylinder;
+        mesh->color = Color::Rgb255(226, 168, 36);
+        SceneObject* face = s.CreateObject("coinFace", o);
+        face->transform.localPosition = Vec3(0.0f, 0.0f, 0.05f);
+        auto* sr = face->AddComponent<eng::SpriteRenderer>();
         sr->sprite = "coin";
         sr->size = Vec2(0.55f);
         sr->sortingOrder = 5;
-        // A few sparks on the way; the effect also switches the landed coin off for reuse.
+        // A few sparks on the way. The effect also switches the coin off for reuse once it
+        // has landed: it must outlast the 0.5 s flight, which ends without landing when its
+        // coin is switched off.
         auto* fx = o->AddComponent<eng::ParticleEffect>();
         fx->count = 3;
-        fx->duration = 0.6f;
+        fx->duration = 0.7f;
         fx->lifetime = 0.3f;
         fx->speed = 0.8f;
         fx->size = 0.12f;
@@ -294,6 +309,7 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode) {
     BuildOffer(s, *sc, shapes);
     BuildEffects(*bm);
     BuildStackriseScreens(s, *bm, *sc);
+    BuildStackriseServicesScreens(s, *bm, *sc);
 }
 
 void RegisterStackriseScenes(eng::Engine& engine) {

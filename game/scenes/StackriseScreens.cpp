@@ -10,9 +10,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/scenes/LiveView.h"
 #include "game/scenes/SceneUi.h"
+#include "game/scenes/StackriseHome.h"
 #include "game/scenes/WorldAnchor.h"
 #include "game/stackrise/BoardManager.h"
+#include "game/stackrise/HandMove.h"
 #include "game/stackrise/ShapeChecker.h"
 
 namespace {
@@ -79,8 +82,11 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
                               Clip("scorePulse", eng::AnimTrack::RectScale,
                                    {{0, {1, 1, 1}}, {0.1f, {1.18f, 1.18f, 1}}, {0.25f, {1, 1, 1}}}));
     bm.bestScoreTxt = ui.Label("bestScoreTxt", top, {1, 1}, {-74, -88}, {140, 30}, "", 22, kWhite);
-    ui.Control("Starter", top, {0, 1}, {52, -86}, {84, 46}, "panel", Color(1, 1, 1, 0.9f), [&sc] { sc.Starter(); },
-               "MENU", 20);
+    // Leaving a game for the menu is when the rate panel may ask.
+    ui.Control("Starter", top, {0, 1}, {52, -86}, {84, 46}, "panel", Color(1, 1, 1, 0.9f), [&sc] {
+        if (!sc.goin) sc.RateCheck();
+        sc.Starter();
+    }, "MENU", 20);
 
     // The row power-up: its charge ring, its ready picture and a pulse when it fills.
     eng::Button* pwr = ui.Control("pwrButton", canvas, kBottom, {0, 85}, {84, 84}, "disc", kDeepBlue,
@@ -96,19 +102,23 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
                                                        {{0, {1, 1, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}}));
 
     // Tutorial hands and the power-up hint: pictures over world points of the board, drawn
-    // above the cubes; the game moves them by their world position.
+    // above the cubes; the game moves them by their world position. Each rests a little below
+    // and right of the cube it points at and keeps pressing it while shown; the fingertip sits
+    // 0.12 left of and 0.57 above the picture's centre.
     auto hand = [&](const std::string& name, Vec3 world) {
         SceneObject* o = &ui.Picture(name, canvas, {0, 0}, {0, 0}, {96, 96}, "hand", kWhite)->gameObject();
         o->transform.localPosition = world;
         o->AddComponent<WorldAnchor>();
+        o->AddComponent<HandMove>()->toward = Vec3(-0.22f, 0.0f, 0.28f);
         o->SetActive(false);
         return o;
     };
     bm.hand0 = hand("hand0", {2.5f, 1.5f, 0.6f});
-    bm.hand0St = hand("hand0St", {1.0f, 1.5f, 0.1f});
+    bm.hand0St = hand("hand0St", {1.34f, 1.5f, 0.15f});  // presses cube (1, 1)
     bm.hand = hand("hand", {1.5f, 1.5f, 0.6f});
-    bm.hand2 = hand("hand2", {1.0f, 1.5f, 0.6f});
-    bm.hand3 = hand("hand3", {3.0f, 1.5f, 0.6f});
+    bm.hand2 = hand("hand2", {2.34f, 1.5f, 0.15f});  // presses cube (2, 1)
+    // Tuto moves it to z 3.28 before showing it: it then presses cube (3, 4).
+    bm.hand3 = hand("hand3", {3.34f, 1.5f, 0.6f});
     bm.handCl = hand("handCl", {2.5f, 1.5f, 1.6f});
     bm.pwrHand = hand("pwrHand", {3.4f, 1.5f, -1.9f});
 
@@ -164,108 +174,51 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 22}, {500, 30}, "", 20, kWhite);
 }
 
-// ---- the home screen with its mode controls and panels ----
-
-void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
-    sc.homeUI = ui.Panel("homeUI", canvas, kMenuDay, false, 1);
-    SceneObject* home = &sc.homeUI->gameObject();
-    bm.menuImages.push_back(home->GetComponent<eng::Image>());
-
-    ui.Label("title", home, kTop, {0, -150}, {500, 90}, "STACKRISE", 64, kWhite, true);
-
-    auto mode = [&](const std::string& name, Vec2 pos, Vec2 size, std::function<void()> setUp) {
-        return ui.Control(name, home, kMiddle, pos, size, "panel", kWhite, [setUp, &sc] {
-            setUp();
-            sc.Starter();
-        });
-    };
-    SceneObject* endless = &mode("EndlessMode", {0, 170}, {320, 120}, [&bm] { bm.EndlessMode(); })->gameObject();
-    bm.highSTxt = ui.Label("highSTxt", endless, kMiddle, {0, 0}, {320, 120}, "Stage\n1", 34, kInk, true);
-    SceneObject* statc = &mode("StatcMode", {0, 30}, {320, 120}, [&bm] { bm.StatcMode(); })->gameObject();
-    bm.highStTxt = ui.Label("highStTxt", statc, kMiddle, {0, 0}, {320, 120}, "Best\n0", 34, kInk, true);
-    SceneObject* levels = &mode("LevelsMode", {-85, -95}, {150, 80}, [&bm] { bm.LevelsMode(); })->gameObject();
-    ui.Label("LevelsMode caption", levels, kMiddle, {0, 0}, {150, 80}, "LEVELS", 26, kInk, true);
-
-    SceneObject* math =
-        &ui.Control("MathLevel", home, kMiddle, {85, -95}, {150, 80}, "panel", kWhite, [&bm] { bm.MathLevel(); })
-             ->gameObject();
-    ui.Label("MathLevel caption", math, kMiddle, {0, 16}, {150, 30}, "NUMBERS", 22, kInk, true);
-    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -14}, {150, 30}, "Best\n0", 18, kInk);
-    ui.Control("LoadBlacks", home, kMiddle, {0, -200}, {320, 80}, "panel", kWhite, [&bm] { bm.LoadBlacks(); },
-               "CUT & REFILL", 26);
-
-    eng::Button* night = ui.Control("nightModeSwitch", home, kBottom, {-120, 110}, {84, 84}, "disc", kDeepBlue,
-                                    [&bm] { bm.nightModeSwitch(); });
-    ui.Picture("nightIcon", &night->gameObject(), kMiddle, {0, 0}, {50, 50}, "night", kWhite);
-    eng::Button* sfx = ui.Control("SfxOnf", home, kBottom, {0, 110}, {84, 84}, "disc", Color::Rgb255(84, 149, 202),
-                                  [&sc] { sc.SfxOnf(); });
-    sc.sfxImage2 = sfx->gameObject().GetComponent<eng::Image>();
-    sc.sfxImage = ui.Picture("sfxImage", &sfx->gameObject(), kMiddle, {0, 0}, {52, 52}, "sound_on", kWhite);
-    eng::Button* opts = ui.Control("OptionsOpen", home, kBottom, {120, 110}, {84, 84}, "disc", kDeepBlue,
-                                   [&sc] { if (sc.OptionsPanel) sc.OptionsPanel->SetActive(true); });
-    ui.Picture("settingsIcon", &opts->gameObject(), kMiddle, {0, 0}, {50, 50}, "settings", kWhite);
-    sc.ZorvuAchB = &ui.Control("ZorvuAch", home, {1, 1}, {-56, -56}, {72, 72}, "disc", kDeepBlue,
-                               [&sc] { sc.ZorvuAch(); })
-                        ->gameObject();
-    ui.Picture("trophyIcon", sc.ZorvuAchB, kMiddle, {0, 0}, {44, 44}, "trophy", kHighlight);
-
-    // Options over the home screen; the back key closes credits first, then options.
-    SceneObject* options = ui.Stretch("OptionsPanel", home);
-    auto* optionsBg = options->AddComponent<eng::Image>();
-    optionsBg->sprite = "white";
-    optionsBg->color = kShade;
-    optionsBg->raycastTarget = true;
-    float y = 220;
-    auto item = [&](const std::string& name, const std::string& caption, std::function<void()> fn) {
-        ui.Control(name, options, kMiddle, {0, y}, {340, 76}, "panel", kWhite, std::move(fn), caption, 26);
-        y -= 100;
-    };
-    item("AchUI", "ACHIEVEMENTS", [&sc] { sc.AchUI(); });
-    item("PostScoreOnLeaderBoard", "LEADERBOARDS", [&sc] { sc.PostScoreOnLeaderBoard(); });
-    item("GoDrizzleFox", "MORE GAMES", [&sc] { sc.GoDrizzleFox(); });
-    item("CreditsOpen", "CREDITS", [&sc] { if (sc.CreditsPanel) sc.CreditsPanel->SetActive(true); });
-    item("PrefsDelete", "RESET PROGRESS", [&sc] { sc.PrefsDelete(); });
-    ui.Control("OptionsClose", options, {1, 1}, {-56, -56}, {72, 72}, "close", kWhite,
-               [options] { options->SetActive(false); });
-    options->SetActive(false);
-    sc.OptionsPanel = options;
-
-    SceneObject* credits = ui.Stretch("CreditsPanel", home);
-    auto* creditsBg = credits->AddComponent<eng::Image>();
-    creditsBg->sprite = "white";
-    creditsBg->color = kDeepBlue;
-    creditsBg->raycastTarget = true;
-    ui.Label("creditsTxt", credits, kMiddle, {0, 60}, {480, 300},
-             "STACKRISE\n\nTrace the shapes on offer,\nclear rows, climb the stages.", 28, kWhite, true);
-    ui.Control("CreditsClose", credits, {1, 1}, {-56, -56}, {72, 72}, "close", kWhite,
-               [credits] { credits->SetActive(false); });
-    credits->SetActive(false);
-    sc.CreditsPanel = credits;
-
-    SceneObject* rate = ui.Stretch("RateUI", canvas);
-    auto* rateBg = rate->AddComponent<eng::Image>();
-    rateBg->sprite = "white";
-    rateBg->color = kShade;
-    rateBg->raycastTarget = true;
-    ui.Label("rateTxt", rate, kMiddle, {0, 120}, {460, 120}, "Enjoying the game?", 34, kWhite, true);
-    ui.Control("Rated", rate, kMiddle, {0, 0}, {300, 80}, "panel", kGo, [&sc, rate] {
-        sc.Rated();
-        rate->SetActive(false);
-    }, "RATE", 28, kWhite);
-    ui.Control("RateClose", rate, kMiddle, {0, -100}, {300, 70}, "panel", kWhite,
-               [rate] { rate->SetActive(false); }, "LATER", 24);
-    rate->SetActive(false);
-    sc.RateUI = rate;
-}
-
 // ---- the end screen ----
+
+// The celebration of a completed stage: a glow behind the praise and stars that pop in one
+// after another as the end screen comes up (it is switched on with the praise and plays when
+// the screen shows).
+void BuildCelebration(SceneUi& ui, SceneObject* end, ShapeChecker& sc) {
+    SceneObject* parts = ui.Stretch("lvlCompParts", end);
+    eng::Image* glow = ui.Picture("celebrationGlow", parts, kMiddle, {0, 318}, {560, 260}, "glow",
+                                  Color::Rgb255(255, 216, 0, 0.45f));
+    Animate(glow->gameObject(), Clip("glowIn", eng::AnimTrack::RectScale,
+                                     {{0, {0.2f, 0.2f, 1}}, {0.35f, {1.1f, 1.1f, 1}}, {0.6f, {1, 1, 1}}}))
+        ->playAutomatically = "glowIn";
+    struct Star {
+        Vec2 pos;
+        float size;
+        Color color;
+    };
+    const Star stars[] = {
+        {{-215, 362}, 46, kHighlight}, {{205, 378}, 36, kWhite},     {{-168, 258}, 30, kWhite},
+        {{188, 262}, 48, kHighlight},  {{-58, 414}, 26, kHighlight}, {{82, 420}, 32, kWhite},
+        {{-236, 178}, 26, kHighlight}, {{238, 192}, 30, kHighlight},
+    };
+    float delay = 0.1f;
+    for (const Star& st : stars) {
+        eng::Image* img = ui.Picture("celebrationStar", parts, kMiddle, st.pos, {st.size, st.size}, "star", st.color);
+        eng::AnimClip pop = Clip("starPop", eng::AnimTrack::RectScale,
+                                 {{0, {0, 0, 1}}, {delay, {0, 0, 1}}, {delay + 0.15f, {1.35f, 1.35f, 1}},
+                                  {delay + 0.3f, {1, 1, 1}}});
+        Animate(img->gameObject(), std::move(pop))->playAutomatically = "starPop";
+        delay += 0.06f;
+    }
+    parts->SetActive(false);
+    sc.lvlCompParts = parts;
+}
 
 void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
     sc.EndUI = ui.Panel("EndUI", canvas, kShade, false, 0);
     SceneObject* end = &sc.EndUI->gameObject();
-    sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 300}, {520, 80}, "", 46, kWhite, true);
-    // The board sets this panel's picture ("return" or "PlayImg") by resource name.
-    eng::Image* panel = ui.Picture("endScorePanel", end, kMiddle, {0, 150}, {380, 170}, "return", kWhite);
+    BuildCelebration(ui, end, sc);
+    sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 318}, {520, 120}, "", 46, kWhite, true);
+    // The board names this panel's picture ("return" after a loss, "PlayImg" after a completed
+    // stage); the panel itself stays clear over its card, and the restart control shows the
+    // matching icon: retry, or go on to the next stage.
+    ui.Picture("endScoreCard", end, kMiddle, {0, 150}, {380, 170}, "panel", kWhite);
+    eng::Image* panel = ui.Picture("endScorePanel", end, kMiddle, {0, 150}, {380, 170}, "return", Color(1, 1, 1, 0));
     bm.endScoreTxt = ui.Label("endScoreTxt", &panel->gameObject(), kMiddle, {0, 0}, {360, 150}, "", 38, kInk, true);
     bm.LvlsTxt = ui.Label("LvlsTxt", end, kMiddle, {0, 40}, {300, 40}, "", 28, kWhite, true);
 
@@ -284,13 +237,22 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
 
     SceneObject* rest = ui.Node("restButton", end, kMiddle, {0, -90}, {220, 220});
     eng::Button* again = ui.Control("LEndUI", rest, kMiddle, {0, 10}, {150, 150}, "disc", kGo, [&sc] { sc.LEndUI(); });
-    ui.Picture("restartIcon", &again->gameObject(), kMiddle, {0, 0}, {80, 80}, "restart", kWhite);
+    eng::Image* restartIcon = ui.Picture("restartIcon", &again->gameObject(), kMiddle, {0, 0}, {80, 80}, "restart", kWhite);
+    restartIcon->gameObject().AddComponent<LiveView>()->refresh = [panel, restartIcon] {
+        restartIcon->sprite = panel->sprite == "PlayImg" ? "play" : "restart";
+    };
     rest->SetActive(false);
     bm.restButton = rest;
 
-    sc.homeTxt = &ui.Control("homeTxt", end, kMiddle, {0, -340}, {200, 64}, "panel", kWhite, [&sc] { sc.Starter(); },
+    sc.homeTxt = &ui.Control("homeTxt", end, kMiddle, {0, -340}, {220, 64}, "panel", kWhite, [&sc] { sc.Starter(); },
                              "HOME", 26)
                       ->gameObject();
+    // In the rising mode this control does not go home: the player stays in play, with a new
+    // game after a loss and the next stage after a completed one.
+    eng::Text* homeCaption = sc.homeTxt->GetComponentInChildren<eng::Text>(true);
+    sc.homeTxt->AddComponent<LiveView>()->refresh = [&bm, homeCaption] {
+        if (homeCaption) homeCaption->text = !bm.tetMode ? "HOME" : bm.gameOver ? "NEW GAME" : "NEXT STAGE";
+    };
     sc.homeTxt->SetActive(false);
 }
 
@@ -301,26 +263,14 @@ void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc) {
     SceneObject* canvasObj = s.CreateObject("Canvas");
     auto* canvas = canvasObj->AddComponent<eng::Canvas>();
     canvas->referenceResolution = {540, 960};
-    canvas->matchWidthOrHeight = 0.5f;
+    // Never smaller than the reference: a wide window shows more at the sides, a narrow one
+    // more above and below, and the screens made for 540 x 960 always fit.
+    canvas->expand = true;
 
     BuildHud(ui, canvasObj, bm, sc);
     BuildEnd(ui, canvasObj, bm, sc);
-    BuildHome(ui, canvasObj, bm, sc);
+    BuildStackriseHome(ui, canvasObj, bm, sc);
 
-    // The stage celebration bursts over the board, behind the end screen's shade.
-    SceneObject* parts = s.CreateObject("lvlCompParts");
-    parts->transform.localPosition = Vec3(2.5f, 2.0f, 6.0f);
-    auto* fx = parts->AddComponent<eng::ParticleEffect>();
-    fx->count = 60;
-    fx->duration = 1.6f;
-    fx->lifetime = 1.2f;
-    fx->speed = 5.0f;
-    fx->size = 0.28f;
-    fx->startColor = kHighlight;
-    fx->endColor = Color::Rgb255(255, 120, 60, 0);
-    fx->deactivateWhenDone = false;
-    parts->SetActive(false);
-    sc.lvlCompParts = parts;
 
     // Faded in over everything before the number puzzle loads.
     bm.mathPanel = ui.Panel("mathPanel", canvasObj, kDeepBlue, false, 0);

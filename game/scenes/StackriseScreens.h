@@ -1,5 +1,5 @@
-// The screens of the block-shape puzzle scene: the in-game bar, the home screen with its mode
-// controls, the end screen, the options, credits and rate panels, and the floating captions.
+// The screens of the block-shape puzzle scene: the in-game bar, the end screen, the floating
+// captions, and the home screen with its panels (StackriseHome.cpp).
 // Part of the scene builder (StackriseScene.cpp); every object is named after the field that
 // holds it, every control after the operation it calls.
 #pragma once

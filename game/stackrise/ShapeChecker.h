@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeRules.h"
 
 namespace eng {
@@ -75,9 +76,9 @@ public:
     int achScore = 0;
     int achStScore = 0;
     int achMathScore = 0;
-    std::string leaderboardID = "leaderboard_zorvu_classic_leaderboard";
-    std::string leaderboardStID = "leaderboard_zorvu_static_mode_leaderboard";
-    std::string leaderboardMathID = "leaderboard_zorvu_math_mode_leaderboard";
+    std::string leaderboardID = GPGSIds::leaderboard_zorvu_classic_leaderboard;
+    std::string leaderboardStID = GPGSIds::leaderboard_zorvu_static_mode_leaderboard;
+    std::string leaderboardMathID = GPGSIds::leaderboard_zorvu_math_mode_leaderboard;
     eng::SceneObject* ZorvuAchB = nullptr;  // (scene)
 
     // Where the offer is shown, and the size of a shape there.
@@ -121,6 +122,19 @@ public:
     void Resize();
     eng::Routine CheckAspectRatio();
 
+    // --- screens: the erase confirmation, the outside links, the camera's place ---
+    eng::SceneObject* PrefsDeletePanel = nullptr;  // (scene) asks before PrefsDelete erases
+    float camZ = 4.9f;      // (scene) the camera's place up the board, portrait layouts
+    float wideCamZ = 5.7f;  // (scene) and wide ones, where the button leaves the bottom free
+    // The options' erase control: shows the confirmation. PrefsDelete erases only while it is up.
+    void PrefsDeleteAsk();
+    void PrefsDeleteCancel();
+    // Outside pages (addresses in Links.h).
+    void GoStorePage();
+    void GoDeveloperPage();
+    void GoSocialPage();
+    void GoSocialPage2();
+
     // Game services.
     void GPlaygames();
     void CompPCheck();
@@ -128,6 +142,8 @@ public:
     void ZorvuAch();
     void AchUI();
     void PostScoreOnLeaderBoard();
+    // A services screen is over the game; it takes the back key, as the platform's own would.
+    bool ServiceScreenUp() const;
 
     // Puts template p on display at the slot position x (shared by every way of offering).
     void ShowTemplate(int p, float x);
@@ -141,4 +157,5 @@ private:
     ShapeRules::Shown OnDisplayTest();
     void ReplaceSingle(int slot);
     void SfxPictures(bool atStart);
+    void OpenLink(const char* url);
 };

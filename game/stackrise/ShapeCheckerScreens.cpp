@@ -1,6 +1,7 @@
 // The screens of the block-shape puzzle: home and end screens and the fades between them, the
-// back key, the sound switch, the rate panel, the layout for the aspect ratio and the camera
-// colours. The game-service calls at the end are the local stand-ins' entry points.
+// back key, the sound switch, the rate panel, erasing progress behind its question, the outside
+// links, the layout for the aspect ratio and the camera colours. The game-service calls live in
+// ShapeCheckerServices.cpp.
 #include <string>
 
 #include "engine/audio/Mixer.h"
@@ -16,6 +17,7 @@
 #include "game/prefs/PrefKeys.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
+#include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeChecker.h"
 
@@ -61,9 +63,14 @@ void ShapeChecker::Start() {
 }
 
 void ShapeChecker::Update() {
-    if (!engine().input().BackPressed() || goin || (bm && bm->revieving)) return;
+    if (!engine().input().BackPressed() || goin || (bm && bm->revieving) || ServiceScreenUp()) return;
     if (gameplayStart) {
         Starter();
+    } else if (PrefsDeletePanel && PrefsDeletePanel->activeInHierarchy()) {
+        // A question on top is answered "no" by the back key before anything under it closes.
+        PrefsDeleteCancel();
+    } else if (RateUI && RateUI->activeInHierarchy()) {
+        RateUI->SetActive(false);
     } else if (OptionsPanel && OptionsPanel->activeSelf()) {
         if (CreditsPanel && CreditsPanel->activeSelf()) CreditsPanel->SetActive(false);
         else OptionsPanel->SetActive(false);
@@ -204,6 +211,8 @@ void ShapeChecker::SfxPictures(bool atStart) {
                           : atStart ? eng::Color::Rgb255(51, 92, 156)
                                     : eng::Color::Rgb255(49, 100, 142);
     if (sfxImage2) sfxImage2->color = off ? eng::Color::Rgb255(186, 186, 186) : eng::Color::Rgb255(84, 149, 202);
+    // The picture says it too, for players who do not tell the colours apart.
+    if (sfxImage) sfxImage->sprite = off ? "sound_off" : "sound_on";
 }
 
 void ShapeChecker::RateCheck() {
@@ -220,11 +229,34 @@ void ShapeChecker::RateCheck() {
 void ShapeChecker::Rated() { prefs().SetInt(PrefKeys::RateCheck, 99); }
 
 void ShapeChecker::PrefsDelete() {
+    // Erasing cannot be undone: without the question on screen, this only asks it.
+    if (PrefsDeletePanel && !PrefsDeletePanel->activeInHierarchy()) {
+        PrefsDeleteAsk();
+        return;
+    }
     prefs().DeleteAll();
     engine().LoadScene(engine().activeSceneName());
 }
 
-void ShapeChecker::GoDrizzleFox() { eng::Log::Info("Store page of the maker's other game requested"); }
+void ShapeChecker::PrefsDeleteAsk() { SetShown(PrefsDeletePanel, true); }
+
+void ShapeChecker::PrefsDeleteCancel() { SetShown(PrefsDeletePanel, false); }
+
+void ShapeChecker::OpenLink(const char* url) {
+    // The opener reports its own failures; with none (tests) the request is only logged.
+    if (engine().openUrl) engine().openUrl(url);
+    else eng::Log::Info(std::string("open url: ") + url);
+}
+
+void ShapeChecker::GoDrizzleFox() { OpenLink(Links::DrizzleFoxStore); }
+
+void ShapeChecker::GoStorePage() { OpenLink(Links::ThisGameStore); }
+
+void ShapeChecker::GoDeveloperPage() { OpenLink(Links::DeveloperPage); }
+
+void ShapeChecker::GoSocialPage() { OpenLink(Links::SocialPage); }
+
+void ShapeChecker::GoSocialPage2() { OpenLink(Links::SocialPage2); }
 
 void ShapeChecker::CancelInv() { CancelInvoke(); }
 
@@ -259,9 +291,12 @@ void ShapeChecker::Resize() {
         Move(tuto, {0, 77});
         pos.y = 12.77f;
         Place(pwr, {0.5f, 0.0f}, {0, 90});
+        pos.z = camZ;
     } else if (aspect >= 0.85f) {
         cam->orthographicSize = 6.3f;
         pos.y = 14;
+        // The button has left the bottom edge: the view moves up to keep the offer clear of the bar.
+        pos.z = wideCamZ;
         Place(pwr, {1.0f, 0.5f}, {-110, 0});
         Move(tuto, {0, 30});
     } else {
@@ -269,6 +304,7 @@ void ShapeChecker::Resize() {
         cam->orthographicSize = 7.5f;
         Place(pwr, {0.5f, 0.0f}, {0, 85});
         if (aspect > 0.63f) pos.y = 12.5f;
+        pos.z = camZ;
     }
     cam->transform().localPosition = pos;
     StartRoutine("CheckAspectRatio", CheckAspectRatio());
@@ -283,21 +319,3 @@ eng::Routine ShapeChecker::CheckAspectRatio() {
         co_await eng::Wait(1);
     }
 }
-
-// Game services. Sign-in and the services' screens come with the local stand-in client; until
-// a sign-in succeeds every report is skipped, as it is for a player who is not signed in.
-void ShapeChecker::GPlaygames() {}
-
-void ShapeChecker::CompPCheck() {
-    if (!loginSuccessful) return;
-}
-
-void ShapeChecker::UpAchCheck() {
-    if (!loginSuccessful) return;
-}
-
-void ShapeChecker::ZorvuAch() {}
-
-void ShapeChecker::AchUI() {}
-
-void ShapeChecker::PostScoreOnLeaderBoard() {}

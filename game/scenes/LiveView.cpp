@@ -1,0 +1,9 @@
+#include "game/scenes/LiveView.h"
+
+void LiveView::OnEnable() {
+    if (refresh) refresh();
+}
+
+void LiveView::Update() {
+    if (refresh) refresh();
+}
