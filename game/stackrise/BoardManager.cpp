@@ -234,6 +234,10 @@ void BoardManager::LevelsMode() {
 
 void BoardManager::StartingSet() {
     canDraw = true;
+    // A trace the last game cut short (its stage completed under the finger) must not join
+    // the first trace of this one.
+    CubesToCut.clear();
+    drawin = false;
     gameOver = false;
     lvlCompleted = false;
     if (sc && sc->ProgressSlider) sc->ProgressSlider->SetValue(0);
@@ -329,6 +333,7 @@ void BoardManager::StopSession() {
     rowPwr = false;
     rowPwrActivated = false;
     Show(handCl, false);
+    StopTuto();
     for (int c = 0; c < width; ++c)
         for (int r = 0; r < height; ++r)
             if (CubeMan* cube = CubeAt(c, r)) cube->SetFalse();

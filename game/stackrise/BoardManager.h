@@ -6,7 +6,8 @@
 // Its methods are spread over a few sources by concern: BoardManager.cpp (setup, modes, pools,
 // scene switches), BoardManagerFitCheck.cpp (recognition entry and the fit check),
 // BoardManagerCutting.cpp (cut and collapse chain), BoardManagerRising.cpp (rise, game ends,
-// revive, mismatch) and BoardManagerStages.cpp (stages, coins, power-up, tutorial).
+// revive, mismatch), BoardManagerStages.cpp (stages, coins, power-up, review) and
+// BoardManagerTutorial.cpp (the tutorial steps).
 #pragma once
 #include <array>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/stackrise/ShapeRules.h"
 
 namespace eng {
 class SceneObject;
@@ -118,7 +120,7 @@ public:
     eng::ObjectTemplate coinDropPref;  // (scene) the coin; pooled
     eng::Ease moveEase = eng::Ease::QuadInOut;  // (scene)
     int stage = 0;
-    bool rowPwr = false;
+    bool rowPwr = false;  // the armed row power-up still waits for the cube that picks its row
     bool gameplayStarted = false;
     bool powAdded = false;
     int handed = 0;
@@ -178,6 +180,10 @@ public:
     void CutCubes();
     // The fit check; callers reset minoCount, noPosMino and nullCount first.
     void BoardCubes();
+    // The board as the fit search sees it, up to the given number of rows: the cubes a shape
+    // may be traced over (on, not black, not already in the trace). The fit check and the
+    // autoplayer both ask it.
+    ShapeRules::FitGrid TraceableGrid(int rows) const;
     void NameCheck();
 
     // ---- the cut and the collapse chain (BoardManagerCutting.cpp) ----
@@ -211,24 +217,35 @@ public:
     void NoMacth();
     void NoMacthTuto();
 
-    // ---- stages, coins, power-up, review, tutorial (BoardManagerStages.cpp) ----
+    // ---- stages, coins, power-up, review (BoardManagerStages.cpp) ----
+    // A cut cube sends a coin from pos to the stage bar.
     void MoveDrop(eng::Vec3 pos);
+    // The coin landed: the bar grows by 5 and the glow (with its stage check) starts.
     void CoinArrival(eng::SceneObject* coin);
     void GlowBack();
     void GlowEnd();
     void StageAdd();
+    // Where the coins fly: the world point under the stage bar, else coinTarget.
+    eng::Vec3 StageBarPoint();
     void RowPowerupAdd();
+    // The power-up button; ignored while a turn is still running.
     void RowPowerupActivate();
+    // The cube tapped while the row power-up was armed.
     void rowPowFinish();
     void DePwr();
     void PowAdd();
     eng::Routine StartTheReview();
     void ShowTheReview();
+
+    // ---- the tutorial (BoardManagerTutorial.cpp) ----
     void TutoN();
     void Tuto();
     void Hand2();
     void Hand3();
     void EndTuto();
+    // Leaving play mid-tutorial: drops its pending steps and clears the caption and hands, so
+    // a later game without the tutorial shows none of them.
+    void StopTuto();
     void PwrTuto();
 
     // ---- small helpers shared by the sources ----
@@ -247,6 +264,11 @@ public:
     bool AnyCubeMoving(int columns, int rows) const;
 
 private:
+    // True while a rise moves the rows; a fit check asked for meanwhile (the rescue's) waits
+    // for the one the rise ends with, so no trace or second chain runs over moving cubes.
+    bool RiseMoving() const;
+    bool riseMoving_ = false;
+
     void BurstAt(eng::Vec3 pos);
     void BlackBurstAt(eng::Vec3 pos);
     void CollapsePoints();

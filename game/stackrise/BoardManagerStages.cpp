@@ -1,57 +1,91 @@
-// Stages, coins, the row power-up, the review request and the tutorial steps: the calls the
-// cut and the game ends make into them, kept in one place.
+// Stages, coins and the row power-up: every cut cube sends a coin to the stage bar, a full bar
+// completes the stage, and completed cuts charge the power-up that blasts a chosen row. The
+// review request that the fifth stage starts lives here too.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animation.h"
 #include "engine/audio/SoundSource.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/services/GameServices.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/prefs/PrefKeys.h"
-#include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
-#include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
 
+namespace {
+constexpr float kCoinStep = 5;
+constexpr float kCoinFlightSeconds = 0.5f;
+constexpr double kGlowSeconds = 0.4;
+constexpr float kChargeStep = 0.17f;
+constexpr float kChargeReady = 0.999f;
+}  // namespace
+
 // ---- coins and the stage bar ----
+
+eng::Vec3 BoardManager::StageBarPoint() {
+    // The bar is a screen control; the coins fly to the world point under it, at the height of
+    // coinTarget, so they meet it whatever the layout made of the screen.
+    eng::Component* bar = sliderBGImage ? static_cast<eng::Component*>(sliderBGImage)
+                                        : (sc ? static_cast<eng::Component*>(sc->ProgressSlider) : nullptr);
+    auto* rt = bar ? bar->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+    eng::Camera* cam = eng::Camera::Main(scene());
+    if (!rt || !cam || rt->screenRect.w <= 0 || rt->screenRect.h <= 0) return coinTarget;
+    const eng::Input& input = engine().input();
+    const eng::Vec2 screen(static_cast<float>(input.screenWidth), static_cast<float>(input.screenHeight));
+    const eng::Ray ray = cam->ScreenPointToRay(rt->screenRect.Center(), screen);
+    if (std::abs(ray.direction.y) < 1e-4f) return coinTarget;
+    const float t = (coinTarget.y - ray.origin.y) / ray.direction.y;
+    return t > 0 ? ray.origin + ray.direction * t : coinTarget;
+}
 
 void BoardManager::MoveDrop(eng::Vec3 pos) {
     eng::SceneObject* coin = GetPooledCoinDrops();
     if (!coin) {
+        // A scene without a coin template still fills its bar.
         CoinArrival(nullptr);
         return;
     }
     coin->transform.SetPosition(pos);
     coin->transform.SetRotation(eng::EulerDegrees(-90.0f, -180.0f, 0.0f));
     coin->SetActive(true);
-    eng::Tween::Move(scene(), *coin, coinTarget, 0.5f, moveEase, [this, coin] { CoinArrival(coin); });
+    eng::Tween::Move(scene(), *coin, StageBarPoint(), kCoinFlightSeconds, moveEase,
+                     [this, coin] { CoinArrival(coin); });
 }
 
 void BoardManager::CoinArrival(eng::SceneObject* coin) {
-    eng::Slider* bar = sc ? sc->ProgressSlider : nullptr;
-    if (bar) {
-        bar->SetValue(bar->value() + 5);
+    if (eng::Slider* bar = sc ? sc->ProgressSlider : nullptr) {
+        // The bar clamps: a coin past a full bar is lost.
+        bar->SetValue(bar->value() + kCoinStep);
         SetText(nxtLvlTxt, BarNumber(bar->value()) + "/" + BarNumber(bar->maxValue));
     }
     PlaySound(tickSound);
     if (glowing) return;
-    BurstAt(coin ? coin->transform.position() : coinTarget);
+    BurstAt(coin ? coin->transform.position() : StageBarPoint());
     glowing = true;
-    if (sliderBGImage) eng::Tween::Color(scene(), *sliderBGImage, sliderGlowColor, 0.4f);
-    Invoke("GlowBack", 0.4, [this] { GlowBack(); });
+    if (sliderBGImage) eng::Tween::Color(scene(), *sliderBGImage, sliderGlowColor, static_cast<float>(kGlowSeconds));
+    Invoke("GlowBack", kGlowSeconds, [this] { GlowBack(); });
 }
 
 void BoardManager::GlowBack() {
-    if (sliderBGImage) eng::Tween::Color(scene(), *sliderBGImage, sliderBGColor, 0.4f);
+    if (sliderBGImage) eng::Tween::Color(scene(), *sliderBGImage, sliderBGColor, static_cast<float>(kGlowSeconds));
     glowing = false;
     StageAdd();
-    Invoke("GlowEnd", 0.4, [this] { GlowEnd(); });
+    Invoke("GlowEnd", kGlowSeconds, [this] { GlowEnd(); });
 }
 
 void BoardManager::GlowEnd() { glowing = false; }
 
 void BoardManager::StageAdd() {
     eng::Slider* bar = sc ? sc->ProgressSlider : nullptr;
+    // With steps of 5 and maxima in tens this means a full bar.
     if (!bar || !(bar->value() > bar->maxValue - 3) || lvlCompleted) return;
 
     if (tetMode) {
@@ -59,8 +93,9 @@ void BoardManager::StageAdd() {
         lvlCompleted = true;
         Show(reviveButton, false);
         ShowOf(pwrButton, false);
-        BurstAt(coinTarget);
-        Invoke("GlowBack", 0.4, [this] { GlowBack(); });
+        BurstAt(StageBarPoint());
+        // A second glow; its stage check finds the stage already complete.
+        Invoke("GlowBack", kGlowSeconds, [this] { GlowBack(); });
         stage += 1;
         prefs().SetInt(PrefKeys::Stage, stage);
         SetText(endScoreTxt, "Stage " + std::to_string(stage) + " Completed");
@@ -81,8 +116,9 @@ void BoardManager::StageAdd() {
         SetText(curLvlTxt, "Stage " + std::to_string(stage + 1));
         SetText(nxtLvlTxt, "0/" + BarNumber(bar->maxValue));
         if (sc) PlaySound(sc->LvlCompletedSound);
-        BurstAt(coinTarget);
+        BurstAt(StageBarPoint());
         if (comboTxt) {
+            // Off and on again, so the caption's own animation plays from the start.
             eng::SceneObject& caption = comboTxt->gameObject();
             caption.SetActive(false);
             comboTxt->text = "Stage " + std::to_string(stage) + " Completed";
@@ -98,20 +134,26 @@ void BoardManager::StageAdd() {
 
 void BoardManager::RowPowerupAdd() {
     if (!pwrSliderImg) return;
-    pwrSliderImg->fillAmount = std::min(1.0f, pwrSliderImg->fillAmount + 0.17f);
-    if (pwrSliderImg->fillAmount >= 0.999f) {
-        if (pwrButton) pwrButton->interactable = true;
-        ShowOf(pwrImg, true);
-    }
+    pwrSliderImg->fillAmount = std::min(1.0f, pwrSliderImg->fillAmount + kChargeStep);
+    if (pwrSliderImg->fillAmount < kChargeReady) return;
+    const bool wasReady = pwrButton && pwrButton->interactable;
+    if (pwrButton) pwrButton->interactable = true;
+    ShowOf(pwrImg, true);
+    if (!wasReady) ReplayAnim(pwrButtonAnim);
 }
 
 void BoardManager::RowPowerupActivate() {
+    // Only between turns: armed while a cut chain runs, the chain's end would disarm it again
+    // (and in the rising mode skip the rise) with the charge already spent.
+    if (!canDraw || gameOver || rowPwrActivated) return;
     canDraw = false;
     rowPwrActivated = true;
     ReviveRequest();
+    rowPwr = true;  // waits for the cube that picks the row
 }
 
 void BoardManager::rowPowFinish() {
+    rowPwr = false;
     if (!tetMode) rowPwrActivated = false;
     PlaySound(matchSound);
     Show(arrows, false);
@@ -123,6 +165,10 @@ void BoardManager::DePwr() {
     if (pwrButton) pwrButton->interactable = false;
     ShowOf(pwrImg, false);
     if (pwrSliderImg) pwrSliderImg->fillAmount = 0;
+    if (pwrButtonAnim && pwrButtonAnim->IsPlaying()) {
+        pwrButtonAnim->Stop();
+        if (!pwrButtonAnim->clips.empty()) pwrButtonAnim->Sample(pwrButtonAnim->clips.front().name, 0);
+    }
 }
 
 void BoardManager::PowAdd() {
@@ -134,93 +180,15 @@ void BoardManager::PowAdd() {
 
 eng::Routine BoardManager::StartTheReview() {
     co_await eng::Wait(2.0);
-    eng::Log::Info("review requested");
+    eng::GameServices* services = engine().services;
+    if (!services) co_return;
+    _reviewManager = &services->CreateReviewManager();
+    auto request = _reviewManager->RequestReviewFlow();
+    while (!request->isDone()) co_await eng::NextFrame();
+    // A failed request shows the player nothing.
+    if (request->failed()) co_return;
+    auto launch = _reviewManager->LaunchReviewFlow(request->result());
+    while (!launch->isDone()) co_await eng::NextFrame();
 }
 
 void BoardManager::ShowTheReview() { StartRoutine("StartTheReview", StartTheReview()); }
-
-// ---- tutorial ----
-
-namespace {
-void ShowOffered(ShapeChecker* sc, std::size_t slot, bool on) {
-    if (sc && slot < sc->CurrMinos.size() && sc->CurrMinos[slot]) sc->CurrMinos[slot]->gameObject().SetActive(on);
-}
-}  // namespace
-
-void BoardManager::TutoN() {
-    tutoing = true;
-    handed = 1;
-    Show(hand, false);
-    Show(hand2, false);
-    Show(hand3, false);
-    Invoke("Tuto", 0.25, [this] { Tuto(); });
-}
-
-void BoardManager::Tuto() {
-    switch (handed) {
-        case 1:
-            ShowOffered(sc, 0, false);
-            ShowOffered(sc, 2, false);
-            ShowOf(pwrButton, false);
-            if (levelMode) return;
-            handed = 2;
-            ShowOf(tutoTxt, true);
-            SetText(tutoTxt, "Draw these shapes below to erase");
-            Show(hand0St, true);
-            break;
-        case 2:
-            handed = 3;
-            PlaySound(matchSound);
-            ShowOffered(sc, 0, true);
-            Show(hand0St, false);
-            Invoke("Hand2", tetMode ? 0.8 : 0.5, [this] { Hand2(); });
-            SetText(tutoTxt, tetMode ? "Don't let the blocks surpass the top" : "Try to clear rows to get combo");
-            break;
-        case 3:
-            handed = 4;
-            ShowOffered(sc, 1, true);
-            Show(hand2, false);
-            SetText(tutoTxt, tetMode ? "Fill the bar on top to complete stages"
-                                     : "Clear rows and columns to spawn new blocks");
-            if (hand3) {
-                eng::Vec3 p = hand3->transform.position();
-                hand3->transform.SetPosition(eng::Vec3(p.x, -1.63f, 3.28f));
-            }
-            Invoke("Hand3", tetMode ? 0.8 : 0.5, [this] { Hand3(); });
-            break;
-        case 4:
-            tutoing = false;
-            SetText(tutoTxt, "You are ready!");
-            Show(hand3, false);
-            ShowOf(pwrButton, true);
-            Invoke("EndTuto", 2.5, [this] { EndTuto(); });
-            tutoed = 1;
-            for (int c = 0; c < width; ++c)
-                for (int r = 0; r < kRows; ++r)
-                    if (CubeMan* cube = CubeAt(c, r)) cube->WillPowerCheck();
-            break;
-        default:
-            break;
-    }
-}
-
-void BoardManager::Hand2() { Show(hand2, true); }
-void BoardManager::Hand3() { Show(hand3, true); }
-
-void BoardManager::EndTuto() {
-    handed = 0;
-    noMatchCounter = 0;
-    SetText(tutoTxt, "");
-    ShowOf(tutoTxt, false);
-    Show(hand0, false);
-    Show(hand0St, false);
-    Show(hand, false);
-    Show(hand2, false);
-    Show(hand3, false);
-    Show(nomTuto, false);
-}
-
-void BoardManager::PwrTuto() {
-    if (pwrSliderImg) pwrSliderImg->fillAmount = 1;
-    if (pwrButton) pwrButton->interactable = true;
-}

@@ -52,7 +52,9 @@ void CubeMan::OnPointerDown() {
         SetColor(highlColor);
         return;
     }
-    if (BM->rowPwrActivated) {
+    // Armed and still waiting for its row: once a cube has picked it, taps during the blast
+    // must not start another one.
+    if (BM->rowPwrActivated && BM->rowPwr) {
         if (columnPow || rowPow || gravityPow) {
             columnPow = false;
             if (gravityPow) BM->gravityPowered = true;

@@ -37,14 +37,15 @@ void UiDrawer::Plain(const Rect& r, const Color& c) {
                     MakeVertex(Vec3(r.x, r.y + r.h, 0), 0, 0, c, Page::Plain));
 }
 
-void UiDrawer::Picture(const Rect& r, const Image& image, Color tint) {
+void UiDrawer::Picture(const Rect& r, const Image& image, Color tint, bool mirrorX, bool mirrorY) {
     if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
     const gl::Picture pic = pictures_.Sprite(image.sprite);
     if (!pic.found) tint = Color(kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a);
     fill_ = FillTriangles(image.fillMethod, image.fillAmount);
     // Unit-square points map to the rectangle and, through the same fractions, to the picture.
     auto vertex = [&](Vec2 t) {
-        return MakeVertex(Vec3(r.x + t.x * r.w, r.y + t.y * r.h, 0), pic.u0 + t.x * (pic.u1 - pic.u0),
+        const Vec2 at(mirrorX ? 1 - t.x : t.x, mirrorY ? 1 - t.y : t.y);
+        return MakeVertex(Vec3(r.x + at.x * r.w, r.y + at.y * r.h, 0), pic.u0 + t.x * (pic.u1 - pic.u0),
                           pic.v1 + t.y * (pic.v0 - pic.v1), tint, pic.page);
     };
     for (std::size_t i = 0; i + 2 < fill_.size(); i += 3)
@@ -95,7 +96,7 @@ void UiDrawer::Draw(Scene& scene) {
             Color tint = image->color;
             if (const Button* b = Enabled<Button>(obj))
                 tint = Times(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : b->normalColor);
-            Picture(r, *image, Faded(tint, node.alpha));
+            Picture(r, *image, Faded(tint, node.alpha), node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
         }
         if (const Slider* s = Enabled<Slider>(obj)) {
             Plain(r, Faded(s->backgroundColor, node.alpha));

@@ -24,7 +24,8 @@ public:
     void Draw(Scene& scene);
 
 private:
-    void Picture(const Rect& r, const Image& image, Color tint);
+    // A control scaled by a negative amount shows its picture (and its fill) mirrored.
+    void Picture(const Rect& r, const Image& image, Color tint, bool mirrorX = false, bool mirrorY = false);
     void Plain(const Rect& r, const Color& c);
     void Label(const Rect& r, const Text& text, float pixelsPerUnit, float alpha);
 

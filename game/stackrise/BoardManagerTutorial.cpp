@@ -1,0 +1,106 @@
+// The tutorial: three fixed shapes offered one at a time, with a caption and pointing hands.
+// EndlessMode and StatcMode start it when it is due; every match advances it (ShapeCheck
+// calls Tuto before it updates the offer).
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Widgets.h"
+#include "game/stackrise/BlockParent.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/ShapeChecker.h"
+
+namespace {
+
+constexpr double kFirstStepDelay = 0.25;
+constexpr double kEndDelay = 2.5;
+
+void ShowOffered(ShapeChecker* sc, std::size_t slot, bool on) {
+    if (sc && slot < sc->CurrMinos.size() && sc->CurrMinos[slot]) sc->CurrMinos[slot]->gameObject().SetActive(on);
+}
+
+}  // namespace
+
+void BoardManager::TutoN() {
+    tutoing = true;
+    handed = 1;
+    Show(hand, false);
+    Show(hand2, false);
+    Show(hand3, false);
+    Invoke("Tuto", kFirstStepDelay, [this] { Tuto(); });
+}
+
+void BoardManager::Tuto() {
+    // The next hand shows a little later in the rising mode, once its row has risen.
+    const double handDelay = tetMode ? 0.8 : 0.5;
+    switch (handed) {
+        case 1:
+            ShowOffered(sc, 0, false);
+            ShowOffered(sc, 2, false);
+            ShowOf(pwrButton, false);
+            if (levelMode) return;
+            handed = 2;
+            ShowOf(tutoTxt, true);
+            SetText(tutoTxt, "Draw these shapes below to erase");
+            Show(hand0St, true);
+            break;
+        case 2:
+            handed = 3;
+            PlaySound(matchSound);
+            ShowOffered(sc, 0, true);
+            Show(hand0St, false);
+            Invoke("Hand2", handDelay, [this] { Hand2(); });
+            SetText(tutoTxt, tetMode ? "Don't let the blocks surpass the top" : "Try to clear rows to get combo");
+            break;
+        case 3:
+            handed = 4;
+            ShowOffered(sc, 1, true);
+            Show(hand2, false);
+            SetText(tutoTxt, tetMode ? "Fill the bar on top to complete stages"
+                                     : "Clear rows and columns to spawn new blocks");
+            if (hand3) {
+                const eng::Vec3 p = hand3->transform.position();
+                hand3->transform.SetPosition(eng::Vec3(p.x, -1.63f, 3.28f));
+            }
+            Invoke("Hand3", handDelay, [this] { Hand3(); });
+            break;
+        case 4:
+            tutoing = false;
+            SetText(tutoTxt, "You are ready!");
+            Show(hand3, false);
+            ShowOf(pwrButton, true);
+            Invoke("EndTuto", kEndDelay, [this] { EndTuto(); });
+            tutoed = 1;
+            for (int c = 0; c < width; ++c)
+                for (int r = 0; r < kRows; ++r)
+                    if (CubeMan* cube = CubeAt(c, r)) cube->WillPowerCheck();
+            break;
+        default:
+            break;
+    }
+}
+
+void BoardManager::Hand2() { Show(hand2, true); }
+void BoardManager::Hand3() { Show(hand3, true); }
+
+void BoardManager::EndTuto() {
+    handed = 0;
+    noMatchCounter = 0;
+    SetText(tutoTxt, "");
+    ShowOf(tutoTxt, false);
+    Show(hand0, false);
+    Show(hand0St, false);
+    Show(hand, false);
+    Show(hand2, false);
+    Show(hand3, false);
+    Show(nomTuto, false);
+}
+
+void BoardManager::StopTuto() {
+    for (const char* step : {"Tuto", "Hand2", "Hand3", "EndTuto"}) CancelInvoke(step);
+    tutoing = false;
+    EndTuto();
+}
+
+void BoardManager::PwrTuto() {
+    if (pwrSliderImg) pwrSliderImg->fillAmount = 1;
+    if (pwrButton) pwrButton->interactable = true;
+}
