@@ -1,12 +1,16 @@
 #include "app/Host.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <random>
 
+#include "app/AutoPlayer.h"
 #include "app/Dump.h"
 #include "app/FrameLoop.h"
+#include "app/ProcessStatus.h"
 #include "app/ScriptRunner.h"
 #include "app/TestScene.h"
 #include "engine/audio/Mixer.h"
@@ -16,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/GameServices.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "game/scenes/StackriseScene.h"
@@ -25,6 +30,9 @@ namespace app {
 namespace {
 
 constexpr long kDefaultHeadlessFrames = 60;
+
+// Taken while the program is being loaded, before main(): the start of the start-up time.
+const auto kProcessStart = std::chrono::steady_clock::now();
 
 int Fail(const std::string& message, int code) {
     std::cerr << "stackrise: " << message << "\n";
@@ -51,13 +59,24 @@ int RunGame(const Options& o) {
 
     std::unique_ptr<eng::Prefs> prefs;
     std::filesystem::path dataDir;
-    try {
-        dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
-        const std::filesystem::path& dir = dataDir;
-        prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(dir));
-    } catch (const std::exception& e) {
-        return Fail(e.what(), 1);
+    if (o.autoplay && o.dataDir.empty()) {
+        // The autoplayer's games must not overwrite a person's progress: unless told where to
+        // keep its own, it keeps none.
+        prefs = std::make_unique<eng::Prefs>(eng::Prefs::InMemory());
+    } else {
+        try {
+            dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
+            const std::filesystem::path& dir = dataDir;
+            prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(dir));
+        } catch (const std::exception& e) {
+            return Fail(e.what(), 1);
+        }
     }
+
+    // The outside services' stand-ins keep their records beside the preferences, opened after them.
+    std::unique_ptr<eng::GameServices> services = dataDir.empty()
+                                                      ? eng::GameServices::InMemory(o.servicesOffline)
+                                                      : eng::GameServices::Open(dataDir, o.servicesOffline);
 
     const bool wantGl = !o.headless || !o.screenshot.empty();
     std::unique_ptr<plat::Platform> platform;
@@ -92,6 +111,7 @@ int RunGame(const Options& o) {
     engine.openUrl = [&](const std::string& url) { return platform->OpenUrl(url); };
     engine.systemLanguage = platform->SystemLanguage();
     engine.dataDir = dataDir.string();
+    services->Attach(engine);
 
     std::unique_ptr<eng::Renderer> renderer;
     if (platform->HasGl()) {
@@ -116,8 +136,43 @@ int RunGame(const Options& o) {
     }
 
     FrameLoop loop(*platform, engine, &mixer, !o.headless);
-    loop.SetFrameLimit(o.frames ? *o.frames : (o.headless && !script ? kDefaultHeadlessFrames : -1));
-    auto frame = [&] { return loop.RunFrame(); };
+    loop.SetFrameLimit(o.frames ? *o.frames : (o.headless && !script && !o.autoplay ? kDefaultHeadlessFrames : -1));
+
+    std::unique_ptr<AutoPlayer> player;
+    std::optional<long> gameLimit = o.games;
+    int faults = 0;
+    if (o.autoplay) {
+        AutoPlayerOptions ao;
+        ao.mode = *ParseAutoMode(o.autoplayMode);
+        ao.seed = config.seed;
+        player = std::make_unique<AutoPlayer>(engine, ao);
+        player->onGameEnd = [](const GameRecord& g) { std::printf("%s\n", FormatGameLine(g).c_str()); std::fflush(stdout); };
+        player->onFault = [&faults](const std::string& what) {
+            ++faults;
+            std::fprintf(stderr, "stackrise: autoplay fault: %s\n", what.c_str());
+        };
+        // Headless, with nothing else to stop it, one game is the run.
+        if (!gameLimit && !o.frames && o.headless) gameLimit = 1;
+    }
+    bool firstFrameReported = false;
+    auto frame = [&] {
+        if (player) {
+            if (gameLimit && player->gamesPlayed() >= *gameLimit) return false;
+            player->BeforeFrame();
+        }
+        if (!loop.RunFrame()) return false;
+        if (o.exitAfterFirstFrame && !firstFrameReported) {
+            firstFrameReported = true;
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            const MemoryStatus m = ReadMemoryStatus();
+            std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms,
+                        m.peakResidentKb, m.residentKb, m.privateKb);
+            std::fflush(stdout);
+            return false;
+        }
+        return true;
+    };
 
     try {
         engine.LoadSceneNow(o.scene);
@@ -148,6 +203,10 @@ int RunGame(const Options& o) {
             return Fail(o.screenshot + ": cannot write the screenshot " + error, 1);
     }
     audio->Close();
+    if (player) {
+        std::printf("autoplay games=%d faults=%d frames=%ld\n", player->gamesPlayed(), faults, loop.framesRun());
+        if (faults > 0) return 4;
+    }
     return 0;
 }
 

@@ -21,6 +21,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(120, 8192));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 8192));
     cli.add_flag("--verbose", o.verbose, "show information lines of the log");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "let the autoplayer play the block-shape puzzle; one line per game on stdout");
+    cli.add_option("--autoplay-mode", o.autoplayMode, "games the autoplayer starts: rising, static or mixed")
+        ->check(CLI::IsMember({"rising", "static", "mixed"}))
+        ->capture_default_str();
+    long games = 0;
+    auto* gamesOpt = cli.add_option("--games", games, "with --autoplay: stop after this many games")
+                         ->check(CLI::PositiveNumber);
+    cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
+                 "stop once the first frame is shown; print its time and the memory in use");
     cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");
     try {
         cli.parse(argc, argv);
@@ -32,6 +42,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     if (seedOpt->count()) o.seed = seed;
     if (framesOpt->count()) o.frames = frames;
+    if (gamesOpt->count()) o.games = games;
+    if (o.games && !o.autoplay) {
+        std::cerr << "stackrise: --games counts autoplayed games; add --autoplay (see --help)\n";
+        return 2;
+    }
+    if (o.autoplay && !o.script.empty()) {
+        std::cerr << "stackrise: --autoplay and --script both give the input; use one (see --help)\n";
+        return 2;
+    }
     return std::nullopt;
 }
 

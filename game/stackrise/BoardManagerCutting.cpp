@@ -533,7 +533,12 @@ eng::Routine BoardManager::DecreaseRowCo() {
     NeighboursFill();
 
     if (!tetMode) {
-        if (!lvlCompleted && !gameOver) canDraw = true;
+        // Tracing comes back through the fit check: a settled board where nothing fits must
+        // end the game or bring the rescue, not wait for a trace that cannot be made.
+        if (!lvlCompleted && !gameOver) {
+            ResetScanState();
+            BoardCubes();
+        }
         co_return;
     }
 
@@ -546,8 +551,10 @@ eng::Routine BoardManager::DecreaseRowCo() {
         co_return;
     }
     if (rowPwrActivated) {
+        // The blast costs no rise; whether tracing comes back is the fit check's verdict.
         rowPwrActivated = false;
-        canDraw = true;
+        ResetScanState();
+        BoardCubes();
     } else {
         StartRoutine("IncreaseFullRow", IncreaseFullRow());
     }

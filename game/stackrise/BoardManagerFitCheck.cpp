@@ -21,6 +21,7 @@ void BoardManager::CutCubes() {
 }
 
 void BoardManager::BoardCubes() {
+    if (RiseMoving()) return;
     for (;;) {
         const int last = static_cast<int>(sc->CurrMinos.size()) - 1;
         nullCount = 0;
@@ -54,16 +55,7 @@ void BoardManager::BoardCubes() {
                 if (topTaken) StartRoutine("AlertSounds", AlertSounds());
             }
 
-            ShapeRules::FitGrid grid;
-            grid.width = std::min(width, kColumns);
-            grid.height = std::min(height, kRows);
-            for (int c = 0; c < grid.width; ++c) {
-                for (int r = 0; r < grid.height; ++r) {
-                    if (!occupied[c][r]) continue;
-                    auto* cube = allBlocks[c][r]->GetComponent<CubeMan>();
-                    grid.usable[c][r] = cube && !cube->BlackBlock && !cube->drawed;
-                }
-            }
+            const ShapeRules::FitGrid grid = TraceableGrid(height);
             counter = static_cast<int>(shape->diffs.size());
             if (auto fit = ShapeRules::FindFit(grid, shape->diffs, &nullCount)) {
                 checkx = dx = fit->column;
@@ -111,6 +103,21 @@ void BoardManager::BoardCubes() {
         }
         return;
     }
+}
+
+ShapeRules::FitGrid BoardManager::TraceableGrid(int rows) const {
+    ShapeRules::FitGrid grid;
+    grid.width = std::min(width, kColumns);
+    grid.height = std::min(rows, kRows);
+    for (int c = 0; c < grid.width; ++c) {
+        for (int r = 0; r < grid.height; ++r) {
+            eng::SceneObject* o = allBlocks[c][r];
+            if (!o || !o->activeSelf()) continue;
+            auto* cube = o->GetComponent<CubeMan>();
+            grid.usable[c][r] = cube && !cube->BlackBlock && !cube->drawed;
+        }
+    }
+    return grid;
 }
 
 namespace {

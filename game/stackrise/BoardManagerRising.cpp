@@ -17,7 +17,10 @@ constexpr int kReviveSteps = 200;  // of 0.005 each, one per 0.03 s wait
 
 // ---- the rise ----
 
+bool BoardManager::RiseMoving() const { return riseMoving_ && IsRoutineRunning("IncreaseFullRow"); }
+
 eng::Routine BoardManager::IncreaseFullRow() {
+    riseMoving_ = true;
     // The top row's objects come back as the new bottom row. A scratch list of its own keeps a
     // trace that the rescue re-allowed meanwhile out of the way.
     std::vector<eng::SceneObject*> risen;
@@ -53,6 +56,7 @@ eng::Routine BoardManager::IncreaseFullRow() {
     NeighboursFill();
     // The next fit check measures the stack again; until then the scans must stay on the board.
     height = std::min(height + 1, kRows);
+    riseMoving_ = false;
     ResetScanState();
     BoardCubes();
     co_await eng::NextFrame();

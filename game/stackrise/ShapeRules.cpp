@@ -46,6 +46,22 @@ float RoundHalfEven(float v) {
     return std::fmod(lower, 2.0f) == 0 ? lower : lower + 1;
 }
 
+bool FitsAt(const FitGrid& grid, int column, int row, const std::vector<eng::Vec3>& steps, std::vector<Fit>* cells) {
+    if (!grid.Usable(column, row)) return false;
+    if (cells) {
+        cells->clear();
+        cells->push_back(Fit{column, row});
+    }
+    float x = static_cast<float>(column), z = static_cast<float>(row);
+    for (const eng::Vec3& step : steps) {
+        x = RoundHalfEven(x - step.x);
+        z = RoundHalfEven(z - step.z);
+        if (!grid.Usable(static_cast<int>(x), static_cast<int>(z)) || x < 0 || z < 0) return false;
+        if (cells) cells->push_back(Fit{static_cast<int>(x), static_cast<int>(z)});
+    }
+    return true;
+}
+
 std::optional<Fit> FindFit(const FitGrid& grid, const std::vector<eng::Vec3>& steps, int* unusableAnchors) {
     for (int c = 0; c < grid.width; ++c) {
         for (int r = 0; r < grid.height; ++r) {
@@ -53,17 +69,7 @@ std::optional<Fit> FindFit(const FitGrid& grid, const std::vector<eng::Vec3>& st
                 if (unusableAnchors) ++*unusableAnchors;
                 continue;
             }
-            float x = static_cast<float>(c), z = static_cast<float>(r);
-            bool fits = true;
-            for (const eng::Vec3& step : steps) {
-                x = RoundHalfEven(x - step.x);
-                z = RoundHalfEven(z - step.z);
-                if (!grid.Usable(static_cast<int>(x), static_cast<int>(z)) || x < 0 || z < 0) {
-                    fits = false;
-                    break;
-                }
-            }
-            if (fits) return Fit{c, r};
+            if (FitsAt(grid, c, r, steps)) return Fit{c, r};
         }
     }
     return std::nullopt;

@@ -53,6 +53,12 @@ struct Fit {
     int column = 0;
     int row = 0;
 };
+// Whether the shape fits with its first cube on the anchor: each step from there lands on a
+// usable cell. When it fits and cells is given, cells gets the anchor and every cell walked,
+// in step order. FindFit asks this of each anchor in turn; a player choosing among every
+// place asks it of all of them.
+bool FitsAt(const FitGrid& grid, int column, int row, const std::vector<eng::Vec3>& steps,
+            std::vector<Fit>* cells = nullptr);
 // The first anchor, column by column from the left and each column bottom-up, from which
 // every step of the shape lands on a usable cell. unusableAnchors counts the anchors that
 // were not usable themselves before the search ended.

@@ -1,0 +1,538 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/ScriptRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/PointerDispatch.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+#include "game/stackrise/BlockParent.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/ShapeChecker.h"
+
+namespace app {
+namespace {
+
+using Type = plat::InputEvent::Type;
+
+// Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
+constexpr int kMinStepFrames = 2;
+constexpr int kMaxStepFrames = 3;
+// A control is not tapped again this soon: its first tap may still be playing out (a fade).
+constexpr long kRetapFrames = 45;
+// After a gesture the player looks at the result for a moment before the next one.
+constexpr int kSettleFrames = 2;
+
+bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+bool Shown(const eng::SceneObject* o) { return o && o->activeInHierarchy(); }
+
+struct Prompt {
+    const char* panel;
+    const char* close;
+};
+constexpr Prompt kPrompts[] = {
+    {"reviewUI", "ReviewNotNow"},          {"RateUI", "RateClose"},
+    {"achievementsUI", "CloseAchievements"}, {"leaderboardsUI", "CloseLeaderboards"},
+    {"PrefsDeletePanel", "PrefsDeleteCancel"}, {"CreditsPanel", "CreditsClose"},
+    {"OptionsPanel", "OptionsClose"},
+};
+
+bool IsWithin(const eng::SceneObject* inner, const eng::SceneObject& outer) {
+    for (const eng::SceneObject* o = inner; o; o = o->parent())
+        if (o == &outer) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<AutoMode> ParseAutoMode(std::string_view name) {
+    if (name == "rising") return AutoMode::Rising;
+    if (name == "static") return AutoMode::Static;
+    if (name == "mixed") return AutoMode::Mixed;
+    return std::nullopt;
+}
+
+const char* AutoModeName(AutoMode mode) {
+    switch (mode) {
+        case AutoMode::Rising: return "rising";
+        case AutoMode::Static: return "static";
+        case AutoMode::Mixed: return "mixed";
+    }
+    return "rising";
+}
+
+std::string FormatGameLine(const GameRecord& g) {
+    char line[256];
+    std::snprintf(line, sizeof line, "game=%d mode=%s stage=%d score=%d cuts=%d rows=%d frames=%ld end=%s revived=%d powerups=%d",
+                  g.number, g.mode.c_str(), g.stage, g.score, g.cuts, g.rows, g.frames,
+                  g.stageCompleted ? "stage-completed" : "lost", g.revived ? 1 : 0, g.powerUps);
+    return line;
+}
+
+AutoPlayer::AutoPlayer(eng::Engine& engine, AutoPlayerOptions options)
+    : engine_(engine), options_(options), rng_(options.seed ^ 0xa070b1a7e5ULL) {
+    previousOnLoad_ = engine_.onSceneLoaded;
+    engine_.onSceneLoaded = [this](eng::Scene& s) {
+        if (previousOnLoad_) previousOnLoad_(s);
+        // The old scene's objects are gone, and so is any touch in progress on them.
+        rebind_ = true;
+        gesture_ = Gesture::None;
+        steps_.clear();
+        wait_ = 0;
+    };
+    steps_.reserve(32);
+    walk_.reserve(8);
+    cells_.reserve(3 * 54 * 5);
+    candidates_.reserve(3 * 54);
+    recorded_ = true;  // no game yet
+}
+
+AutoPlayer::~AutoPlayer() { engine_.onSceneLoaded = previousOnLoad_; }
+
+bool AutoPlayer::Bind() {
+    if (rebind_) {
+        rebind_ = false;
+        bm_ = nullptr;
+        sc_ = nullptr;
+        eng::Scene* scene = engine_.activeScene();
+        eng::SceneObject* o = scene ? scene->FindAny("BoardManager") : nullptr;
+        bm_ = o ? o->GetComponent<BoardManager>() : nullptr;
+        sc_ = bm_ ? bm_->sc : nullptr;
+        if (!sc_) bm_ = nullptr;
+        if (bm_) lastUpCount_ = bm_->upCount;
+    }
+    return bm_ != nullptr;
+}
+
+bool AutoPlayer::InRisingGame() const { return bm_->tetMode; }
+
+AutoMode AutoPlayer::ModeOfNextGame() const {
+    if (options_.mode != AutoMode::Mixed) return options_.mode;
+    return gamesPlayed_ % 2 == 0 ? AutoMode::Rising : AutoMode::Static;
+}
+
+std::string AutoPlayer::BoardPicture() const {
+    // Top row first: '.' empty, 'o' plain, 'b' black, 'd' double, 'p' power, '*' in the trace.
+    std::string out = "frame " + std::to_string(engine_.time().frameCount) + ", board";
+    for (int r = BoardManager::kRows - 1; r >= 0; --r) {
+        out += r == BoardManager::kRows - 1 ? " " : "/";
+        for (int c = 0; c < BoardManager::kColumns; ++c) {
+            const eng::SceneObject* o = bm_->allBlocks[c][r];
+            const CubeMan* cube = o ? o->GetComponent<CubeMan>() : nullptr;
+            char ch = '.';
+            if (o && o->activeSelf() && cube) {
+                ch = cube->drawed ? '*' : cube->BlackBlock ? 'b' : cube->DoubleBlock ? 'd' : (cube->rowPow || cube->columnPow) ? 'p' : 'o';
+            }
+            out += ch;
+        }
+    }
+    out += ", offer";
+    for (const BlockParent* t : sc_->CurrMinos) {
+        for (std::size_t i = 0; i < sc_->PrefMinos.size(); ++i)
+            if (sc_->PrefMinos[i] == t) out += " " + std::to_string(i) + (t->OnDisplay() ? "" : "(hidden)");
+    }
+    return out;
+}
+
+void AutoPlayer::Fault(const std::string& what) {
+    ++faults_;
+    if (onFault)
+        onFault(what);
+    else
+        eng::Log::Warning("autoplay: " + what);
+}
+
+void AutoPlayer::StartRecord() {
+    current_ = GameRecord{};
+    recorded_ = false;
+    endDecided_ = false;
+    nothingFitsReported_ = false;
+    lastUpCount_ = bm_->upCount;
+}
+
+void AutoPlayer::FinishGame() {
+    current_.number = ++gamesPlayed_;
+    current_.score = bm_->Score;
+    recorded_ = true;
+    if (onGameEnd) onGameEnd(current_);
+}
+
+void AutoPlayer::BeforeFrame() {
+    ++frames_;
+    if (!Bind()) return;
+    Observe();
+    if (!recorded_) ++current_.frames;
+
+    if (++idle_ > options_.stallFrames) {
+        char state[160];
+        std::snprintf(state, sizeof state,
+                      "canDraw=%d gameOver=%d lvlCompleted=%d goin=%d gameplayStart=%d rowPwrActivated=%d",
+                      bm_->canDraw, bm_->gameOver, bm_->lvlCompleted, sc_->goin, sc_->gameplayStart,
+                      bm_->rowPwrActivated);
+        Fault("the game took no touch for " + std::to_string(options_.stallFrames) + " frames (" + state +
+              "); reloading the scene");
+        idle_ = 0;
+        recorded_ = true;  // the stuck game is not reported as played
+        gesture_ = Gesture::None;
+        engine_.LoadScene(engine_.activeSceneName());
+        return;
+    }
+
+    if (gesture_ != Gesture::None) {
+        Advance();
+        return;
+    }
+    if (checking_ != Gesture::None) AfterGesture();
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    Decide();
+}
+
+void AutoPlayer::Observe() {
+    // The collapse chain counts each emptied row (and blast) up from zero; the combo step
+    // resets the count, never in the same frame as an increase.
+    if (bm_->upCount > lastUpCount_ && !recorded_) current_.rows += bm_->upCount - lastUpCount_;
+    lastUpCount_ = bm_->upCount;
+
+    const bool inPlay = sc_->gameplayStart && !bm_->gameOver && !bm_->lvlCompleted && !Shown(sc_->EndUI);
+    if (!inPlay) return;
+    if (recorded_) StartRecord();
+    current_.mode = bm_->tetMode ? "rising" : "static";
+    current_.stage = bm_->stage + 1;
+}
+
+void AutoPlayer::Decide() {
+    eng::Scene& scene = *engine_.activeScene();
+    // A prompt or panel over the game: close it the way a player who wants to play on would.
+    for (const Prompt& p : kPrompts) {
+        if (scene.Find(p.panel)) {
+            Tap(p.close);
+            return;
+        }
+    }
+    if (sc_->goin) return;
+
+    if (Shown(sc_->homeUI) && !sc_->gameplayStart) {
+        if (sc_->homeUI->alpha >= 1) Tap(ModeOfNextGame() == AutoMode::Static ? "StatcMode" : "EndlessMode");
+        return;
+    }
+
+    if (Shown(sc_->EndUI)) {
+        if (sc_->EndUI->alpha < 1) return;
+        if (!recorded_) current_.stageCompleted = bm_->lvlCompleted;
+        if (Shown(bm_->reviveButton)) {
+            if (!endDecided_) {
+                endDecided_ = true;
+                if (!bm_->revieved && rng_.Value() < options_.reviveChance && Tap("ReviveRequest")) {
+                    current_.revived = true;
+                    return;
+                }
+            }
+            Tap("ContinueEnd");
+            return;
+        }
+        if (Shown(bm_->restButton)) {
+            if (!recorded_) FinishGame();
+            const bool nextRising = ModeOfNextGame() != AutoMode::Static;
+            // From a rising game's end screen the home control starts a new rising game; the
+            // menu control in play leads home from there.
+            Tap(nextRising == InRisingGame() ? "LEndUI" : "homeTxt");
+        }
+        return;
+    }
+
+    if (!sc_->gameplayStart || bm_->gameOver || bm_->lvlCompleted) return;
+    if (bm_->rowPwrActivated && Shown(bm_->arrows)) {
+        PlanPowerTap();
+        return;
+    }
+    if (!bm_->canDraw) return;
+    endDecided_ = false;  // a revive brought the game back
+
+    if ((ModeOfNextGame() != AutoMode::Static) != InRisingGame()) {
+        // The wrong mode for the next game: leave it unplayed and go home.
+        if (Tap("Starter")) recorded_ = true;
+        return;
+    }
+    eng::Button* pwr = bm_->pwrButton;
+    if (pwr && pwr->interactable && Shown(pwr) && rng_.Value() < options_.powerUpChance) {
+        if (Tap("pwrButton")) {
+            ++current_.powerUps;
+            return;
+        }
+    }
+    PlanTrace();
+}
+
+bool AutoPlayer::Tap(std::string_view controlName) {
+    eng::Scene* scene = engine_.activeScene();
+    eng::SceneObject* obj = scene ? scene->Find(controlName) : nullptr;
+    return obj && TapObject(*obj);
+}
+
+bool AutoPlayer::TapObject(eng::SceneObject& obj) {
+    if (lastTap_ == obj.name && frames_ - lastTapFrame_ < kRetapFrames) return false;
+    auto p = ScreenPointOfObject(engine_, obj);
+    if (!p) return false;
+    eng::Scene& scene = *engine_.activeScene();
+    // Only a tap that lands: another panel over the control would take it.
+    eng::SceneObject* under = scene.System<eng::UiSystem>().ControlUnder(scene, *p);
+    if (!IsWithin(under, obj)) return false;
+    lastTap_ = obj.name;
+    lastTapFrame_ = frames_;
+    steps_.clear();
+    steps_.push_back(Step{0, Type::PointerDown, *p});
+    steps_.push_back(Step{1, Type::PointerUp, *p});
+    gesture_ = Gesture::Tap;
+    next_ = 0;
+    wait_ = 0;
+    Advance();
+    return true;
+}
+
+bool AutoPlayer::CubePoint(int column, int row, eng::Vec2& out) {
+    eng::SceneObject* cube = bm_->allBlocks[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+    if (!cube) return false;
+    auto p = ScreenPointOfObject(engine_, *cube);
+    eng::Scene& scene = *engine_.activeScene();
+    const std::string where = BoardManager::SlotName(column, row);
+    if (!p) {
+        Fault("cube " + where + " has no point on the screen");
+        return false;
+    }
+    if (eng::SceneObject* control = scene.System<eng::UiSystem>().ControlUnder(scene, *p)) {
+        Fault("cube " + where + " lies under the control '" + control->name + "'");
+        return false;
+    }
+    eng::SceneObject* hit = scene.System<eng::PointerDispatch>().ObjectUnder(scene, *p);
+    if (hit != cube) {
+        Fault("a touch on cube " + where + " lands on '" + (hit ? hit->name : std::string("nothing")) + "'");
+        return false;
+    }
+    out = *p;
+    return true;
+}
+
+void AutoPlayer::Score(Candidate& c) const {
+    const bool rising = bm_->tetMode;
+    int rowsLeft[BoardManager::kRows] = {};
+    int columnsLeft[BoardManager::kColumns] = {};
+    for (int col = 0; col < BoardManager::kColumns; ++col)
+        for (int r = 0; r < BoardManager::kRows; ++r)
+            if (const eng::SceneObject* o = bm_->allBlocks[col][r]; o && o->activeSelf()) {
+                ++rowsLeft[r];
+                ++columnsLeft[col];
+            }
+    float value = static_cast<float>(c.count);
+    for (int k = 0; k < c.count; ++k) {
+        const ShapeRules::Fit& cell = cells_[static_cast<std::size_t>(c.first + k)];
+        const CubeMan* cube = bm_->CubeAt(cell.column, cell.row);
+        if (!cube) continue;
+        if (cube->rowPow || cube->columnPow) value += 2.0f;
+        if (cube->DoubleBlock) continue;  // it only turns plain
+        --rowsLeft[cell.row];
+        --columnsLeft[cell.column];
+        // The rising mode is lost at the top: cutting high keeps the stack low.
+        if (rising) value += 0.3f * static_cast<float>(cell.row);
+    }
+    for (int k = 0; k < c.count; ++k) {
+        const ShapeRules::Fit& cell = cells_[static_cast<std::size_t>(c.first + k)];
+        if (rowsLeft[cell.row] == 0) {
+            value += 10.0f;
+            rowsLeft[cell.row] = -1;  // counted once
+        }
+        if (!rising && columnsLeft[cell.column] == 0) {
+            value += 10.0f;
+            columnsLeft[cell.column] = -1;
+        }
+    }
+    c.value = value;
+}
+
+bool AutoPlayer::PlanTrace() {
+    grid_ = bm_->TraceableGrid(BoardManager::kRows);
+    candidates_.clear();
+    cells_.clear();
+    for (std::size_t i = 0; i < sc_->CurrMinos.size(); ++i) {
+        const BlockParent* shape = sc_->CurrMinos[i];
+        if (!shape || !shape->OnDisplay()) continue;
+        for (int c = 0; c < grid_.width; ++c) {
+            for (int r = 0; r < grid_.height; ++r) {
+                if (!ShapeRules::FitsAt(grid_, c, r, shape->diffs, &walk_)) continue;
+                Candidate cand;
+                cand.shape = static_cast<int>(i);
+                cand.first = static_cast<int>(cells_.size());
+                cand.count = static_cast<int>(walk_.size());
+                cells_.insert(cells_.end(), walk_.begin(), walk_.end());
+                Score(cand);
+                cand.value += rng_.Value() * 0.5f;
+                candidates_.push_back(cand);
+            }
+        }
+    }
+    if (candidates_.empty()) {
+        if (!nothingFitsReported_) {
+            nothingFitsReported_ = true;
+            Fault("tracing is allowed but no shape on display fits the board (" + BoardPicture() + ")");
+        }
+        return false;
+    }
+    std::size_t pick = 0;
+    if (rng_.Value() < options_.looseChance) {
+        pick = static_cast<std::size_t>(rng_.Range(0, static_cast<int>(candidates_.size())));
+    } else {
+        for (std::size_t k = 1; k < candidates_.size(); ++k)
+            if (candidates_[k].value > candidates_[pick].value) pick = k;
+    }
+    const Candidate& chosen = candidates_[pick];
+    const ShapeRules::Fit* cells = &cells_[static_cast<std::size_t>(chosen.first)];
+    const int n = chosen.count;
+
+    // The finger's way over the cells: depth first from the first cell, sliding back over
+    // cells already traced (which ignore it) where the shape branches.
+    int path[16];
+    int pathLen = 0;
+    bool seen[8] = {};
+    int stack[8];
+    int depth = 0;
+    int remaining = n;
+    for (int start = 0; start < n && remaining > 0; ++start) {
+        if (seen[start]) continue;
+        seen[start] = true;
+        --remaining;
+        path[pathLen++] = start;
+        stack[depth++] = start;
+        while (depth > 0 && remaining > 0) {
+            const int u = stack[depth - 1];
+            int next = -1;
+            for (int v = 0; v < n; ++v) {
+                if (seen[v]) continue;
+                const int d = std::abs(cells[u].column - cells[v].column) + std::abs(cells[u].row - cells[v].row);
+                if (d == 1) {
+                    next = v;
+                    break;
+                }
+            }
+            if (next >= 0) {
+                seen[next] = true;
+                --remaining;
+                path[pathLen++] = next;
+                stack[depth++] = next;
+            } else {
+                --depth;
+                if (depth > 0 && remaining > 0) path[pathLen++] = stack[depth - 1];
+            }
+        }
+        depth = 0;
+    }
+
+    steps_.clear();
+    for (int k = 0; k < pathLen; ++k) {
+        eng::Vec2 p;
+        const ShapeRules::Fit& cell = cells[path[k]];
+        if (!CubePoint(cell.column, cell.row, p)) {
+            steps_.clear();
+            return false;
+        }
+        const int delay = k == 0 ? 0 : rng_.Range(kMinStepFrames, kMaxStepFrames + 1);
+        steps_.push_back(Step{delay, k == 0 ? Type::PointerDown : Type::PointerMove, p});
+    }
+    steps_.push_back(Step{rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, steps_.back().at});
+    gesture_ = Gesture::Trace;
+    traceShape_ = sc_->CurrMinos[static_cast<std::size_t>(chosen.shape)];
+    traceSize_ = n;
+    traceBase_ = static_cast<int>(bm_->CubesToCut.size());
+    gestureClean_ = true;
+    next_ = 0;
+    wait_ = 0;
+    Advance();
+    return true;
+}
+
+bool AutoPlayer::PlanPowerTap() {
+    // The blast takes a whole row: the highest row that holds the most cubes.
+    int bestRow = -1, bestCount = 0;
+    for (int r = BoardManager::kRows - 1; r >= 0; --r) {
+        int count = 0;
+        for (int c = 0; c < BoardManager::kColumns; ++c)
+            if (const eng::SceneObject* o = bm_->allBlocks[c][r]; o && o->activeSelf()) ++count;
+        if (count > bestCount) {
+            bestCount = count;
+            bestRow = r;
+        }
+    }
+    if (bestRow < 0) return false;
+    for (int c = 0; c < BoardManager::kColumns; ++c) {
+        const eng::SceneObject* o = bm_->allBlocks[c][bestRow];
+        if (!o || !o->activeSelf()) continue;
+        eng::Vec2 p;
+        if (!CubePoint(c, bestRow, p)) return false;
+        steps_.clear();
+        steps_.push_back(Step{0, Type::PointerDown, p});
+        steps_.push_back(Step{1, Type::PointerUp, p});
+        gesture_ = Gesture::PowerTap;
+        next_ = 0;
+        wait_ = 0;
+        Advance();
+        return true;
+    }
+    return false;
+}
+
+void AutoPlayer::Advance() {
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    const Step& step = steps_[next_];
+    if (gesture_ == Gesture::Trace) {
+        // Something took tracing away meanwhile, or the shape left the display (the tutorial
+        // hides shapes on its own clock): the result says nothing about recognition.
+        if (!bm_->canDraw || !traceShape_->OnDisplay()) gestureClean_ = false;
+        if (step.type == Type::PointerUp && gestureClean_) {
+            const int took = static_cast<int>(bm_->CubesToCut.size()) - traceBase_;
+            if (took != traceSize_) {
+                Fault("a trace over " + std::to_string(traceSize_) + " cubes took " + std::to_string(took) + " (" + BoardPicture() + ")");
+                gestureClean_ = false;
+            }
+        }
+    }
+    plat::InputEvent e;
+    e.type = step.type;
+    e.x = step.at.x;
+    e.y = step.at.y;
+    engine_.QueueEvent(e);
+    idle_ = 0;
+    ++next_;
+    if (next_ < steps_.size()) {
+        wait_ = steps_[next_].delay - 1;
+        return;
+    }
+    // The last event goes out with this frame: its result shows before the next one.
+    checking_ = gesture_;
+    gesture_ = Gesture::None;
+    wait_ = 0;
+}
+
+void AutoPlayer::AfterGesture() {
+    const Gesture done = checking_;
+    checking_ = Gesture::None;
+    wait_ = kSettleFrames;
+    if (done != Gesture::Trace || !gestureClean_) return;
+    // A cut keeps tracing off until its chain ends; an undone trace hands it back at once.
+    if (bm_->canDraw && !bm_->gameOver) {
+        Fault("a shape traced where the fit search placed it was not cut (" + BoardPicture() + ")");
+        return;
+    }
+    ++current_.cuts;
+}
+
+}  // namespace app

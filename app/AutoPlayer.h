@@ -1,0 +1,159 @@
+// A player for the block-shape puzzle that needs no person: before each frame it looks at the
+// game and queues the touches a player would make, through the same input path (presses,
+// slides and releases at the screen points of cubes, taps on controls). It traces offered
+// shapes where the game's own fit search places them, uses the power-up and the revive now and
+// then, restarts after each end and reports every game. The host runs it for --autoplay; the
+// benchmarks and the soak runs drive it directly. Its choices come from a source seeded by the
+// run's seed, so a headless run replays exactly.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "game/stackrise/ShapeRules.h"
+#include "platform/InputEvent.h"
+
+namespace eng {
+class Engine;
+class Scene;
+class SceneObject;
+}  // namespace eng
+
+class BlockParent;
+class BoardManager;
+class ShapeChecker;
+
+namespace app {
+
+// Which games the player starts from the home screen: the rising mode, the static mode, or
+// the two in turn.
+enum class AutoMode { Rising, Static, Mixed };
+std::optional<AutoMode> ParseAutoMode(std::string_view name);
+const char* AutoModeName(AutoMode mode);
+
+// One finished game.
+struct GameRecord {
+    int number = 0;         // from 1
+    std::string mode;       // "rising" or "static"
+    int stage = 0;          // as the game shows it, from 1
+    int score = 0;
+    int cuts = 0;           // traces the game cut
+    int rows = 0;           // rows cleared (in the static mode columns too), power blasts included
+    long frames = 0;        // from the end of the game before (or the start) to the restart
+    bool stageCompleted = false;
+    bool revived = false;
+    int powerUps = 0;
+};
+// "game=3 mode=rising stage=2 score=410 cuts=31 rows=7 frames=2890 end=lost revived=1 powerups=1"
+std::string FormatGameLine(const GameRecord& game);
+
+struct AutoPlayerOptions {
+    AutoMode mode = AutoMode::Rising;
+    std::uint64_t seed = 1;
+    float powerUpChance = 0.35f;  // each time a charged power-up could be used
+    float reviveChance = 0.5f;    // each time a revive is offered
+    float looseChance = 0.15f;    // a move picked at random among the fitting ones, not the best
+    // Frames without any touch before the player calls the game stuck (a fault) and reloads
+    // the scene.
+    long stallFrames = 1800;
+};
+
+class AutoPlayer {
+public:
+    AutoPlayer(eng::Engine& engine, AutoPlayerOptions options);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    // Before every frame: reads the game as the last frame left it and queues this frame's
+    // touches.
+    void BeforeFrame();
+
+    // Called as each game is finished, when the player leaves its end screen.
+    std::function<void(const GameRecord&)> onGameEnd;
+    // Called with each fault: the game stuck, a fitting shape not cut, a cube not under its
+    // own screen point.
+    std::function<void(const std::string&)> onFault;
+
+    int gamesPlayed() const { return gamesPlayed_; }
+    int faults() const { return faults_; }
+    long framesSeen() const { return frames_; }
+
+private:
+    struct Step {
+        int delay = 0;  // frames after the step before
+        plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
+        eng::Vec2 at{0.0f};
+    };
+    enum class Gesture { None, Trace, Tap, PowerTap };
+    struct Candidate {
+        int shape = 0;
+        int first = 0;  // into cells_
+        int count = 0;
+        float value = 0;
+    };
+
+    bool Bind();
+    void Observe();
+    void Decide();
+    void Advance();
+    void AfterGesture();
+    void Fault(const std::string& what);
+    std::string BoardPicture() const;
+    void FinishGame();
+    void StartRecord();
+
+    bool Tap(std::string_view controlName);
+    bool TapObject(eng::SceneObject& obj);
+    bool PlanTrace();
+    bool PlanPowerTap();
+    void Score(Candidate& c) const;
+    bool CubePoint(int column, int row, eng::Vec2& out);
+    AutoMode ModeOfNextGame() const;
+    bool InRisingGame() const;
+
+    eng::Engine& engine_;
+    AutoPlayerOptions options_;
+    eng::Random rng_;
+    std::function<void(eng::Scene&)> previousOnLoad_;
+    bool rebind_ = true;
+    BoardManager* bm_ = nullptr;
+    ShapeChecker* sc_ = nullptr;
+
+    // The gesture in progress.
+    Gesture gesture_ = Gesture::None;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int wait_ = 0;
+    bool gestureClean_ = true;  // tracing stayed allowed all through
+    int traceSize_ = 0;
+    int traceBase_ = 0;                 // cubes in the board's trace list before it began
+    const BlockParent* traceShape_ = nullptr;
+    Gesture checking_ = Gesture::None;  // finished last frame: its result is to be read
+    std::string lastTap_;
+    long lastTapFrame_ = -1000;
+
+    // Scratch for choosing a move, kept between frames so that choosing allocates nothing.
+    ShapeRules::FitGrid grid_;
+    std::vector<ShapeRules::Fit> walk_;
+    std::vector<ShapeRules::Fit> cells_;
+    std::vector<Candidate> candidates_;
+
+    // The game in progress.
+    GameRecord current_;
+    bool recorded_ = false;  // its end has been reported; the next game has not begun
+    bool endDecided_ = false;
+    int lastUpCount_ = 0;
+    bool nothingFitsReported_ = false;
+    int gamesPlayed_ = 0;
+    int faults_ = 0;
+    long frames_ = 0;
+    long idle_ = 0;
+};
+
+}  // namespace app
