@@ -211,67 +211,33 @@ void CubeMan::DecreaseBlockColumn(int dNum) {
     decNum = dNum;
     // A second move before the first ends replaces it: the target is read from decNum anyway.
     StopRoutine("DecreaseBlockColumn");
-    StartRoutine("DecreaseBlockColumn", DecreaseBlockColumnRoutine());
+    StartRoutine("DecreaseBlockColumn", MoveRoutine(0, -1, 0.1));
 }
 
 void CubeMan::DecreaseBlockRow(int dNum) {
     decNum = dNum;
     // A second move before the first ends replaces it: the target is read from decNum anyway.
     StopRoutine("DecreaseBlockRow");
-    StartRoutine("DecreaseBlockRow", DecreaseBlockRowRoutine());
+    StartRoutine("DecreaseBlockRow", MoveRoutine(2, -1, 0.1));
 }
 
 void CubeMan::IncreaseBlockRow(int dNum) {
     decNum = dNum;
     // A second move before the first ends replaces it: the target is read from decNum anyway.
     StopRoutine("IncreaseBlockRow");
-    StartRoutine("IncreaseBlockRow", IncreaseBlockRowRoutine());
+    StartRoutine("IncreaseBlockRow", MoveRoutine(2, 1, 0.2));
 }
 
-eng::Routine CubeMan::DecreaseBlockColumnRoutine() {
+// One move along a board axis (0 = x for columns, 2 = z for rows) toward decNum; direction
+// is -1 for the collapses (toward smaller values) and +1 for the rise.
+eng::Routine CubeMan::MoveRoutine(int axis, float direction, double delaySeconds) {
     decreasing = true;
-    co_await eng::Wait(0.1);
+    co_await eng::Wait(delaySeconds);
     targPosition = transform().localPosition;
-    targPosition.x = static_cast<float>(decNum);
+    targPosition[axis] = static_cast<float>(decNum);
     for (;;) {
         eng::Vec3& p = transform().localPosition;
-        if (p.x - targPosition.x > kArrive) {
-            p = MoveTowards(p, targPosition, kMoveSpeed * DeltaTime());
-            co_await eng::EndOfFrame();
-        } else {
-            p = targPosition;
-            decreasing = false;
-            co_return;
-        }
-    }
-}
-
-eng::Routine CubeMan::DecreaseBlockRowRoutine() {
-    decreasing = true;
-    co_await eng::Wait(0.1);
-    targPosition = transform().localPosition;
-    targPosition.z = static_cast<float>(decNum);
-    for (;;) {
-        eng::Vec3& p = transform().localPosition;
-        if (p.z - targPosition.z > kArrive) {
-            p = MoveTowards(p, targPosition, kMoveSpeed * DeltaTime());
-            co_await eng::EndOfFrame();
-        } else {
-            p = targPosition;
-            decreasing = false;
-            co_return;
-        }
-    }
-}
-
-eng::Routine CubeMan::IncreaseBlockRowRoutine() {
-    decreasing = true;
-    co_await eng::Wait(0.2);
-    targPosition = transform().localPosition;
-    targPosition.z = static_cast<float>(decNum);
-    for (;;) {
-        eng::Vec3& p = transform().localPosition;
-        if (targPosition.z - p.z > kArrive) {
+        if ((targPosition[axis] - p[axis]) * direction > kArrive) {
             p = MoveTowards(p, targPosition, kMoveSpeed * DeltaTime());
             co_await eng::EndOfFrame();
         } else {

@@ -69,9 +69,7 @@ public:
     void IncreaseBlockRow(int dNum);
     void Alerting();
 
-    eng::Routine DecreaseBlockColumnRoutine();
-    eng::Routine DecreaseBlockRowRoutine();
-    eng::Routine IncreaseBlockRowRoutine();
+    eng::Routine MoveRoutine(int axis, float direction, double delaySeconds);
     eng::Routine Alert();
 
     // The picture: colour and sprite, looked up again among the children if it went missing.
