@@ -26,29 +26,14 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include "game/prefs/PrefKeys.h"
 
+#include "support/TempDir.h"
+
 namespace {
 namespace fs = std::filesystem;
 using eng::Prefs;
 using eng::PrefsBackend;
 using eng::PrefsError;
 using Entries = std::vector<std::pair<std::string, int>>;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "stackrise-prefs-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 class LogCapture {
 public:

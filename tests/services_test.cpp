@@ -27,26 +27,11 @@
 #include "support/SceneHarness.h"
 #include "support/StackriseFixtures.h"
 
+#include "support/TempDir.h"
+
 namespace {
 namespace fs = std::filesystem;
 using Prefs = std::vector<std::pair<std::string, int>>;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "stackrise-services-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The puzzle's scene with services attached, built again so it sees them from the start.
 struct ServicesScene {
