@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -58,6 +59,34 @@ TEST(Script, ParsesQuotedNamesAndComments) {
     EXPECT_EQ(s->commands[2].kind, app::ScriptCommand::Kind::Up);
     EXPECT_DOUBLE_EQ(s->commands[3].seconds, 0.5);
     EXPECT_EQ(s->commands[4].arg, "EndlessMode");
+}
+
+// Mangled scripts (bytes dropped, swapped and inserted) never crash the parser: each is
+// either a script or one message that names the file and a line.
+TEST(Script, MangledInputIsAScriptOrOneLocatedError) {
+    const std::string seed = "wait 3\ndown \"(0, 0)\"\nmove \"(1, 0)\"\nup\nwait-seconds 0.25\ntap EndlessMode\nback\nload Stackrise\ndump out.json\n";
+    const std::string alphabet = "wait-seconds down move up tap back load dump \"#\n0123456789.-( ,)\t\r\xff";
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = seed;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0: text.erase(at, 1 + rng() % 4); break;
+                case 1: text[at] = alphabet[rng() % alphabet.size()]; break;
+                default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            }
+        }
+        std::string error;
+        auto script = app::ParseScript(text, "m.txt", error);
+        if (script) {
+            for (const auto& c : script->commands) EXPECT_GE(c.line, 1);
+        } else {
+            EXPECT_EQ(error.rfind("m.txt:", 0), 0u) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
 }
 
 TEST(Dump, ListsSceneObjectsTextsAndPrefs) {
