@@ -42,6 +42,7 @@ constexpr Prompt kPrompts[] = {
     {"PrefsDeletePanel", "PrefsDeleteCancel"}, {"CreditsPanel", "CreditsClose"},
     {"OptionsPanel", "OptionsClose"},
 };
+static_assert(std::size(kPrompts) <= 8, "AutoPlayer::prompts_ holds eight");
 
 bool IsWithin(const eng::SceneObject* inner, const eng::SceneObject& outer) {
     for (const eng::SceneObject* o = inner; o; o = o->parent())
@@ -105,6 +106,8 @@ bool AutoPlayer::Bind() {
         bm_ = o ? o->GetComponent<BoardManager>() : nullptr;
         sc_ = bm_ ? bm_->sc : nullptr;
         if (!sc_) bm_ = nullptr;
+        for (std::size_t i = 0; i < std::size(kPrompts); ++i)
+            prompts_[i] = scene && bm_ ? scene->FindAny(kPrompts[i].panel) : nullptr;
         if (bm_) lastUpCount_ = bm_->upCount;
     }
     return bm_ != nullptr;
@@ -140,6 +143,24 @@ std::string AutoPlayer::BoardPicture() const {
     return out;
 }
 
+std::string AutoPlayer::TraceDescription() const {
+    // The template, and each traced cell with where its cube really stands.
+    std::string out = "template";
+    for (std::size_t i = 0; i < sc_->PrefMinos.size(); ++i)
+        if (sc_->PrefMinos[i] == traceShape_) out += " " + std::to_string(i);
+    out += ", cells";
+    char part[96];
+    for (int k = 0; k < traceSize_ && k < static_cast<int>(traceCells_.size()); ++k) {
+        const ShapeRules::Fit& f = traceCells_[static_cast<std::size_t>(k)];
+        const eng::SceneObject* o = bm_->allBlocks[static_cast<std::size_t>(f.column)][static_cast<std::size_t>(f.row)];
+        const eng::Vec3 p = o ? o->transform.position() : eng::Vec3(-1.0f);
+        std::snprintf(part, sizeof part, " (%d, %d) at x=%g z=%g", f.column, f.row, static_cast<double>(p.x),
+                      static_cast<double>(p.z));
+        out += part;
+    }
+    return out;
+}
+
 void AutoPlayer::Fault(const std::string& what) {
     ++faults_;
     if (onFault)
@@ -166,6 +187,17 @@ void AutoPlayer::FinishGame() {
 void AutoPlayer::BeforeFrame() {
     ++frames_;
     if (!Bind()) return;
+    if (const char* dbg = getenv("SR_DBG")) {  // TEMP
+        long f = atol(dbg), now = engine_.time().frameCount;
+        if (now > f - 120 && now <= f) {
+            std::string col;
+            char b[64];
+            for (int r = 0; r < 9; ++r) { auto* o = bm_->allBlocks[0][r]; auto* cm = o->GetComponent<CubeMan>();
+                std::snprintf(b, sizeof b, " %s%.2f%s%s", o->activeSelf() ? "" : "-", o->transform.localPosition.z, cm->IsRoutineRunning("DecreaseBlockRow") ? "D" : "", cm->IsRoutineRunning("IncreaseBlockRow") ? "I" : ""); col += b; }
+            fprintf(stderr, "DBG end=%d/%.2f home=%d gs=%d goin=%d rv=%d rb=%d rp=%d int=%d drawin=%d %ld cd=%d g=%d over=%d lc=%d pwr=%d rise=%d rowco=%d dfr=%d cut=%d pre=%d rev=%d h=%d |%s\n", Shown(sc_->EndUI), sc_->EndUI->alpha, Shown(sc_->homeUI), sc_->gameplayStart, sc_->goin, bm_->revieved, Shown(bm_->reviveButton), bm_->rowPwr, bm_->pwrButton->interactable, bm_->drawin, now, bm_->canDraw, (int)gesture_, bm_->gameOver, bm_->lvlCompleted, bm_->rowPwrActivated,
+              bm_->IsRoutineRunning("IncreaseFullRow"), bm_->IsRoutineRunning("DecreaseRowCo"), bm_->IsRoutineRunning("DecreaseFullRow"), bm_->IsRoutineRunning("CheckCutting"), bm_->IsRoutineRunning("PreDecreaseFullRow"), bm_->revieving, bm_->height, col.c_str());
+        }
+    }
     Observe();
     if (!recorded_) ++current_.frames;
 
@@ -210,11 +242,10 @@ void AutoPlayer::Observe() {
 }
 
 void AutoPlayer::Decide() {
-    eng::Scene& scene = *engine_.activeScene();
     // A prompt or panel over the game: close it the way a player who wants to play on would.
-    for (const Prompt& p : kPrompts) {
-        if (scene.Find(p.panel)) {
-            Tap(p.close);
+    for (std::size_t i = 0; i < std::size(kPrompts); ++i) {
+        if (Shown(prompts_[i])) {
+            Tap(kPrompts[i].close);
             return;
         }
     }
@@ -288,6 +319,7 @@ bool AutoPlayer::TapObject(eng::SceneObject& obj) {
     if (!IsWithin(under, obj)) return false;
     lastTap_ = obj.name;
     lastTapFrame_ = frames_;
+    if (getenv("SR_DBG")) fprintf(stderr, "TAP %ld %s\n", (long)engine_.time().frameCount, obj.name.c_str());
     steps_.clear();
     steps_.push_back(Step{0, Type::PointerDown, *p});
     steps_.push_back(Step{1, Type::PointerUp, *p});
@@ -357,7 +389,31 @@ void AutoPlayer::Score(Candidate& c) const {
     c.value = value;
 }
 
+bool AutoPlayer::BoardAtRest() {
+    // Tracing is allowed, so every cube has landed: each stands on its own slot.
+    for (int c = 0; c < BoardManager::kColumns; ++c) {
+        for (int r = 0; r < BoardManager::kRows; ++r) {
+            const eng::SceneObject* o = bm_->allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            if (!o || !o->activeSelf()) continue;
+            const eng::Vec3 p = o->transform.localPosition;
+            if (p.x == static_cast<float>(c) && p.z == static_cast<float>(r)) continue;
+            char where[96];
+            std::snprintf(where, sizeof where, "the cube of slot (%d, %d) stands at x=%g z=%g", c, r,
+                          static_cast<double>(p.x), static_cast<double>(p.z));
+            Fault(std::string(where) + " while tracing is allowed (" + BoardPicture() + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AutoPlayer::PlanTrace() {
+    if (!BoardAtRest()) {
+        // Nothing this player traces can be trusted on such a board; start the game afresh.
+        engine_.LoadScene(engine_.activeSceneName());
+        recorded_ = true;
+        return false;
+    }
     grid_ = bm_->TraceableGrid(BoardManager::kRows);
     candidates_.clear();
     cells_.clear();
@@ -448,6 +504,7 @@ bool AutoPlayer::PlanTrace() {
     steps_.push_back(Step{rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, steps_.back().at});
     gesture_ = Gesture::Trace;
     traceShape_ = sc_->CurrMinos[static_cast<std::size_t>(chosen.shape)];
+    for (int k = 0; k < n && k < static_cast<int>(traceCells_.size()); ++k) traceCells_[static_cast<std::size_t>(k)] = cells[k];
     traceSize_ = n;
     traceBase_ = static_cast<int>(bm_->CubesToCut.size());
     gestureClean_ = true;
@@ -529,7 +586,8 @@ void AutoPlayer::AfterGesture() {
     if (done != Gesture::Trace || !gestureClean_) return;
     // A cut keeps tracing off until its chain ends; an undone trace hands it back at once.
     if (bm_->canDraw && !bm_->gameOver) {
-        Fault("a shape traced where the fit search placed it was not cut (" + BoardPicture() + ")");
+        Fault("a shape traced where the fit search placed it was not cut (" + TraceDescription() + "; " +
+              BoardPicture() + ")");
         return;
     }
     ++current_.cuts;

@@ -6,6 +6,7 @@
 // benchmarks and the soak runs drive it directly. Its choices come from a source seeded by the
 // run's seed, so a headless run replays exactly.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -105,12 +106,14 @@ private:
     void AfterGesture();
     void Fault(const std::string& what);
     std::string BoardPicture() const;
+    std::string TraceDescription() const;
     void FinishGame();
     void StartRecord();
 
     bool Tap(std::string_view controlName);
     bool TapObject(eng::SceneObject& obj);
     bool PlanTrace();
+    bool BoardAtRest();
     bool PlanPowerTap();
     void Score(Candidate& c) const;
     bool CubePoint(int column, int row, eng::Vec2& out);
@@ -124,6 +127,8 @@ private:
     bool rebind_ = true;
     BoardManager* bm_ = nullptr;
     ShapeChecker* sc_ = nullptr;
+    // Panels that can cover the game (prompts, service screens), looked up once per scene.
+    std::array<eng::SceneObject*, 8> prompts_{};
 
     // The gesture in progress.
     Gesture gesture_ = Gesture::None;
@@ -134,6 +139,7 @@ private:
     int traceSize_ = 0;
     int traceBase_ = 0;                 // cubes in the board's trace list before it began
     const BlockParent* traceShape_ = nullptr;
+    std::array<ShapeRules::Fit, 8> traceCells_{};
     Gesture checking_ = Gesture::None;  // finished last frame: its result is to be read
     std::string lastTap_;
     long lastTapFrame_ = -1000;

@@ -44,7 +44,11 @@ TEST(ShapeFitCheck, NothingFitsWithAFreshOfferGivesTheRescueShapeAndARow) {
     EXPECT_TRUE(h.bm().IsRoutineRunning("IncreaseFullRow"));
     EXPECT_EQ(ColourOf(h, 1), BlockParent::kNoFitColor);
     EXPECT_EQ(ColourOf(h, 3), BlockParent::kNoFitColor);
-    // The single cube always fits, so the rescue pass allows tracing again.
+    // No trace over the rising rows: the fit check the rise ends with allows tracing again,
+    // since the single cube always fits.
+    EXPECT_FALSE(h.bm().canDraw);
+    h.StepSeconds(1.0);
+    EXPECT_FALSE(h.bm().IsRoutineRunning("IncreaseFullRow"));
     EXPECT_TRUE(h.bm().canDraw);
     EXPECT_FALSE(h.bm().gameOver);
 }

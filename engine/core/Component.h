@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Routine.h"
 
@@ -78,5 +80,33 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
 };
+
+// The component as a T, or null: dynamic_cast's answer, remembered per dynamic type. Lookups
+// run many times a frame, and with the standard library's type names a failed dynamic_cast
+// compares strings at every level of the class tree.
+template <class T>
+T* ComponentAs(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);
+    } else {
+        struct Seen {
+            const std::type_info* type;
+            bool is;
+        };
+        static thread_local Seen seen[48];
+        static thread_local int count = 0;
+        const std::type_info* type = &typeid(*c);
+        for (int i = 0; i < count; ++i)
+            if (seen[i].type == type) return seen[i].is ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (count < 48) seen[count++] = Seen{type, t != nullptr};
+        return t;
+    }
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+    return ComponentAs<T>(const_cast<Component*>(c));
+}
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Coroutine.h"
+#include "engine/core/FramePool.h"
 
 namespace eng {
 
@@ -19,6 +20,9 @@ public:
     struct promise_type {
         // Written by hand: an aggregate promise would be built from the coroutine's arguments.
         promise_type() {}
+        // Frames come from the pool: short routines start many times a minute.
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { FramePool::Free(p, size); }
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }

@@ -18,6 +18,7 @@ Scene::~Scene() {
 
 SceneObject* Scene::CreateObject(std::string objectName, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(objectName), nextId_++));
+    ++structureVersion_;
     SceneObject* obj = objects_.back().get();
     if (parent) obj->SetParent(parent);
     return obj;
@@ -122,6 +123,7 @@ void Scene::SweepDestroyed() {
         if (o->parent_ && !o->parent_->destroyed_) std::erase(o->parent_->children_, o.get());
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+    ++structureVersion_;
 }
 
 }  // namespace eng

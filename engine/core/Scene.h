@@ -41,6 +41,26 @@ public:
     // Every object in creation order (including inactive ones; not yet swept ones too).
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
+    // Every component that is a T, in object creation order, active or not and including
+    // objects marked for destruction: the systems that look for one kind each frame read this
+    // instead of walking every object. Kept until objects or components are added or swept.
+    template <class T>
+    const std::vector<Component*>& ComponentsOf() {
+        const std::type_info* key = &typeid(T);
+        for (auto& t : typeIndices_)
+            if (t->type == key) {
+                if (t->version != structureVersion_) Collect<T>(*t);
+                return t->components;
+            }
+        // Held by pointer: a list handed out stays put when another kind is added.
+        typeIndices_.push_back(std::make_unique<TypeIndex>(TypeIndex{key, 0, {}}));
+        Collect<T>(*typeIndices_.back());
+        return typeIndices_.back()->components;
+    }
+    // Changes whenever an object or a component is added, or destroyed objects are swept.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void StructureChanged() { ++structureVersion_; }
+
     // The subsystem of type T, made on first use.
     template <class T>
     T& System() {
@@ -76,6 +96,20 @@ public:
 
 private:
     friend class SceneObject;
+    struct TypeIndex {
+        const std::type_info* type;
+        std::uint64_t version;
+        std::vector<Component*> components;
+    };
+    template <class T>
+    void Collect(TypeIndex& t) {
+        t.components.clear();
+        for (const auto& o : objects_)
+            for (const auto& c : o->components())
+                if (ComponentAs<T>(c.get())) t.components.push_back(c.get());
+        t.version = structureVersion_;
+    }
+
     void AddSystem(std::type_index key, std::unique_ptr<SceneSystem> system);
     void FireEnable(SceneObject& obj);
 
@@ -89,6 +123,8 @@ private:
     int building_ = 0;
     bool anyDestroyed_ = false;
     std::vector<Component*> updateList_;  // scratch, reused each frame
+    std::vector<std::unique_ptr<TypeIndex>> typeIndices_;
+    std::uint64_t structureVersion_ = 1;
 };
 
 }  // namespace eng

@@ -15,6 +15,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    scene_->StructureChanged();
     // Added to a live, active object during play: enabled at once, started next frame.
     if (!scene_->building() && activeInHierarchy_ && raw->enabled) {
         raw->enableCalled_ = true;

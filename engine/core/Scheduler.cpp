@@ -1,6 +1,8 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -16,6 +18,15 @@ bool OwnerGone(const Component* owner) { return owner && owner->gameObject().des
 }  // namespace
 
 Scheduler::~Scheduler() { Clear(); }
+
+std::string_view Scheduler::Intern(std::string_view name) {
+    // Per thread, like the scenes that use it; a set keeps each string where it is. Never
+    // destroyed: a scene torn down at exit may still hold names.
+    thread_local auto* names = new std::set<std::string, std::less<>>();
+    auto it = names->find(name);
+    if (it == names->end()) it = names->emplace(name).first;
+    return *it;
+}
 
 Routine::Handle Scheduler::Innermost(Routine::Handle h) {
     while (h && h.promise().wait == WaitKind::Child && h.promise().child) h = h.promise().child;
@@ -68,7 +79,7 @@ void Scheduler::Step(Entry& e, double now, int frame) {
 void Scheduler::Start(Component* owner, std::string_view name, Routine routine, double now, int frame) {
     Routine::Handle h = routine.Release();
     if (!h) return;
-    entries_.push_back(Entry{owner, std::string(name), h, WaitKind::None, now, frame, false});
+    entries_.push_back(Entry{owner, Intern(name), h, WaitKind::None, now, frame, false});
     Step(entries_.back(), now, frame);
     if (resuming_ == 0) Sweep();
 }
@@ -96,7 +107,7 @@ int Scheduler::RunningCount() const {
 
 void Scheduler::Invoke(Component* owner, std::string_view name, double delay, std::function<void()> fn,
                        double now, int frame, double repeat) {
-    delayed_.push_back(Delayed{owner, std::string(name), std::move(fn), now + delay, repeat, frame, false});
+    delayed_.push_back(Delayed{owner, Intern(name), std::move(fn), now + delay, repeat, frame, false});
 }
 
 void Scheduler::CancelInvoke(const Component* owner) {

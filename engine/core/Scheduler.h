@@ -44,9 +44,13 @@ public:
     void Clear();
 
 private:
+    // Names are kept once per distinct name for the scheduler's whole life: starting a routine
+    // by a name it has seen before copies nothing.
+    static std::string_view Intern(std::string_view name);
+
     struct Entry {
         Component* owner = nullptr;
-        std::string name;
+        std::string_view name;
         Routine::Handle handle;
         WaitKind wait = WaitKind::None;
         double resumeAt = 0;
@@ -55,7 +59,7 @@ private:
     };
     struct Delayed {
         Component* owner = nullptr;
-        std::string name;
+        std::string_view name;
         std::function<void()> fn;
         double dueAt = 0;
         double repeat = -1;

@@ -65,7 +65,10 @@ PhysicsWorld::Entry* PhysicsWorld::Find(const Collider& c) const {
 }
 
 void PhysicsWorld::Add(Collider& c) {
-    if (Find(c)) return;
+    if (Entry* known = Find(c)) {
+        SyncEntry(*known);
+        return;
+    }
     assert(!c.world_ && "a collider belongs to one world");
     auto e = std::make_unique<Entry>();
     e->box = dynamic_cast<const BoxCollider*>(&c);

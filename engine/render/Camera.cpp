@@ -68,12 +68,11 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, Vec2 screenSize) const {
 
 Camera* Camera::Main(Scene& scene) {
     Camera* best = nullptr;
-    for (const auto& obj : scene.objects()) {
-        if (obj->destroyed() || !obj->activeInHierarchy()) continue;
-        for (const auto& c : obj->components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (cam && cam->enabled && (!best || cam->depth < best->depth)) best = cam;
-        }
+    for (Component* c : scene.ComponentsOf<Camera>()) {
+        auto* cam = static_cast<Camera*>(c);
+        const SceneObject& obj = cam->gameObject();
+        if (obj.destroyed() || !obj.activeInHierarchy() || !cam->enabled) continue;
+        if (!best || cam->depth < best->depth) best = cam;
     }
     return best;
 }

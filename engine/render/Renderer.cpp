@@ -81,14 +81,16 @@ void Renderer::Impl::Collect(Scene& scene) {
         for (const auto& c : obj->components()) {
             if (!c->enabled) continue;
             Component* raw = c.get();
-            if (auto* m = dynamic_cast<MeshRenderer*>(raw)) meshes.push_back(m);
-            else if (auto* s = dynamic_cast<SpriteRenderer*>(raw)) sprites.push_back(s);
-            else if (auto* e = dynamic_cast<ParticleEffect*>(raw)) effects.push_back(e);
-            else if (auto* cam = dynamic_cast<Camera*>(raw)) cameras.push_back(cam);
+            if (auto* m = ComponentAs<MeshRenderer>(raw)) meshes.push_back(m);
+            else if (auto* s = ComponentAs<SpriteRenderer>(raw)) sprites.push_back(s);
+            else if (auto* e = ComponentAs<ParticleEffect>(raw)) effects.push_back(e);
+            else if (auto* cam = ComponentAs<Camera>(raw)) cameras.push_back(cam);
         }
     }
     // Equal depths keep creation order, the earlier camera drawing first.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // An insertion sort: stable, and free of the heap buffer std::stable_sort takes each frame.
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j) std::swap(cameras[j], cameras[j - 1]);
 }
 
 void Renderer::Impl::DrawSprites(const Vec3& axis) {
@@ -164,7 +166,9 @@ void Renderer::Render(Scene& scene) {
         }
         d.DrawSprites(axis);
         d.DrawParticles(cam);
-        d.device.FlushBatch(viewProj, true);
+        // With no solid meshes there is no depth to test against; without the test the
+        // software rasteriser takes its fast path for plain 2D quads.
+        d.device.FlushBatch(viewProj, !d.meshes.empty());
     }
 
     d.ui.Draw(scene);

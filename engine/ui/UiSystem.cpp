@@ -73,9 +73,11 @@ void UiSystem::Layout(Scene& scene) {
         if (o.destroyed() || !c->enabled) continue;
         if (!HasCanvasAbove(o)) canvases_.push_back(c);
     }
-    // Equal orders keep creation order: the later canvas draws on top.
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Equal orders keep creation order: the later canvas draws on top. An insertion sort is
+    // stable without the buffer std::stable_sort takes from the heap on every layout.
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i; j > 0 && canvases_[j]->sortingOrder < canvases_[j - 1]->sortingOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
 
     const Input& input = scene.engine().input();
     const Vec2 screen(static_cast<float>(std::max(1, input.screenWidth)),

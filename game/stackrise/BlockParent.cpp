@@ -7,11 +7,11 @@
 
 void BlockParent::OnEnable() {
     if (childs.size() > 1) {
-        std::vector<eng::Vec3> local;
-        local.reserve(childs.size());
-        for (eng::Transform* t : childs) local.push_back(t->localPosition);
-        childBlocks = ShapeRules::SortedPoints(local);
-        diffs = ShapeRules::StepList(std::move(local));
+        // In place: a shape is shown again after nearly every cut.
+        childBlocks.clear();
+        for (eng::Transform* t : childs) childBlocks.push_back(t->localPosition);
+        ShapeRules::SortPoints(childBlocks);
+        ShapeRules::StepsOfSorted(childBlocks, diffs);
     }
     EnabledColor();
     if (minoAnim) minoAnim->Play("MinoAnim", 1, 0);

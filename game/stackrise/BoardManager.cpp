@@ -2,7 +2,9 @@
 
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -143,7 +145,55 @@ void BoardManager::Start() {
 
 // ---- modes ----
 
+void BoardManager::HaltTurn() {
+    // A game left or replaced while its turn still runs (the end screen comes up over a
+    // collapse still settling): the chain and the cubes' moves stop, and every cube stands on
+    // its slot again, so nothing of the old turn acts on the next game's board.
+    for (const char* routine : {"CheckCutting", "PreDecreaseFullRow", "PreDecreaseFullColumn", "DecreaseFullRow",
+                                "DecreaseFullColumn", "DecreaseRowCo", "IncreaseFullRow", "ReviveCountdown"})
+        StopRoutine(routine);
+    for (const char* call : {"CheckCutting", "AutoFill", "BoardCubes"}) CancelInvoke(call);
+    riseMoving_ = false;
+    reviveCounting = false;
+    checkAgain = false;
+    CubesToCut.clear();
+    BlacksToCut.clear();
+
+    // A collapse stopped halfway has shifted some slots but not yet put the emptied row back
+    // on top: one cube sits in two slots and another in none. Each slot gets a cube of its own.
+    std::vector<eng::SceneObject*> unplaced;
+    for (eng::Component* c : scene().ComponentsOf<CubeMan>()) {
+        auto* cube = static_cast<CubeMan*>(c);
+        if (cube->BM != this || cube->gameObject().destroyed()) continue;
+        bool placed = false;
+        for (const auto& column : allBlocks)
+            for (const eng::SceneObject* o : column) placed = placed || o == &cube->gameObject();
+        if (!placed) unplaced.push_back(&cube->gameObject());
+    }
+    std::vector<const eng::SceneObject*> seen;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            eng::SceneObject* o = allBlocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const bool twice = o && std::find(seen.begin(), seen.end(), o) != seen.end();
+            if (twice && !unplaced.empty()) {
+                o = unplaced.back();
+                unplaced.pop_back();
+            }
+            if (!o) continue;
+            seen.push_back(o);
+            PlaceInSlot(o, c, r);
+            if (CubeMan* cube = o->GetComponent<CubeMan>()) {
+                for (const char* move : {"DecreaseBlockRow", "DecreaseBlockColumn", "IncreaseBlockRow"})
+                    cube->StopRoutine(move);
+                cube->decreasing = false;
+            }
+            o->transform.localPosition = eng::Vec3(static_cast<float>(c), 0.0f, static_cast<float>(r));
+        }
+    }
+}
+
 void BoardManager::ClearBoardForLayout() {
+    HaltTurn();
     for (int c = 0; c < width; ++c) {
         for (int r = 0; r < height; ++r) {
             CubeMan* cube = CubeAt(c, r);
@@ -334,6 +384,7 @@ void BoardManager::StopSession() {
     rowPwrActivated = false;
     Show(handCl, false);
     StopTuto();
+    HaltTurn();
     for (int c = 0; c < width; ++c)
         for (int r = 0; r < height; ++r)
             if (CubeMan* cube = CubeAt(c, r)) cube->SetFalse();

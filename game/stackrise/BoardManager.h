@@ -281,6 +281,8 @@ private:
     void GameEndCommon();
     // Switches every slot off for a fresh layout, dropping marks left from the last game.
     void ClearBoardForLayout();
+    // Stops what is left of the last game's turn and puts every cube back on its slot.
+    void HaltTurn();
     void SetBarMax(float max);
     void ResetScanState();
 

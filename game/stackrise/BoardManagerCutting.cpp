@@ -108,11 +108,16 @@ eng::Routine BoardManager::CheckCutting() {
     }
 
     if (lvlCompleted) {
-        prefs().SetInt(PrefKeys::LvlNum, lvlNum);
-        lvlNum += 1;
-        SetText(LvlsTxt, std::to_string(lvlNum));
-        lvlCompleted = false;
-        if (sc) sc->LvlComp();
+        // The levels mode completes its level here. A stage that landing coins completed
+        // while the cut ran (rising mode) has shown its end screen already: completing it
+        // again would count the stage twice and toggle the end screen away.
+        if (levelMode) {
+            prefs().SetInt(PrefKeys::LvlNum, lvlNum);
+            lvlNum += 1;
+            SetText(LvlsTxt, std::to_string(lvlNum));
+            lvlCompleted = false;
+            if (sc) sc->LvlComp();
+        }
         co_return;
     }
 

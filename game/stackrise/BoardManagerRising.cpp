@@ -1,6 +1,7 @@
 // Rows rising from below, the two game ends with their score lines and stored bests, the
 // one revive per game, and the undo of a trace that matched nothing.
 #include <algorithm>
+#include <array>
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/SceneObject.h"
@@ -23,10 +24,10 @@ eng::Routine BoardManager::IncreaseFullRow() {
     riseMoving_ = true;
     // The top row's objects come back as the new bottom row. A scratch list of its own keeps a
     // trace that the rescue re-allowed meanwhile out of the way.
-    std::vector<eng::SceneObject*> risen;
+    std::array<eng::SceneObject*, kColumns> risen{};
     for (int c = 0; c < width; ++c) {
         eng::SceneObject* o = allBlocks[c][kRows - 1];
-        risen.push_back(o);
+        risen[static_cast<std::size_t>(c)] = o;
         o->transform.localPosition = eng::Vec3(static_cast<float>(c), 0.0f, 0.0f);
     }
     for (int r = kRows - 2; r >= 0; --r) {

@@ -2,7 +2,10 @@
 // filled. The screens of the same controller live in ShapeCheckerScreens.cpp.
 #include "game/stackrise/ShapeChecker.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
+#include <span>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -63,13 +66,14 @@ void ShapeChecker::ReplaceSingle(int slot) {
 }
 
 void ShapeChecker::ShapeCheck() {
-    diffsOfCubes.clear();
-    diffsOfCubes = ShapeRules::StepList(CubesToCheck);
+    // The trace's points are dropped below either way, so they are sorted where they lie.
+    ShapeRules::SortPoints(CubesToCheck);
+    ShapeRules::StepsOfSorted(CubesToCheck, diffsOfCubes);
 
-    std::vector<ShapeRules::OfferSlot> offer;
-    offer.reserve(CurrMinos.size());
-    for (BlockParent* t : CurrMinos) offer.push_back({&t->diffs, t->OnDisplay()});
-    const int i = ShapeRules::FirstMatch(diffsOfCubes, offer);
+    std::array<ShapeRules::OfferSlot, 8> slots{};
+    const std::size_t count = std::min(CurrMinos.size(), slots.size());
+    for (std::size_t k = 0; k < count; ++k) slots[k] = {&CurrMinos[k]->diffs, CurrMinos[k]->OnDisplay()};
+    const int i = ShapeRules::FirstMatch(diffsOfCubes, std::span(slots.data(), count));
     if (i < 0) {
         CubesToCheck.clear();
         bm->NoMacth();

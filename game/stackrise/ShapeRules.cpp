@@ -5,18 +5,33 @@
 
 namespace ShapeRules {
 
+void SortPoints(std::vector<eng::Vec3>& points) {
+    // An insertion sort is stable and needs no buffer; a trace holds a handful of points.
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const eng::Vec3 p = points[i];
+        std::size_t j = i;
+        for (; j > 0 && (p.x < points[j - 1].x || (p.x == points[j - 1].x && p.z < points[j - 1].z)); --j)
+            points[j] = points[j - 1];
+        points[j] = p;
+    }
+}
+
+void StepsOfSorted(const std::vector<eng::Vec3>& sorted, std::vector<eng::Vec3>& steps) {
+    steps.clear();
+    for (std::size_t k = 0; k + 1 < sorted.size(); ++k) steps.push_back(sorted[k] - sorted[k + 1]);
+}
+
 std::vector<eng::Vec3> SortedPoints(std::vector<eng::Vec3> points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const eng::Vec3& a, const eng::Vec3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    SortPoints(points);
     return points;
 }
 
 std::vector<eng::Vec3> StepList(std::vector<eng::Vec3> points) {
-    points = SortedPoints(std::move(points));
+    SortPoints(points);
     std::vector<eng::Vec3> steps;
     if (points.size() < 2) return steps;
     steps.reserve(points.size() - 1);
-    for (std::size_t k = 0; k + 1 < points.size(); ++k) steps.push_back(points[k] - points[k + 1]);
+    StepsOfSorted(points, steps);
     return steps;
 }
 
@@ -32,7 +47,7 @@ bool StepsMatch(const std::vector<eng::Vec3>& trace, const std::vector<eng::Vec3
     return true;
 }
 
-int FirstMatch(const std::vector<eng::Vec3>& trace, const std::vector<OfferSlot>& offer) {
+int FirstMatch(const std::vector<eng::Vec3>& trace, std::span<const OfferSlot> offer) {
     for (std::size_t i = 0; i < offer.size(); ++i)
         if (offer[i].steps && offer[i].onDisplay && StepsMatch(trace, *offer[i].steps)) return static_cast<int>(i);
     return -1;

@@ -5,8 +5,9 @@
 #pragma once
 #include <array>
 #include <functional>
-#include <string>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -22,6 +23,10 @@ inline constexpr int kBoardHeight = 9;
 std::vector<eng::Vec3> SortedPoints(std::vector<eng::Vec3> points);
 // point[k] - point[k + 1] of the sorted points; empty for fewer than two points.
 std::vector<eng::Vec3> StepList(std::vector<eng::Vec3> points);
+// The same two in place, reusing the lists' room: the recogniser and the offer run them on
+// every trace and every showing.
+void SortPoints(std::vector<eng::Vec3>& points);
+void StepsOfSorted(const std::vector<eng::Vec3>& sorted, std::vector<eng::Vec3>& steps);
 bool SameStep(const eng::Vec3& a, const eng::Vec3& b);
 // A trace matches a template's steps when it has at least one step, as many as the template,
 // and each equals the template's step at the same place.
@@ -32,7 +37,7 @@ struct OfferSlot {
     bool onDisplay = false;
 };
 // The first slot whose shape is on display and matches the trace; -1 when none does.
-int FirstMatch(const std::vector<eng::Vec3>& trace, const std::vector<OfferSlot>& offer);
+int FirstMatch(const std::vector<eng::Vec3>& trace, std::span<const OfferSlot> offer);
 
 // Nearest integer, halves to the even one (independent of the floating-point environment).
 float RoundHalfEven(float v);

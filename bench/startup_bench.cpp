@@ -1,0 +1,58 @@
+// What the pieces of a start cost before the first frame can be drawn, each built afresh:
+// the procedural sprite atlas, the synthesized sound clips, the two baked font faces, the
+// shape templates read from their file, and the "Stackrise" scene built and started headless.
+#include <benchmark/benchmark.h>
+
+#include "app/Host.h"
+#include "engine/audio/SynthClips.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Font.h"
+#include "engine/render/SpriteAtlas.h"
+#include "game/stackrise/ShapeTemplates.h"
+
+namespace {
+
+void BM_StartSpriteAtlas(benchmark::State& state) {
+    for (auto _ : state) {
+        eng::SpriteAtlas atlas;
+        benchmark::DoNotOptimize(atlas.pixels().data());
+    }
+}
+BENCHMARK(BM_StartSpriteAtlas)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartFontFaces(benchmark::State& state) {
+    const std::string regular = eng::Font::FindFile(false), bold = eng::Font::FindFile(true);
+    for (auto _ : state) {
+        eng::Font a(regular), b(bold);
+        benchmark::DoNotOptimize(a.pixels().data());
+        benchmark::DoNotOptimize(b.pixels().data());
+    }
+}
+BENCHMARK(BM_StartFontFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartShapeTemplates(benchmark::State& state) {
+    const auto file = ShapeTemplates::AssetDir() / ShapeTemplates::kFileName;
+    for (auto _ : state) benchmark::DoNotOptimize(ShapeTemplates::Load(file).size());
+}
+BENCHMARK(BM_StartShapeTemplates)->Unit(benchmark::kMillisecond);
+
+// The clips are made once per process: the first call is the whole cost.
+void BM_StartSoundClips(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(eng::SynthClips::Get("tick"));
+}
+BENCHMARK(BM_StartSoundClips)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StartStackriseScene(benchmark::State& state) {
+    eng::Prefs prefs = eng::Prefs::InMemory();
+    for (auto _ : state) {
+        eng::Engine engine;
+        engine.prefs = &prefs;
+        app::RegisterAllScenes(engine);
+        engine.LoadSceneNow("Stackrise");
+        engine.StepFrame();
+    }
+}
+BENCHMARK(BM_StartStackriseScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace

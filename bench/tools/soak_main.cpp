@@ -1,0 +1,41 @@
+// The long soak: stackrise_soak --games 10000 plays that many autoplayed games headless and
+// reports games played, faults and the resident memory after the first game and at the end.
+// Exit code 0 only with no fault and resident memory within 5 % of where it started.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "app/Soak.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"stackrise_soak: many autoplayed games of the block-shape puzzle, headless"};
+    app::SoakOptions o;
+    o.games = 10000;
+    std::string mode = "mixed";
+    cli.add_option("--games", o.games, "games to play")->check(CLI::PositiveNumber)->capture_default_str();
+    cli.add_option("--mode", mode, "rising, static or mixed")->check(CLI::IsMember({"rising", "static", "mixed"}))->capture_default_str();
+    cli.add_option("--seed", o.seed, "seed of the game and of the player")->capture_default_str();
+    cli.add_option("--games-per-scene", o.gamesPerScene, "switch scenes after this many games (0: stay)")
+        ->capture_default_str();
+    cli.add_option("--data-dir", o.dataDir, "keep the store in this folder (default: in memory)");
+    bool quiet = false;
+    cli.add_flag("--quiet", quiet, "no progress lines");
+    CLI11_PARSE(cli, argc, argv);
+    o.mode = *app::ParseAutoMode(mode);
+    if (!quiet) {
+        o.progressEvery = std::max(1L, o.games / 10);
+        o.onProgress = [](long games, const app::MemoryStatus& m) {
+            std::printf("soak progress games=%ld resident_kb=%ld private_kb=%ld\n", games, m.residentKb, m.privateKb);
+            std::fflush(stdout);
+        };
+    }
+    const app::SoakResult r = app::RunSoak(o);
+    for (const std::string& line : r.faultLines) std::printf("soak fault: %s\n", line.c_str());
+    const double growth = r.ResidentGrowthPercent();
+    std::printf("soak games=%ld faults=%d frames=%ld seconds=%.1f resident_start_kb=%ld resident_end_kb=%ld growth=%.1f%% "
+                "private_start_kb=%ld private_end_kb=%ld peak_kb=%ld\n",
+                r.games, r.faults, r.frames, r.seconds, r.atStart.residentKb, r.atEnd.residentKb, growth,
+                r.atStart.privateKb, r.atEnd.privateKb, r.atEnd.peakResidentKb);
+    return r.faults == 0 && growth <= 5.0 ? 0 : 1;
+}
