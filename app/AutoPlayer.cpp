@@ -187,17 +187,6 @@ void AutoPlayer::FinishGame() {
 void AutoPlayer::BeforeFrame() {
     ++frames_;
     if (!Bind()) return;
-    if (const char* dbg = getenv("SR_DBG")) {  // TEMP
-        long f = atol(dbg), now = engine_.time().frameCount;
-        if (now > f - 120 && now <= f) {
-            std::string col;
-            char b[64];
-            for (int r = 0; r < 9; ++r) { auto* o = bm_->allBlocks[0][r]; auto* cm = o->GetComponent<CubeMan>();
-                std::snprintf(b, sizeof b, " %s%.2f%s%s", o->activeSelf() ? "" : "-", o->transform.localPosition.z, cm->IsRoutineRunning("DecreaseBlockRow") ? "D" : "", cm->IsRoutineRunning("IncreaseBlockRow") ? "I" : ""); col += b; }
-            fprintf(stderr, "DBG end=%d/%.2f home=%d gs=%d goin=%d rv=%d rb=%d rp=%d int=%d drawin=%d %ld cd=%d g=%d over=%d lc=%d pwr=%d rise=%d rowco=%d dfr=%d cut=%d pre=%d rev=%d h=%d |%s\n", Shown(sc_->EndUI), sc_->EndUI->alpha, Shown(sc_->homeUI), sc_->gameplayStart, sc_->goin, bm_->revieved, Shown(bm_->reviveButton), bm_->rowPwr, bm_->pwrButton->interactable, bm_->drawin, now, bm_->canDraw, (int)gesture_, bm_->gameOver, bm_->lvlCompleted, bm_->rowPwrActivated,
-              bm_->IsRoutineRunning("IncreaseFullRow"), bm_->IsRoutineRunning("DecreaseRowCo"), bm_->IsRoutineRunning("DecreaseFullRow"), bm_->IsRoutineRunning("CheckCutting"), bm_->IsRoutineRunning("PreDecreaseFullRow"), bm_->revieving, bm_->height, col.c_str());
-        }
-    }
     Observe();
     if (!recorded_) ++current_.frames;
 
@@ -319,7 +308,6 @@ bool AutoPlayer::TapObject(eng::SceneObject& obj) {
     if (!IsWithin(under, obj)) return false;
     lastTap_ = obj.name;
     lastTapFrame_ = frames_;
-    if (getenv("SR_DBG")) fprintf(stderr, "TAP %ld %s\n", (long)engine_.time().frameCount, obj.name.c_str());
     steps_.clear();
     steps_.push_back(Step{0, Type::PointerDown, *p});
     steps_.push_back(Step{1, Type::PointerUp, *p});
@@ -582,7 +570,7 @@ void AutoPlayer::Advance() {
 void AutoPlayer::AfterGesture() {
     const Gesture done = checking_;
     checking_ = Gesture::None;
-    wait_ = kSettleFrames;
+    wait_ = kSettleFrames + (done == Gesture::Trace ? options_.thinkFrames : 0);
     if (done != Gesture::Trace || !gestureClean_) return;
     // A cut keeps tracing off until its chain ends; an undone trace hands it back at once.
     if (bm_->canDraw && !bm_->gameOver) {

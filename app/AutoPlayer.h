@@ -59,6 +59,9 @@ struct AutoPlayerOptions {
     float powerUpChance = 0.35f;  // each time a charged power-up could be used
     float reviveChance = 0.5f;    // each time a revive is offered
     float looseChance = 0.15f;    // a move picked at random among the fitting ones, not the best
+    // Frames the player looks at the board after each move before the next, as a person
+    // would (0: at once).
+    int thinkFrames = 0;
     // Frames without any touch before the player calls the game stuck (a fault) and reloads
     // the scene.
     long stallFrames = 1800;

@@ -2,6 +2,7 @@
 // or unfocused (no frames, sound muted), step the engine, present and pace to the target
 // rate. Scripted runs and free play share it.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/InputEvent.h"
@@ -25,6 +26,9 @@ public:
     // Runs one frame; false when the run must end (window closed, frame limit reached).
     bool RunFrame();
     void SetFrameLimit(long frames) { limit_ = frames; }
+    // Asked after each frame when set: false means nothing was drawn, so there is nothing to
+    // present (the window keeps showing the frame before).
+    std::function<bool()> frameDrawn;
     long framesRun() const { return framesRun_; }
     bool quit() const { return quit_; }
 

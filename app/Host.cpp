@@ -1,11 +1,14 @@
 #include "app/Host.h"
 
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "app/AutoPlayer.h"
 #include "app/Dump.h"
@@ -14,6 +17,7 @@
 #include "app/ScriptRunner.h"
 #include "app/TestScene.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/SynthClips.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
 #include "engine/core/Engine.h"
@@ -21,7 +25,9 @@
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/GameServices.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/Screenshot.h"
 #include "game/scenes/StackriseScene.h"
 #include "platform/Platform.h"
@@ -39,6 +45,35 @@ int Fail(const std::string& message, int code) {
     return code;
 }
 
+// Starts the warm-up at once; the destructor waits for it. A failure is left for the first
+// real use to report.
+class Warmup {
+public:
+    explicit Warmup(bool drawing) {
+        auto quietly = [](auto make) {
+            return [make] {
+                try {
+                    make();
+                } catch (...) {
+                }
+            };
+        };
+        jobs_.emplace_back(quietly([] { eng::SynthClips::Get("tick"); }));
+        if (!drawing) return;
+        jobs_.emplace_back(quietly([] { eng::SpriteAtlas::Get(); }));
+        jobs_.emplace_back(quietly([] { eng::Font::Default(); }));
+        jobs_.emplace_back(quietly([] { eng::Font::Bold(); }));
+    }
+    ~Warmup() {
+        for (std::thread& t : jobs_) t.join();
+    }
+    Warmup(const Warmup&) = delete;
+    Warmup& operator=(const Warmup&) = delete;
+
+private:
+    std::vector<std::thread> jobs_;
+};
+
 }  // namespace
 
 void RegisterAllScenes(eng::Engine& engine) {
@@ -49,6 +84,9 @@ void RegisterAllScenes(eng::Engine& engine) {
 int RunGame(const Options& o) {
     eng::Log::SetMinimumLevel(o.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
     if (!o.assets.empty()) setenv("STACKRISE_ASSETS", o.assets.c_str(), 1);
+    // What the first frame needs and code draws or bakes (pictures, letters, sounds) is made
+    // on other cores while the window and the store open; the first use waits for it.
+    Warmup warmup(!o.headless || !o.screenshot.empty());
 
     std::optional<Script> script;
     if (!o.script.empty()) {
@@ -136,6 +174,7 @@ int RunGame(const Options& o) {
     }
 
     FrameLoop loop(*platform, engine, &mixer, !o.headless);
+    if (renderer && !o.headless) loop.frameDrawn = [&] { return renderer->lastFrameDrawn(); };
     loop.SetFrameLimit(o.frames ? *o.frames : (o.headless && !script && !o.autoplay ? kDefaultHeadlessFrames : -1));
 
     std::unique_ptr<AutoPlayer> player;
@@ -165,6 +204,7 @@ int RunGame(const Options& o) {
             firstFrameReported = true;
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            malloc_trim(0);
             const MemoryStatus m = ReadMemoryStatus();
             std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms,
                         m.peakResidentKb, m.residentKb, m.privateKb);

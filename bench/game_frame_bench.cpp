@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "app/AutoPlayer.h"
@@ -64,6 +65,8 @@ struct GameRig {
         engine->LoadSceneNow("Stackrise");
         app::AutoPlayerOptions options;
         options.seed = 7;
+        // A person looks at the board for a moment between moves.
+        options.thinkFrames = 30;
         player = std::make_unique<app::AutoPlayer>(*engine, options);
         for (int i = 0; i < 150; ++i) Step();
     }
@@ -74,24 +77,38 @@ struct GameRig {
     }
 };
 
-void BM_GameFrameAgainstEmptyFrame(benchmark::State& state) {
+// Blocks of game frames, each block followed by empty frames on the same target, so noise
+// hits both alike. An empty frame leaves the target cleared, so the first game frame after
+// it is drawn whole: the figures include that cost as a player's window would (the window
+// is cleared whenever it is exposed or resized).
+void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
     GameRig rig;
-    std::vector<double> game, empty, gameWall, emptyWall;
-    game.reserve(4096);
-    empty.reserve(4096);
+    rig.renderer->keepsFrame = keepsFrame;
+    constexpr int kGameFrames = 40, kEmptyFrames = 8;
+    std::vector<double> game, empty;
+    game.reserve(8192);
+    empty.reserve(2048);
+    long filled = 0, drawn = 0;
+    const double whole = 540.0 * 960.0;
     for (auto _ : state) {
-        rig.Step();
-        double c0 = CpuMs();
-        rig.renderer->RenderEmpty(eng::Color::Rgb255(24, 54, 108));
-        rig.platform->Present();
-        rig.renderer->Finish();
-        double c1 = CpuMs();
-        rig.renderer->Render(*rig.engine->activeScene());
-        rig.platform->Present();
-        rig.renderer->Finish();
-        double c2 = CpuMs();
-        empty.push_back(c1 - c0);
-        game.push_back(c2 - c1);
+        for (int i = 0; i < kGameFrames; ++i) {
+            rig.Step();
+            const double c0 = CpuMs();
+            rig.renderer->Render(*rig.engine->activeScene());
+            // A window presents only what was drawn; the offscreen target presents nothing.
+            if (rig.renderer->lastFrameDrawn()) rig.platform->Present();
+            rig.renderer->Finish();
+            game.push_back(CpuMs() - c0);
+            filled += rig.renderer->lastFilledPixels();
+            drawn += rig.renderer->lastFrameDrawn() ? 1 : 0;
+        }
+        for (int i = 0; i < kEmptyFrames; ++i) {
+            const double c0 = CpuMs();
+            rig.renderer->RenderEmpty(eng::Color::Rgb255(24, 54, 108));
+            rig.platform->Present();
+            rig.renderer->Finish();
+            empty.push_back(CpuMs() - c0);
+        }
     }
     const Figures g = Summarise(game), e = Summarise(empty);
     state.counters["game_ms"] = g.mean;
@@ -99,9 +116,18 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state) {
     state.counters["empty_ms"] = e.mean;
     state.counters["empty_p99_ms"] = e.p99;
     state.counters["ratio"] = e.mean > 0 ? g.mean / e.mean : 0;
+    state.counters["ratio_p99"] = e.p99 > 0 ? g.p99 / e.p99 : 0;
+    state.counters["drawn_share"] = game.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(game.size());
+    state.counters["filled_share"] = game.empty() ? 0 : static_cast<double>(filled) / (whole * static_cast<double>(game.size()));
     state.counters["games"] = rig.player->gamesPlayed();
-    state.counters["draw_calls"] = rig.renderer->lastDrawCalls();
 }
-BENCHMARK(BM_GameFrameAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+// The offscreen target keeps its picture: only what changed is drawn again.
+void BM_GameFrameAgainstEmptyFrame(benchmark::State& state) { Compare(state, std::nullopt); }
+BENCHMARK(BM_GameFrameAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// As in a window: a frame with any change is drawn whole, an unchanged one not at all.
+void BM_GameFrameWholeRedrawAgainstEmptyFrame(benchmark::State& state) { Compare(state, false); }
+BENCHMARK(BM_GameFrameWholeRedrawAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test; then builds the soak test with the
+# address and undefined-behaviour sanitizers in a build folder of its own and runs it there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
 export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+
+echo "stackrise: the soak under the sanitizers (build-sanitize)"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTACKRISE_SANITIZE=ON -DSTACKRISE_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$(nproc)" --target stackrise_tests
+ctest --test-dir build-sanitize -R '^SoakUnderSanitizers$' --output-on-failure --timeout 1200

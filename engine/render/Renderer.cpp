@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -37,12 +38,32 @@ struct Renderer::Impl {
     void Collect(Scene& scene);
     void DrawSprites(const Vec3& axis);
     void DrawParticles(const Camera& camera);
+    // The frame's triangles as keys with their screen boxes; returns where it differs from
+    // the last frame (empty: nowhere), or nullopt when it must be drawn whole.
+    std::optional<std::vector<gl::GlDevice::PixelRect>> Damage(int w, int h);
+    void RememberFrame(int w, int h, unsigned int fb, const Color& clear);
 
     plat::Platform& platform;
     gl::GlDevice device;
     gl::PictureSet pictures;
     gl::UiDrawer ui{device, pictures};
     int lastDrawCalls = 0;
+    bool lastDrawn = false;
+    long lastFilled = 0;
+
+    // What the target shows, to compare the next frame with.
+    struct Item {
+        std::uint64_t key;
+        float x0, y0, x1, y1;  // pixels
+    };
+    std::vector<Item> items, shown;
+    bool haveShown = false;
+    int shownW = 0, shownH = 0;
+    unsigned int shownFb = 0;
+    Color shownClear{};
+    int framesSinceWhole = 0;
+    std::vector<std::uint8_t> dirtyCells;
+    std::vector<gl::GlDevice::PixelRect> rects;
 
     // Scratch, refilled each frame.
     std::vector<Camera*> cameras;
@@ -130,16 +151,191 @@ void Renderer::Impl::DrawParticles(const Camera& camera) {
     }
 }
 
+namespace {
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdULL;
+}
+
+std::uint64_t HashBytes(const void* data, std::size_t n, std::uint64_t h) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        h = Mix(h, v);
+    }
+    for (; i < n; ++i) h = Mix(h, p[i]);
+    return h;
+}
+
+// Damaged cells are this many pixels square: small enough to follow a coin, large enough
+// that a frame's list of them stays short.
+constexpr int kCell = 32;
+// Beyond this share of the target a partial redraw saves too little to bother.
+constexpr float kWholeShare = 0.6f;
+constexpr std::size_t kMaxRects = 8;
+constexpr long kRectCostPixels = 48 * 1024;
+
+}  // namespace
+
+std::optional<std::vector<gl::GlDevice::PixelRect>> Renderer::Impl::Damage(int w, int h) {
+    const std::vector<gl::BatchVertex>& v = device.frameVertices();
+    items.clear();
+    for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
+        const gl::GlDevice::Pass& pass = device.framePasses()[p];
+        if (pass.runCount == 0) continue;
+        std::uint64_t previous = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
+        const std::size_t first = static_cast<std::size_t>(device.RunFirst(pass.firstRun));
+        const std::size_t end = static_cast<std::size_t>(device.RunEnd(pass.firstRun + pass.runCount - 1));
+        for (std::size_t t = first; t + 2 < end; t += 3) {
+            const std::uint64_t own = HashBytes(&v[t], 3 * sizeof(gl::BatchVertex), p + 1);
+            // The key holds the triangle before it too: a change of drawing order (a sprite
+            // moving in front of another) changes keys as well.
+            Item item{Mix(own, previous), 1e30f, 1e30f, -1e30f, -1e30f};
+            previous = own;
+            for (std::size_t k = t; k < t + 3; ++k) {
+                const Vec4 clip = pass.viewProj * Vec4(v[k].x, v[k].y, v[k].z, 1.0f);
+                const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+                const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
+                const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
+                item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
+                item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
+            }
+            items.push_back(item);
+        }
+    }
+    for (const gl::GlDevice::MeshCmd& m : device.frameMeshes()) {
+        std::uint64_t own = Mix(static_cast<std::uint64_t>(m.kind), (m.lit ? 2u : 0u) | (m.mirrored ? 1u : 0u));
+        own = HashBytes(&m.mvp, sizeof(Mat4), own);
+        own = HashBytes(&m.color, sizeof(Color), own);
+        Item item{own, 1e30f, 1e30f, -1e30f, -1e30f};
+        // Every mesh lies within the unit cube around its origin, scaled by its transform.
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec4 clip = m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f);
+            const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+            const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
+            const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
+            item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
+            item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
+        }
+        items.push_back(item);
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    dirtyCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    bool any = false;
+    auto mark = [&](const Item& it) {
+        if (it.x1 < 0 || it.y1 < 0 || it.x0 > static_cast<float>(w) || it.y0 > static_cast<float>(h)) return;
+        any = true;
+        // A pixel of margin: filtering and antialiasing reach just past the vertices.
+        const int c0 = std::clamp(static_cast<int>((it.x0 - 1.0f) / kCell), 0, cols - 1);
+        const int c1 = std::clamp(static_cast<int>((it.x1 + 1.0f) / kCell), 0, cols - 1);
+        const int r0 = std::clamp(static_cast<int>((it.y0 - 1.0f) / kCell), 0, rows - 1);
+        const int r1 = std::clamp(static_cast<int>((it.y1 + 1.0f) / kCell), 0, rows - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) dirtyCells[static_cast<std::size_t>(r * cols + c)] = 1;
+    };
+    // Both sorted: what only one of the two frames has is where the picture changed.
+    std::size_t a = 0, b = 0;
+    while (a < items.size() || b < shown.size()) {
+        if (b == shown.size() || (a < items.size() && items[a].key < shown[b].key)) {
+            mark(items[a++]);
+        } else if (a == items.size() || shown[b].key < items[a].key) {
+            mark(shown[b++]);
+        } else {
+            ++a, ++b;
+        }
+    }
+    rects.clear();
+    if (!any) return rects;
+
+    // Runs of dirty cells along each row; a run with the same span as one in the row below
+    // extends it upwards.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols;) {
+            if (!dirtyCells[static_cast<std::size_t>(r * cols + c)]) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e + 1 < cols && dirtyCells[static_cast<std::size_t>(r * cols + e + 1)]) ++e;
+            const gl::GlDevice::PixelRect run{c * kCell, r * kCell, (e - c + 1) * kCell, kCell};
+            bool joined = false;
+            for (auto& q : rects) {
+                if (q.y + q.h == run.y && q.x == run.x && q.w == run.w) {
+                    q.h += kCell;
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) rects.push_back(run);
+            c = e + 1;
+        }
+    }
+    // Every rectangle draws every pass again, and a draw costs the software rasteriser
+    // about as much as this many pixels: two rectangles join when their bounds cost less.
+    const auto areaOf = [](const gl::GlDevice::PixelRect& r) { return static_cast<long>(r.w) * r.h; };
+    const auto bounds = [](const gl::GlDevice::PixelRect& a, const gl::GlDevice::PixelRect& b) {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        return gl::GlDevice::PixelRect{x0, y0, x1 - x0, y1 - y0};
+    };
+    for (;;) {
+        long bestExtra = kRectCostPixels;
+        std::size_t bi = 0, bj = 0;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const long extra = areaOf(bounds(rects[i], rects[j])) - areaOf(rects[i]) - areaOf(rects[j]);
+                if (extra < bestExtra) bestExtra = extra, bi = i, bj = j;
+            }
+        if (bi == bj) break;
+        rects[bi] = bounds(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    while (rects.size() > kMaxRects) {
+        rects[0] = bounds(rects[0], rects.back());
+        rects.pop_back();
+    }
+    long area = 0;
+    for (const auto& r : rects) area += areaOf(r);
+    if (static_cast<float>(area) > kWholeShare * static_cast<float>(w) * static_cast<float>(h)) return std::nullopt;
+    return rects;
+}
+
+void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& clear) {
+    std::swap(shown, items);
+    haveShown = true;
+    shownW = w;
+    shownH = h;
+    shownFb = fb;
+    shownClear = clear;
+}
+
 void Renderer::Render(Scene& scene) {
     Impl& d = *impl_;
     const int w = d.platform.DrawableWidth(), h = d.platform.DrawableHeight();
+    d.lastDrawn = false;
+    d.lastFilled = 0;
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
-    d.device.BeginTarget(d.platform.FramebufferId(), w, h);
+    const unsigned int fb = d.platform.FramebufferId();
+    d.device.BeginTarget(fb, w, h);
     d.Collect(scene);
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
-    d.device.Clear(main ? main->backgroundColor : Color(0, 0, 0, 1), true);
+    const Color clear = main ? main->backgroundColor : Color(0, 0, 0, 1);
+    // Several cameras draw in order with fresh depth between them: such frames are drawn
+    // whole, as they come.
+    const bool deferred = d.cameras.size() <= 1;
+    if (deferred) {
+        d.device.BeginDeferred();
+    } else {
+        d.haveShown = false;
+        d.device.Clear(clear, true);
+    }
 
     // Sprites are ordered once; every camera draws them in the same order.
     const RenderSettings* settings = scene.FindSystem<RenderSettings>();
@@ -172,11 +368,47 @@ void Renderer::Render(Scene& scene) {
     }
 
     d.ui.Draw(scene);
+    if (!deferred) {
+        d.lastDrawn = true;
+        d.lastFilled = static_cast<long>(w) * h;
+        d.lastDrawCalls = d.device.drawCalls();
+        return;
+    }
+
+    const bool keeps = keepsFrame.value_or(fb != 0);
+    const bool sameTarget = d.haveShown && d.shownW == w && d.shownH == h && d.shownFb == fb &&
+                            d.shownClear.r == clear.r && d.shownClear.g == clear.g && d.shownClear.b == clear.b;
+    std::optional<std::vector<gl::GlDevice::PixelRect>> damage = sameTarget ? d.Damage(w, h) : std::nullopt;
+    if (!sameTarget) d.Damage(w, h);  // the keys of this frame, for the next one
+    const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
+    if (damage && damage->empty() && !refreshDue) {
+        d.device.DropDeferred();  // the target already shows this frame
+        d.lastDrawCalls = 0;
+        d.RememberFrame(w, h, fb, clear);
+        return;
+    }
+    if (!keeps || !damage) {
+        d.rects.clear();
+        d.framesSinceWhole = 0;
+        d.lastFilled = static_cast<long>(w) * h;
+    } else {
+        for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
+    }
+    d.device.DrawDeferred(clear, (!keeps || !damage) ? std::vector<gl::GlDevice::PixelRect>{} : d.rects);
+    d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
+    d.RememberFrame(w, h, fb, clear);
 }
+
+bool Renderer::lastFrameDrawn() const { return impl_->lastDrawn; }
+
+long Renderer::lastFilledPixels() const { return impl_->lastFilled; }
+
+void Renderer::Invalidate() { impl_->haveShown = false; }
 
 void Renderer::RenderEmpty(const Color& color) {
     Impl& d = *impl_;
+    d.haveShown = false;  // the target no longer shows the last frame
     const int w = d.platform.DrawableWidth(), h = d.platform.DrawableHeight();
     if (w <= 0 || h <= 0) return;
     d.device.ResetCounters();

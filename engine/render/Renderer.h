@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -59,6 +60,21 @@ public:
 
     // Draw calls of the last frame (meshes one each, every batch of pictures one).
     int lastDrawCalls() const;
+
+    // A frame whose triangles are those of the frame before is not drawn at all, and where
+    // the target keeps its picture between frames only the part that changed is drawn
+    // again: on a software rasteriser a frame costs about what it fills. The platform's own
+    // offscreen framebuffer keeps its picture; a window's back buffer is undefined after a
+    // swap, so a window redraws whole whenever anything changed, and at least every
+    // kWindowRefreshFrames. Set keepsFrame to decide for the target instead.
+    std::optional<bool> keepsFrame;
+    static constexpr int kWindowRefreshFrames = 30;
+    // Whether the last Render drew: a window must not present a frame that was not drawn.
+    bool lastFrameDrawn() const;
+    // Pixels the last Render filled (its cleared area), for the benchmarks.
+    long lastFilledPixels() const;
+    // The next Render draws the whole frame (something else drew into the target).
+    void Invalidate();
 
 private:
     struct Impl;

@@ -3,6 +3,8 @@
 #include "engine/render/SpriteAtlas.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -470,14 +472,30 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(kAtlasSize) {
     for (auto& p : pics) order.push_back(&p);
     std::stable_sort(order.begin(), order.end(),
                      [](const Picture* a, const Picture* b) { return a->h > b->h; });
+    // Every picture is drawn on its own, so they are drawn side by side on the machine's
+    // cores: the atlas stands between the start and the first frame.
+    std::vector<std::vector<std::uint8_t>> drawn(order.size());
+    std::atomic<std::size_t> next{0};
+    auto drawSome = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
+            Canvas canvas(order[i]->w, order[i]->h);
+            order[i]->draw(canvas);
+            drawn[i] = canvas.ToRgba8();
+        }
+    };
+    const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> pool;
+    for (unsigned k = 0; k < helpers; ++k) pool.emplace_back(drawSome);
+    drawSome();
+    for (std::thread& t : pool) t.join();
+
     int x = 0, y = 0, shelf = 0;
-    for (const Picture* pic : order) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Picture* pic = order[i];
         int cw = pic->w + 2 * kPadding, ch = pic->h + 2 * kPadding;
         if (x + cw > width_) x = 0, y += shelf, shelf = 0;
         if (y + ch > height_) throw std::logic_error("sprite atlas too small for its pictures");
-        Canvas canvas(pic->w, pic->h);
-        pic->draw(canvas);
-        std::vector<std::uint8_t> rgba = canvas.ToRgba8();
+        const std::vector<std::uint8_t>& rgba = drawn[i];
         // The padding repeats the picture's edge so filtering at the border stays clean.
         for (int py = -kPadding; py < pic->h + kPadding; ++py) {
             for (int px = -kPadding; px < pic->w + kPadding; ++px) {

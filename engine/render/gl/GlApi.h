@@ -55,6 +55,7 @@ namespace eng::gl {
     X(LinkProgram, PFNGLLINKPROGRAMPROC)                          \
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                          \
     X(ReadPixels, PFNGLREADPIXELSPROC)                            \
+    X(Scissor, PFNGLSCISSORPROC)                                  \
     X(ShaderSource, PFNGLSHADERSOURCEPROC)                        \
     X(TexImage2D, PFNGLTEXIMAGE2DPROC)                            \
     X(TexParameteri, PFNGLTEXPARAMETERIPROC)                      \

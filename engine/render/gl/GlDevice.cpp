@@ -232,7 +232,7 @@ void GlDevice::Clear(const Color& color, bool colorToo) {
     gl_.Clear(bits);
 }
 
-void GlDevice::BeginMeshes() {
+void GlDevice::MeshState() {
     gl_.UseProgram(meshProgram_);
     gl_.Uniform3f(uMeshLight_, kLightDir.x, kLightDir.y, kLightDir.z);
     gl_.Enable(GL_DEPTH_TEST);
@@ -242,24 +242,41 @@ void GlDevice::BeginMeshes() {
     gl_.CullFace(GL_BACK);
 }
 
+void GlDevice::BeginMeshes() {
+    if (!deferring_) MeshState();
+}
+
+void GlDevice::IssueMesh(const MeshCmd& c) {
+    const Mesh& m = meshes_[static_cast<int>(c.kind)];
+    // A mirroring transform (negative scale, a left-handed view) turns the winding over.
+    gl_.FrontFace(c.mirrored ? GL_CCW : GL_CW);
+    if (m.closed) gl_.Enable(GL_CULL_FACE);
+    else gl_.Disable(GL_CULL_FACE);
+    gl_.UniformMatrix4fv(uMeshMvp_, 1, GL_FALSE, &c.mvp[0][0]);
+    gl_.UniformMatrix3fv(uMeshNormal_, 1, GL_FALSE, &c.normalMat[0][0]);
+    gl_.Uniform4f(uMeshColor_, c.color.r, c.color.g, c.color.b, c.color.a);
+    gl_.Uniform1f(uMeshLit_, c.lit ? 1.0f : 0.0f);
+    gl_.BindVertexArray(m.vao);
+    gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+}
+
 void GlDevice::DrawMesh(MeshKind kind, const Mat4& viewProj, const Mat4& model, const Color& color, bool lit) {
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
     if (std::abs(det) < 1e-12f) return;  // scaled to nothing: nothing to see
-    const Mat4 mvp = viewProj * model;
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
-    const Mesh& m = meshes_[static_cast<int>(kind)];
-    // A mirroring transform (negative scale, a left-handed view) turns the winding over.
-    gl_.FrontFace(glm::determinant(mvp) < 0 ? GL_CCW : GL_CW);
-    if (m.closed) gl_.Enable(GL_CULL_FACE);
-    else gl_.Disable(GL_CULL_FACE);
-    gl_.UniformMatrix4fv(uMeshMvp_, 1, GL_FALSE, &mvp[0][0]);
-    gl_.UniformMatrix3fv(uMeshNormal_, 1, GL_FALSE, &normalMat[0][0]);
-    gl_.Uniform4f(uMeshColor_, color.r, color.g, color.b, color.a);
-    gl_.Uniform1f(uMeshLit_, lit ? 1.0f : 0.0f);
-    gl_.BindVertexArray(m.vao);
-    gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
-    ++drawCalls_;
+    MeshCmd c;
+    c.kind = kind;
+    c.mvp = viewProj * model;
+    c.normalMat = glm::transpose(glm::inverse(linear));
+    c.color = color;
+    c.lit = lit;
+    c.mirrored = glm::determinant(c.mvp) < 0;
+    if (deferring_) {
+        meshCmds_.push_back(c);
+        return;
+    }
+    IssueMesh(c);
 }
 
 void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* pixels, bool coverage) {
@@ -291,7 +308,8 @@ GlDevice::BatchProgram& GlDevice::ProgramFor(Page page) {
 
 void GlDevice::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
     const auto page = static_cast<Page>(a.page);
-    if (runs_.empty() || runs_.back().page != page)
+    // A pass of a deferred frame starts runs of its own.
+    if (runs_.size() == passRunsStart_ || runs_.back().page != page)
         runs_.push_back(Run{page, static_cast<GLint>(batch_.size()), 0});
     runs_.back().count += 3;
     batch_.push_back(a);
@@ -304,8 +322,7 @@ void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVe
     AddTriangle(a, c, d);
 }
 
-void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
-    if (batch_.empty()) return;
+void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest) {
     gl_.Disable(GL_CULL_FACE);
     if (depthTest) {
         gl_.Enable(GL_DEPTH_TEST);
@@ -316,27 +333,18 @@ void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
     gl_.DepthMask(GL_FALSE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
     gl_.BindVertexArray(batchVao_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-    const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
-    // Orphaning the store each flush lets the driver keep the last one in flight.
-    gl_.BufferData(GL_ARRAY_BUFFER, bytes, batch_.data(), GL_STREAM_DRAW);
 
     const BatchProgram* current = nullptr;
-    bool matrixSet[3] = {false, false, false};
     GLuint boundTexture = 0;
     gl_.ActiveTexture(GL_TEXTURE0);
-    for (const Run& run : runs_) {
+    for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
+        const Run& run = runs_[i];
         BatchProgram& p = ProgramFor(run.page);
         if (&p != current) {
             gl_.UseProgram(p.id);
             current = &p;
-            const int slot = &p == &textured_ ? 0 : &p == &coverage_ ? 1 : 2;
-            if (!matrixSet[slot]) {
-                gl_.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-                matrixSet[slot] = true;
-            }
+            gl_.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
         }
         if (run.page != Page::Plain) {
             const GLuint tex = textures_[static_cast<int>(run.page)];
@@ -350,8 +358,83 @@ void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
     }
     gl_.BindVertexArray(0);
     gl_.DepthMask(GL_TRUE);
+}
+
+void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
+    if (deferring_) {
+        if (runs_.size() > passRunsStart_ || meshCmds_.size() > passMeshesStart_)
+            passes_.push_back(Pass{viewProj, depthTest, passRunsStart_, runs_.size() - passRunsStart_, passMeshesStart_,
+                                   meshCmds_.size() - passMeshesStart_});
+        passRunsStart_ = runs_.size();
+        passMeshesStart_ = meshCmds_.size();
+        return;
+    }
+    if (batch_.empty()) return;
+    gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
+    // Orphaning the store each flush lets the driver keep the last one in flight.
+    gl_.BufferData(GL_ARRAY_BUFFER, bytes, batch_.data(), GL_STREAM_DRAW);
+    DrawRuns(0, runs_.size(), viewProj, depthTest);
     batch_.clear();
     runs_.clear();
+    passRunsStart_ = 0;
+}
+
+std::size_t GlDevice::RunFirst(std::size_t run) const { return static_cast<std::size_t>(runs_[run].first); }
+
+std::size_t GlDevice::RunEnd(std::size_t run) const {
+    return static_cast<std::size_t>(runs_[run].first + runs_[run].count);
+}
+
+void GlDevice::BeginDeferred() {
+    batch_.clear();
+    runs_.clear();
+    passes_.clear();
+    meshCmds_.clear();
+    passRunsStart_ = 0;
+    passMeshesStart_ = 0;
+    deferring_ = true;
+}
+
+void GlDevice::DropDeferred() {
+    batch_.clear();
+    runs_.clear();
+    passes_.clear();
+    meshCmds_.clear();
+    passRunsStart_ = 0;
+    passMeshesStart_ = 0;
+    deferring_ = false;
+}
+
+void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects) {
+    if (!batch_.empty()) {
+        gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex)), batch_.data(),
+                       GL_STREAM_DRAW);
+    }
+    auto drawAll = [&] {
+        Clear(clear, true);
+        for (const Pass& p : passes_) {
+            if (p.meshCount > 0) {
+                MeshState();
+                for (std::size_t i = p.firstMesh; i < p.firstMesh + p.meshCount; ++i) IssueMesh(meshCmds_[i]);
+            }
+            if (p.runCount > 0) DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest);
+        }
+    };
+    if (rects.empty()) {
+        drawAll();
+    } else {
+        // Outside the scissor the software rasteriser skips every pixel, so a frame costs
+        // what changed in it.
+        gl_.Enable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : rects) {
+            gl_.Scissor(r.x, r.y, r.w, r.h);
+            drawAll();
+        }
+        gl_.Disable(GL_SCISSOR_TEST);
+    }
+    DropDeferred();
 }
 
 void GlDevice::ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba) {

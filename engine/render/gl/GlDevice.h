@@ -49,7 +49,42 @@ public:
     void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // depthTest: world sprites test against the meshes (without writing); the UI does not.
+    // While a frame is deferred this only closes the batch as one pass of the frame.
     void FlushBatch(const Mat4& viewProj, bool depthTest);
+
+    // A deferred frame: its passes are kept, and drawn at its end only where the picture
+    // changed. The renderer compares the frame's triangles with the last frame's to know.
+    // A solid mesh as the frame draws it, before the pass's pictures.
+    struct MeshCmd {
+        MeshKind kind = MeshKind::Cube;
+        Mat4 mvp{1.0f};
+        glm::mat3 normalMat{1.0f};
+        Color color{};
+        bool lit = true;
+        bool mirrored = false;
+    };
+    struct Pass {
+        Mat4 viewProj{1.0f};
+        bool depthTest = false;
+        std::size_t firstRun = 0, runCount = 0;
+        std::size_t firstMesh = 0, meshCount = 0;
+    };
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    void BeginDeferred();
+    bool deferring() const { return deferring_; }
+    const std::vector<BatchVertex>& frameVertices() const { return batch_; }
+    const std::vector<Pass>& framePasses() const { return passes_; }
+    const std::vector<MeshCmd>& frameMeshes() const { return meshCmds_; }
+    // The vertices [RunFirst, RunEnd) of a run of the frame.
+    std::size_t RunFirst(std::size_t run) const;
+    std::size_t RunEnd(std::size_t run) const;
+    // Clears and draws every pass inside each rectangle (scissored), or over the whole
+    // target when rects is empty; then drops the frame.
+    void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects);
+    // Drops the frame without drawing it (nothing changed).
+    void DropDeferred();
 
     // Reads the current target: RGBA8, top row first.
     void ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
@@ -86,8 +121,17 @@ private:
     std::array<Mesh, 5> meshes_{};
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
+    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest);
+    void MeshState();
+    void IssueMesh(const MeshCmd& m);
+
     std::vector<BatchVertex> batch_;
     std::vector<Run> runs_;
+    std::vector<Pass> passes_;
+    std::vector<MeshCmd> meshCmds_;
+    std::size_t passRunsStart_ = 0;
+    std::size_t passMeshesStart_ = 0;
+    bool deferring_ = false;
     int drawCalls_ = 0;
 };
 

@@ -1,0 +1,41 @@
+// Headless simulation speed: frames per second of an autoplayed game of the rising and the
+// static mode, the autoplayer's own work included, as one core runs it. The target is at
+// least 20,000 frames per second for the rising mode, a 10-minute game in under a second.
+#include <benchmark/benchmark.h>
+
+#include "app/AutoPlayer.h"
+#include "app/Host.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "game/prefs/PrefKeys.h"
+
+namespace {
+
+void AutoplayFrames(benchmark::State& state, app::AutoMode mode) {
+    eng::Prefs prefs = eng::Prefs::InMemory();
+    // A returning player: the home screen, no tutorial.
+    prefs.SetInt(PrefKeys::Stage, 2);
+    prefs.SetInt(PrefKeys::HighScoreSt, 10);
+    eng::Engine engine;
+    engine.prefs = &prefs;
+    app::RegisterAllScenes(engine);
+    engine.LoadSceneNow("Stackrise");
+    app::AutoPlayerOptions options;
+    options.mode = mode;
+    options.seed = 11;
+    app::AutoPlayer player(engine, options);
+    for (auto _ : state) {
+        player.BeforeFrame();
+        engine.StepFrame();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["games"] = player.gamesPlayed();
+    state.counters["faults"] = player.faults();
+}
+
+void BM_AutoplayRising(benchmark::State& state) { AutoplayFrames(state, app::AutoMode::Rising); }
+void BM_AutoplayStatic(benchmark::State& state) { AutoplayFrames(state, app::AutoMode::Static); }
+BENCHMARK(BM_AutoplayRising)->MinTime(2.0);
+BENCHMARK(BM_AutoplayStatic)->MinTime(2.0);
+
+}  // namespace

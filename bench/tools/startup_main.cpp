@@ -1,0 +1,154 @@
+// Whole-program figures of the game against the empty SDL2 + GL program beside it:
+//   start-up: from the process being started to its first presented frame, the child's own
+//     count from its start, and its memory at that frame (peak resident, resident, private);
+//   idle: CPU per second on the home screen at 30 frames per second, against the empty
+//     program clearing and presenting at the same rate (each from a long run less a short one).
+// The game runs in a window (SDL_VIDEODRIVER=offscreen when there is no display) on a fresh
+// data folder that holds a returning player, so the home screen shows.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/Prefs.h"
+#include "game/prefs/PrefKeys.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    bool ok = false;
+    double wallToLineMs = 0;  // start of the process to its first-frame line
+    double ownMs = 0;         // as the child counts it
+    long peakKb = 0, residentKb = 0, privateKb = 0;
+    double cpuMsPerSecond = 0;  // idle runs
+};
+
+double Field(const std::string& line, const char* key) {
+    const std::string k = std::string(key) + "=";
+    const auto at = line.find(k);
+    return at == std::string::npos ? 0 : std::atof(line.c_str() + at + k.size());
+}
+
+// Starts argv, reads its stdout line by line; returns what the first-frame line said.
+Run Launch(const std::vector<std::string>& args, double seconds) {
+    Run run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (err != 0) {
+        close(out[0]);
+        std::fprintf(stderr, "stackrise_startup: cannot start %s: %s\n", argv[0], std::strerror(err));
+        return run;
+    }
+    std::FILE* in = fdopen(out[0], "r");
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, in)) {
+        const std::string line = buf;
+        if (line.rfind("first-frame", 0) == 0 && !run.ok) {
+            run.ok = true;
+            run.wallToLineMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            run.ownMs = Field(line, "ms");
+            run.peakKb = static_cast<long>(Field(line, "peak_resident_kb"));
+            run.residentKb = static_cast<long>(Field(line, "resident_kb"));
+            run.privateKb = static_cast<long>(Field(line, "private_kb"));
+        }
+    }
+    std::fclose(in);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+    if (seconds > 0) run.cpuMsPerSecond = cpuMs / seconds;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.ok = false;
+    return run;
+}
+
+Run Median(std::vector<Run> runs) {
+    std::erase_if(runs, [](const Run& r) { return !r.ok; });
+    if (runs.empty()) return Run{};
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wallToLineMs < b.wallToLineMs; });
+    return runs[runs.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int repeats = 7;
+    double idleSeconds = 5;
+    std::string dir = fs::path(argv[0]).parent_path().string();
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick")) {
+            repeats = 3;
+            idleSeconds = 2;
+        } else if (!std::strcmp(argv[i], "--build") && i + 1 < argc) {
+            dir = argv[++i];
+        }
+    }
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string game = dir + "/stackrise", empty = dir + "/stackrise_empty_gl";
+    const fs::path data = fs::temp_directory_path() / ("stackrise_startup_" + std::to_string(getpid()));
+    fs::create_directories(data);
+    {
+        eng::Prefs prefs = eng::Prefs::OpenFile(data);
+        prefs.SetInt(PrefKeys::Stage, 1);
+    }
+    const std::vector<std::string> gameStart{game, "--exit-after-first-frame", "--data-dir", data.string()};
+    const std::vector<std::string> emptyStart{empty};
+    Launch(gameStart, 0);  // the first run warms the file cache
+    std::vector<Run> g, e;
+    for (int i = 0; i < repeats; ++i) {
+        g.push_back(Launch(gameStart, 0));
+        e.push_back(Launch(emptyStart, 0));
+    }
+    const Run gm = Median(g), em = Median(e);
+    // Idle: the CPU of a long run less that of a short one, per second of difference, so the
+    // start-up does not count.
+    const int shortFrames = 30, longFrames = 30 + static_cast<int>(idleSeconds * 30);
+    Run gi, ei;
+    gi.cpuMsPerSecond =
+        Launch({game, "--frames", std::to_string(longFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond -
+        Launch({game, "--frames", std::to_string(shortFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond;
+    gi.cpuMsPerSecond /= idleSeconds;
+    ei.cpuMsPerSecond = Launch({empty, "--seconds", std::to_string(1.0 + idleSeconds)}, 1.0).cpuMsPerSecond -
+                        Launch({empty, "--seconds", "1"}, 1.0).cpuMsPerSecond;
+    ei.cpuMsPerSecond /= idleSeconds;
+    fs::remove_all(data);
+    if (!gm.ok || !em.ok) {
+        std::fprintf(stderr, "stackrise_startup: a run did not reach its first frame\n");
+        return 1;
+    }
+    std::printf("startup game_first_frame_ms=%.1f game_own_ms=%.1f empty_first_frame_ms=%.1f empty_own_ms=%.1f\n",
+                gm.wallToLineMs, gm.ownMs, em.wallToLineMs, em.ownMs);
+    std::printf("memory game_peak_kb=%ld game_resident_kb=%ld game_private_kb=%ld empty_peak_kb=%ld "
+                "empty_resident_kb=%ld empty_private_kb=%ld\n",
+                gm.peakKb, gm.residentKb, gm.privateKb, em.peakKb, em.residentKb, em.privateKb);
+    std::printf("idle game_cpu_ms_per_s=%.1f empty_cpu_ms_per_s=%.1f seconds=%.0f\n", gi.cpuMsPerSecond,
+                ei.cpuMsPerSecond, idleSeconds);
+    return 0;
+}
