@@ -200,16 +200,20 @@ int RunGame(const Options& o) {
             player->BeforeFrame();
         }
         if (!loop.RunFrame()) return false;
-        if (o.exitAfterFirstFrame && !firstFrameReported) {
+        if (!firstFrameReported) {
             firstFrameReported = true;
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            // What the start drew and baked on other cores is freed by now: give it back.
             malloc_trim(0);
-            const MemoryStatus m = ReadMemoryStatus();
-            std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms,
-                        m.peakResidentKb, m.residentKb, m.privateKb);
-            std::fflush(stdout);
-            return false;
+            if (o.exitAfterFirstFrame) {
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                            kProcessStart)
+                                      .count();
+                const MemoryStatus m = ReadMemoryStatus();
+                std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms,
+                            m.peakResidentKb, m.residentKb, m.privateKb);
+                std::fflush(stdout);
+                return false;
+            }
         }
         return true;
     };

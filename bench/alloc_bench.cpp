@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "Quick.h"
 #include "app/AutoPlayer.h"
 #include "app/Host.h"
 #include "engine/core/Engine.h"
@@ -135,6 +136,6 @@ void BM_AllocationsPerFrameRising(benchmark::State& state) {
     state.counters["games"] = player.gamesPlayed();
     if (sites) PrintSites();
 }
-BENCHMARK(BM_AllocationsPerFrameRising)->Iterations(20000);
+BENCHMARK(BM_AllocationsPerFrameRising)->Iterations(bench::Quick() ? 6000 : 30000);
 
 }  // namespace

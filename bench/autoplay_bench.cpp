@@ -3,6 +3,7 @@
 // least 20,000 frames per second for the rising mode, a 10-minute game in under a second.
 #include <benchmark/benchmark.h>
 
+#include "Quick.h"
 #include "app/AutoPlayer.h"
 #include "app/Host.h"
 #include "engine/core/Engine.h"
@@ -35,7 +36,7 @@ void AutoplayFrames(benchmark::State& state, app::AutoMode mode) {
 
 void BM_AutoplayRising(benchmark::State& state) { AutoplayFrames(state, app::AutoMode::Rising); }
 void BM_AutoplayStatic(benchmark::State& state) { AutoplayFrames(state, app::AutoMode::Static); }
-BENCHMARK(BM_AutoplayRising)->MinTime(2.0);
-BENCHMARK(BM_AutoplayStatic)->MinTime(2.0);
+BENCHMARK(BM_AutoplayRising)->MinTime(bench::Quick() ? 0.5 : 3.0);
+BENCHMARK(BM_AutoplayStatic)->MinTime(bench::Quick() ? 0.5 : 3.0);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "Quick.h"
 #include "app/AutoPlayer.h"
 #include "app/Host.h"
 #include "engine/core/Engine.h"
@@ -124,10 +125,13 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
 
 // The offscreen target keeps its picture: only what changed is drawn again.
 void BM_GameFrameAgainstEmptyFrame(benchmark::State& state) { Compare(state, std::nullopt); }
-BENCHMARK(BM_GameFrameAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_GameFrameAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::Quick() ? 8 : 40)->UseRealTime();
 
 // As in a window: a frame with any change is drawn whole, an unchanged one not at all.
 void BM_GameFrameWholeRedrawAgainstEmptyFrame(benchmark::State& state) { Compare(state, false); }
-BENCHMARK(BM_GameFrameWholeRedrawAgainstEmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_GameFrameWholeRedrawAgainstEmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Quick() ? 8 : 40)
+    ->UseRealTime();
 
 }  // namespace

@@ -186,11 +186,13 @@ std::optional<std::vector<gl::GlDevice::PixelRect>> Renderer::Impl::Damage(int w
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
         const gl::GlDevice::Pass& pass = device.framePasses()[p];
         if (pass.runCount == 0) continue;
-        std::uint64_t previous = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
+        // The pass's projection is in every key: a camera that moves moves every triangle.
+        const std::uint64_t passKey = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
+        std::uint64_t previous = passKey;
         const std::size_t first = static_cast<std::size_t>(device.RunFirst(pass.firstRun));
         const std::size_t end = static_cast<std::size_t>(device.RunEnd(pass.firstRun + pass.runCount - 1));
         for (std::size_t t = first; t + 2 < end; t += 3) {
-            const std::uint64_t own = HashBytes(&v[t], 3 * sizeof(gl::BatchVertex), p + 1);
+            const std::uint64_t own = HashBytes(&v[t], 3 * sizeof(gl::BatchVertex), passKey);
             // The key holds the triangle before it too: a change of drawing order (a sprite
             // moving in front of another) changes keys as well.
             Item item{Mix(own, previous), 1e30f, 1e30f, -1e30f, -1e30f};

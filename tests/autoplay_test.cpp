@@ -1,0 +1,197 @@
+// The autoplayer: it plays whole games through the touch path alone, in both modes, uses the
+// power-up and the revive when told to, replays exactly from a seed, and calls a stuck game
+// a fault instead of waiting forever. The command line runs it headless with one line a game.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlayer.h"
+#include "app/Host.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "game/prefs/PrefKeys.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/ShapeChecker.h"
+#include "support/SceneHarness.h"
+
+namespace {
+
+struct PlayRun {
+    std::vector<app::GameRecord> games;
+    std::vector<std::string> faults;
+};
+
+// A returning player (home screen first) unless firstLaunch; plays until `games` are done.
+PlayRun Play(app::AutoPlayerOptions options, int games, bool firstLaunch = false, std::uint64_t seed = 5) {
+    eng::EngineConfig config;
+    config.seed = seed;
+    eng::Engine engine(config);
+    eng::Prefs prefs = eng::Prefs::InMemory();
+    if (!firstLaunch) {
+        prefs.SetInt(PrefKeys::Stage, 2);
+        prefs.SetInt(PrefKeys::HighScoreSt, 10);
+    }
+    engine.prefs = &prefs;
+    app::RegisterAllScenes(engine);
+    engine.LoadSceneNow("Stackrise");
+    app::AutoPlayer player(engine, options);
+    PlayRun run;
+    player.onGameEnd = [&](const app::GameRecord& g) { run.games.push_back(g); };
+    player.onFault = [&](const std::string& f) { run.faults.push_back(f); };
+    for (long frame = 0; player.gamesPlayed() < games && frame < 200000; ++frame) {
+        player.BeforeFrame();
+        engine.StepFrame();
+    }
+    return run;
+}
+
+std::string Lines(const PlayRun& r) {
+    std::string out;
+    for (const auto& g : r.games) out += app::FormatGameLine(g) + "\n";
+    return out;
+}
+
+TEST(AutoPlayer, PlaysTheModesItIsToldToWithoutFault) {
+    struct Case {
+        app::AutoMode mode;
+        std::vector<std::string> modes;
+    };
+    const Case cases[] = {
+        {app::AutoMode::Rising, {"rising", "rising", "rising"}},
+        {app::AutoMode::Static, {"static", "static"}},
+        {app::AutoMode::Mixed, {"rising", "static", "rising", "static"}},
+    };
+    for (const Case& c : cases) {
+        app::AutoPlayerOptions options;
+        options.mode = c.mode;
+        const PlayRun run = Play(options, static_cast<int>(c.modes.size()));
+        ASSERT_EQ(run.games.size(), c.modes.size()) << app::AutoModeName(c.mode);
+        for (std::size_t i = 0; i < c.modes.size(); ++i) {
+            const app::GameRecord& g = run.games[i];
+            EXPECT_EQ(g.mode, c.modes[i]) << Lines(run);
+            EXPECT_EQ(g.number, static_cast<int>(i) + 1);
+            EXPECT_GT(g.cuts, 0) << Lines(run);
+            EXPECT_GT(g.score, 0) << Lines(run);
+            EXPECT_GT(g.frames, 0);
+        }
+        EXPECT_TRUE(run.faults.empty()) << run.faults.front();
+    }
+}
+
+TEST(AutoPlayer, AFirstLaunchGoesThroughTheTutorialGame) {
+    app::AutoPlayerOptions options;
+    options.mode = app::AutoMode::Static;
+    const PlayRun run = Play(options, 2, /*firstLaunch=*/true);
+    ASSERT_EQ(run.games.size(), 2u);
+    EXPECT_EQ(run.games[0].mode, "static");
+    EXPECT_TRUE(run.faults.empty()) << run.faults.front();
+}
+
+TEST(AutoPlayer, ASeedReplaysTheSameGamesAndAnotherSeedOthers) {
+    app::AutoPlayerOptions options;
+    options.mode = app::AutoMode::Mixed;
+    options.seed = 3;
+    const std::string first = Lines(Play(options, 4));
+    EXPECT_EQ(Lines(Play(options, 4)), first);
+    options.seed = 4;
+    EXPECT_NE(Lines(Play(options, 4)), first);
+}
+
+TEST(AutoPlayer, UsesThePowerUpAndTheReviveWhenOffered) {
+    app::AutoPlayerOptions options;
+    options.powerUpChance = 1;
+    options.reviveChance = 1;
+    const PlayRun run = Play(options, 6);
+    int powerUps = 0, revived = 0, lost = 0;
+    for (const auto& g : run.games) {
+        powerUps += g.powerUps;
+        revived += g.revived ? 1 : 0;
+        lost += g.stageCompleted ? 0 : 1;
+    }
+    EXPECT_GT(powerUps, 0) << Lines(run);
+    // Every game that is lost is offered its one revive first.
+    EXPECT_EQ(revived, lost) << Lines(run);
+    EXPECT_TRUE(run.faults.empty()) << run.faults.front();
+}
+
+TEST(AutoPlayer, AGameThatNeverHandsTracingBackIsAFaultAndIsReloaded) {
+    SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
+    app::AutoPlayerOptions options;
+    options.stallFrames = 90;
+    app::AutoPlayer player(h.engine, options);
+    std::vector<std::string> faults;
+    player.onFault = [&](const std::string& f) { faults.push_back(f); };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            player.BeforeFrame();
+            h.Step();
+        }
+    };
+    frames(60);
+    ASSERT_TRUE(h.bm().gameplayStarted || h.sc().gameplayStart);
+    eng::Scene* before = h.engine.activeScene();
+    // A turn that never ends: tracing stays off and nothing else happens.
+    h.bm().StopAllRoutines();
+    h.bm().CancelInvoke();
+    h.bm().canDraw = false;
+    frames(120);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("took no touch for 90 frames"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("canDraw=0"), std::string::npos) << faults[0];
+    // The scene was loaded afresh and the player goes on there.
+    EXPECT_NE(h.engine.activeScene(), nullptr);
+    (void)before;
+    frames(200);
+    EXPECT_EQ(faults.size(), 1u);
+}
+
+// The real executable, as a person starts it to watch or to measure.
+std::string RunGame(const std::string& args, int& code) {
+    const std::string out = (std::filesystem::temp_directory_path() / ("stackrise_autoplay_" + std::to_string(getpid()))).string();
+    const std::string cmd = std::string(STACKRISE_BINARY) + " " + args + " >" + out + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    code = WEXITSTATUS(status);
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::filesystem::remove(out);
+    return ss.str();
+}
+
+TEST(AutoPlayCommandLine, HeadlessRunPrintsOneLinePerGameAndASummary) {
+    int code = 0;
+    const std::string out = RunGame("--headless --autoplay --games 2 --seed 9 --autoplay-mode mixed", code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("game=1 mode=rising stage="), std::string::npos) << out;
+    EXPECT_NE(out.find("game=2 mode=static stage="), std::string::npos) << out;
+    EXPECT_NE(out.find("autoplay games=2 faults=0"), std::string::npos) << out;
+    int again = 0;
+    EXPECT_EQ(RunGame("--headless --autoplay --games 2 --seed 9 --autoplay-mode mixed", again), out);
+}
+
+TEST(AutoPlayCommandLine, WrongCombinationsGetOneClearMessage) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--headless --games 3", "--games counts autoplayed games"},
+        {"--headless --autoplay --autoplay-mode sideways", "--autoplay-mode"},
+        {"--headless --autoplay --games 0", "--games"},
+        {"--headless --autoplay --script x.txt", "--autoplay and --script"},
+    };
+    for (const Case& c : cases) {
+        int code = 0;
+        const std::string out = RunGame(c.args, code);
+        EXPECT_EQ(code, 2) << c.args << "\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// How a turn hands the board back: tracing returns only through the fit check (so a board
+// where nothing fits ends the game or raises a row instead of waiting for a trace that cannot
+// be made), a stage the coins complete during a cut is completed once, and a new game never
+// inherits what the last one left running: moves, half-done collapses, a trace cut short.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/prefs/PrefKeys.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/ShapeChecker.h"
+#include "support/SceneHarness.h"
+#include "support/StackriseFixtures.h"
+
+namespace {
+
+const std::vector<std::pair<std::string, int>> kReturning = {{PrefKeys::HighScoreSt, 10}, {PrefKeys::Stage, 1}};
+
+bool Chain(BoardManager& bm) {
+    for (const char* r : {"CheckCutting", "PreDecreaseFullRow", "PreDecreaseFullColumn", "DecreaseFullRow",
+                          "DecreaseFullColumn", "DecreaseRowCo", "IncreaseFullRow"})
+        if (bm.IsRoutineRunning(r)) return true;
+    return false;
+}
+
+TEST(BoardTurnEnd, SettlesWhereNothingFitsGoOnThroughTheFitCheck) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::vector<std::string> board;  // top row first
+        bool powerBlast;
+        bool rises, ends;
+    };
+    const std::vector<std::string> lowBlack = {"......", "......", "......", "......", "......",
+                                               "......", "bbbbbb", "bbbbbb", "bbbbbb"};
+    const Case cases[] = {
+        // The rising mode's power blast costs no rise, but a board it leaves unplayable must.
+        {"power blast, rising", "EndlessMode", lowBlack, true, true, false},
+        // The static mode's gravity settle used to allow tracing with no shape able to fit.
+        {"gravity settle, static", "StatcMode", std::vector<std::string>(9, "bbbbbb"), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SceneHarness h("Stackrise", 3, kReturning);
+        StartGame(h, c.mode);
+        BoardManager& bm = h.bm();
+        LayBoard(h, c.board);
+        SetOffer(h, {1, 3});
+        h.sc().Filled = false;
+        bm.canDraw = false;
+        bm.rowPwrActivated = c.powerBlast;
+        bm.StartRoutine("DecreaseRowCo", bm.DecreaseRowCo());
+        h.StepSeconds(0.5);
+        EXPECT_FALSE(bm.rowPwrActivated) << c.what;
+        EXPECT_FALSE(bm.canDraw) << c.what;
+        EXPECT_EQ(bm.IsRoutineRunning("IncreaseFullRow"), c.rises) << c.what;
+        EXPECT_EQ(bm.gameOver, c.ends) << c.what;
+    }
+}
+
+TEST(BoardTurnEnd, AStageCompletedDuringACutIsCompletedOnce) {
+    SceneHarness h("Stackrise", 3, kReturning);
+    StartGame(h, "EndlessMode");
+    BoardManager& bm = h.bm();
+    ShapeChecker& sc = h.sc();
+    const int stage = bm.stage, lvlNum = bm.lvlNum;
+    // Landing coins have completed the stage (StageAdd) while this cut still runs.
+    bm.lvlCompleted = true;
+    bm.canDraw = false;
+    bm.CubesToCut = {bm.allBlocks[0][0]};
+    bm.CCutting();
+    h.StepSeconds(0.5);
+    EXPECT_EQ(bm.lvlNum, lvlNum);
+    EXPECT_EQ(bm.stage, stage);
+    EXPECT_TRUE(bm.lvlCompleted);
+    EXPECT_FALSE(sc.IsRoutineRunning("LvlEndUI"));
+    EXPECT_FALSE(Chain(bm));
+    EXPECT_EQ(h.prefs.GetInt(PrefKeys::LvlNum), 0);
+}
+
+TEST(BoardTurnEnd, ANewGameStopsTheLastTurnAndPutsEveryCubeOnItsOwnSlot) {
+    SceneHarness h("Stackrise", 3, kReturning);
+    StartGame(h, "EndlessMode");
+    BoardManager& bm = h.bm();
+    LayBoard(h, {"......", "......", "......", "......", "......", "oooooo", "oooooo", "......", "oooooo"});
+    bm.NeighboursFill();
+    bm.height = 4;
+    // A collapse halfway: rows shifted down, the emptied row not yet back on top.
+    bm.StartRoutine("DecreaseFullRow", bm.DecreaseFullRow());
+    h.Step(5);
+    ASSERT_TRUE(Chain(bm));
+    // A trace the end cut short.
+    bm.CubesToCut.push_back(bm.allBlocks[5][0]);
+    bm.drawin = true;
+
+    bm.Restart();
+    h.Step();
+    EXPECT_FALSE(Chain(bm));
+    EXPECT_TRUE(bm.CubesToCut.empty());
+    EXPECT_FALSE(bm.drawin);
+    std::set<const eng::SceneObject*> distinct;
+    for (int c = 0; c < BoardManager::kColumns; ++c) {
+        for (int r = 0; r < BoardManager::kRows; ++r) {
+            const eng::SceneObject* o = bm.allBlocks[c][r];
+            ASSERT_NE(o, nullptr);
+            distinct.insert(o);
+            EXPECT_EQ(o->name, BoardManager::SlotName(c, r));
+            EXPECT_EQ(o->transform.localPosition, eng::Vec3(c, 0, r)) << o->name;
+            EXPECT_FALSE(o->GetComponent<CubeMan>()->decreasing) << o->name;
+        }
+    }
+    EXPECT_EQ(distinct.size(), 54u);
+    h.StepSeconds(1.0);
+    EXPECT_TRUE(bm.canDraw);
+    EXPECT_EQ(bm.allBlocks[0][0]->transform.localPosition, eng::Vec3(0, 0, 0));
+}
+
+}  // namespace
