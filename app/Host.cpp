@@ -84,6 +84,9 @@ void RegisterAllScenes(eng::Engine& engine) {
 int RunGame(const Options& o) {
     eng::Log::SetMinimumLevel(o.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
     if (!o.assets.empty()) setenv("STACKRISE_ASSETS", o.assets.c_str(), 1);
+    // Every thread (ours at the start, the software rasteriser's) would get a malloc arena
+    // of its own, each keeping what it once held; two are plenty for this program.
+    mallopt(M_ARENA_MAX, 2);
     // What the first frame needs and code draws or bakes (pictures, letters, sounds) is made
     // on other cores while the window and the store open; the first use waits for it.
     Warmup warmup(!o.headless || !o.screenshot.empty());
@@ -184,6 +187,8 @@ int RunGame(const Options& o) {
         AutoPlayerOptions ao;
         ao.mode = *ParseAutoMode(o.autoplayMode);
         ao.seed = config.seed;
+        // In a window a person watches: a moment between moves.
+        if (!o.headless) ao.thinkFrames = 10;
         player = std::make_unique<AutoPlayer>(engine, ao);
         player->onGameEnd = [](const GameRecord& g) { std::printf("%s\n", FormatGameLine(g).c_str()); std::fflush(stdout); };
         player->onFault = [&faults](const std::string& what) {

@@ -102,6 +102,9 @@ void EmptyFrame(Rig& r) {
 }
 
 void GameFrame(Rig& r) {
+    // The same scene every time: the renderer would skip it as unchanged, so it is told to
+    // draw it whole, which is what this measures.
+    r.renderer->Invalidate();
     r.renderer->Render(*r.engine.activeScene());
     r.platform->Present();
     r.renderer->Finish();
