@@ -430,7 +430,8 @@ bool AutoPlayer::PlanTrace() {
         return false;
     }
     std::size_t pick = 0;
-    if (rng_.Value() < options_.looseChance) {
+    const bool tired = options_.tireAfterCuts > 0 && current_.cuts >= options_.tireAfterCuts;
+    if (tired || rng_.Value() < options_.looseChance) {
         pick = static_cast<std::size_t>(rng_.Range(0, static_cast<int>(candidates_.size())));
     } else {
         for (std::size_t k = 1; k < candidates_.size(); ++k)

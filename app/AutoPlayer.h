@@ -62,6 +62,9 @@ struct AutoPlayerOptions {
     // Frames the player looks at the board after each move before the next, as a person
     // would (0: at once).
     int thinkFrames = 0;
+    // Past this many cuts in one game every move is a random fitting one, as a tiring person
+    // plays: a static game played well can otherwise go on for as long as anyone likes.
+    int tireAfterCuts = 300;
     // Frames without any touch before the player calls the game stuck (a fault) and reloads
     // the scene.
     long stallFrames = 1800;

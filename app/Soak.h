@@ -23,7 +23,7 @@ struct SoakOptions {
     std::string dataDir;
     // A run that plays no game in this many frames has stalled past the player's own
     // recovery: it stops with a fault.
-    long framesPerGameLimit = 60 * 30 * 20;
+    long framesPerGameLimit = 60 * 30 * 60;
     std::function<void(const GameRecord&)> onGame;
     std::function<void(long games, const MemoryStatus&)> onProgress;  // every progressEvery games
     long progressEvery = 1000;

@@ -78,6 +78,10 @@ void PrintSites() {
 
 }  // namespace
 
+// GCC pairs these replacements with the library's own new and warns on every inlined
+// delete; here both sides are malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     Count();
     if (void* p = std::malloc(size ? size : 1)) return p;

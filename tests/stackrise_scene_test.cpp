@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Widgets.h"
@@ -82,6 +83,39 @@ TEST(StackriseScene, BuildsTheBoardAndTheOfferTemplates) {
 
     SceneHarness erase("BlockCutErase", 1, kReturning);
     EXPECT_FALSE(erase.bm().eraseMode);
+}
+
+// A pooled effect that stays switched on after it has played is never handed out again, and
+// its pool grows by a copy per showing; a fresh copy left behind is a leak of its own.
+TEST(StackriseScene, EveryEffectEndsOnceItHasPlayed) {
+    SceneHarness h("Stackrise", 1, kReturning);
+    h.Step();
+    BoardManager& bm = h.bm();
+    struct Case {
+        const char* name;
+        std::vector<eng::SceneObject*>* pool;  // null: a fresh copy that removes itself
+        const eng::ObjectTemplate* tmpl;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"row sweep", &bm.pooledEffectParts, &bm.EffPart},
+                                                     {"cube burst", &bm.pooledParts, &bm.ExpPart},
+                                                     {"coin", &bm.pooledCoinDrops, &bm.coinDropPref},
+                                                     {"column sweep", nullptr, &bm.ClEffPart},
+                                                     {"black burst", nullptr, &bm.BExpPart}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t pooled = c.pool ? c.pool->size() : 0;
+        for (int showing = 0; showing < 3; ++showing) {
+            eng::SceneObject* fx = c.pool ? eng::GetPooled(bm.scene(), *c.pool, *c.tmpl) : bm.scene().Instantiate(*c.tmpl);
+            ASSERT_NE(fx, nullptr);
+            fx->SetActive(true);
+            h.StepSeconds(1.0);
+            if (c.pool) {
+                EXPECT_FALSE(fx->activeSelf());
+                for (eng::SceneObject* part : fx->children()) EXPECT_TRUE(part->activeSelf()) << part->name;
+            }
+        }
+        if (c.pool) EXPECT_EQ(c.pool->size(), pooled);
+        else EXPECT_EQ(h.Obj(c.tmpl->name), nullptr);
+    }
 }
 
 TEST(StackriseScene, FirstLaunchStartsARisingGameWithTheTutorial) {

@@ -51,7 +51,7 @@ void ParticleEffect::Update() {
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
     }
-    if (deactivateWhenDone && elapsed_ >= duration) gameObject().SetActive(false);
+    if (deactivateWhenDone && elapsed_ >= duration) (switchOff ? switchOff : &gameObject())->SetActive(false);
 }
 
 }  // namespace eng

@@ -24,6 +24,9 @@ public:
     Color startColor = Color(1, 1, 1, 1);
     Color endColor = Color(1, 1, 1, 0);
     bool deactivateWhenDone = true;
+    // The object switched off when the effect has played: its own when unset. An effect on
+    // a child of a pooled copy names the copy, so that the copy goes back to its pool.
+    SceneObject* switchOff = nullptr;
 
     struct Particle {
         Vec3 position{0.0f};

@@ -219,6 +219,7 @@ eng::ObjectTemplate SweepTemplate(const std::string& name, bool alongColumn) {
         fx->gravity = Vec3(0.0f);
         fx->startColor = Color::Rgb255(255, 236, 140);
         fx->endColor = Color(1, 1, 1, 0);
+        fx->switchOff = root;
         if (alongColumn) line->AddComponent<OneShotEffect>()->root = root;
         return root;
     }};
