@@ -138,7 +138,11 @@ std::string AutoPlayer::BoardPicture() const {
     out += ", offer";
     for (const BlockParent* t : sc_->CurrMinos) {
         for (std::size_t i = 0; i < sc_->PrefMinos.size(); ++i)
-            if (sc_->PrefMinos[i] == t) out += " " + std::to_string(i) + (t->OnDisplay() ? "" : "(hidden)");
+            if (sc_->PrefMinos[i] == t) {
+                out += ' ';
+                out += std::to_string(i);
+                if (!t->OnDisplay()) out += "(hidden)";
+            }
     }
     return out;
 }
@@ -147,7 +151,10 @@ std::string AutoPlayer::TraceDescription() const {
     // The template, and each traced cell with where its cube really stands.
     std::string out = "template";
     for (std::size_t i = 0; i < sc_->PrefMinos.size(); ++i)
-        if (sc_->PrefMinos[i] == traceShape_) out += " " + std::to_string(i);
+        if (sc_->PrefMinos[i] == traceShape_) {
+            out += ' ';
+            out += std::to_string(i);
+        }
     out += ", cells";
     char part[96];
     for (int k = 0; k < traceSize_ && k < static_cast<int>(traceCells_.size()); ++k) {

@@ -158,6 +158,7 @@ int RunGame(const Options& o) {
     if (platform->HasGl()) {
         try {
             renderer = std::make_unique<eng::Renderer>(*platform);
+            renderer->ReleasePicturesAfterUpload();
         } catch (const std::exception& e) {
             return Fail(e.what(), 1);
         }

@@ -78,7 +78,9 @@ TEST(RenderRedraw, PartialFramesEqualWholeRedrawsAndSameFramesAreNotDrawn) {
         player.BeforeFrame();
         engine.StepFrame();
         renderer->Render(*engine.activeScene());
-        if (renderer->lastFrameDrawn()) EXPECT_EQ(renderer->lastFilledPixels(), whole);
+        if (renderer->lastFrameDrawn()) {
+            EXPECT_EQ(renderer->lastFilledPixels(), whole);
+        }
     }
 }
 

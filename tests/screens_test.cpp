@@ -114,7 +114,9 @@ TEST(Screens, TheEndScreenShowsALossAndItsBackKeyDependsOnTheMode) {
         EXPECT_EQ(sc.gameplayStart, !c.homeAfterBack);
         // In the rising mode the next game is on at once.
         EXPECT_EQ(h.bm().canDraw, !c.homeAfterBack);
-        if (!c.homeAfterBack) EXPECT_FALSE(h.bm().gameOver);
+        if (!c.homeAfterBack) {
+            EXPECT_FALSE(h.bm().gameOver);
+        }
     }
 }
 

@@ -154,30 +154,52 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(pat
     else if (f.slotOf.count('?')) f.fallback = f.slotOf['?'];
     else throw std::runtime_error("font has no usable glyphs: " + path);
 
-    // Grow the atlas downward until every bake fits.
-    for (int height = 512;; height *= 2) {
-        if (height > 8192) throw std::runtime_error("font glyphs do not fit an atlas: " + path);
-        pixels_.assign(size_t(kAtlasWidth) * height, 0);
-        stbtt_pack_context pack;
-        if (!stbtt_PackBegin(&pack, pixels_.data(), kAtlasWidth, height, 0, 2, nullptr))
-            throw std::runtime_error("out of memory baking font " + path);
-        bool ok = true;
-        for (size_t b = 0; b < kBakeSizes.size() && ok; ++b) {
-            f.baked[b].assign(cps.size(), stbtt_packedchar{});
-            stbtt_pack_range range{};
-            range.font_size = STBTT_POINT_SIZE(kBakeSizes[b]);
-            range.array_of_unicode_codepoints = cps.data();
-            range.num_chars = int(cps.size());
-            range.chardata_for_range = f.baked[b].data();
-            ok = stbtt_PackFontRanges(&pack, f.data.data(), 0, &range, 1) != 0;
-        }
-        stbtt_PackEnd(&pack);
-        if (ok) {
-            width_ = kAtlasWidth;
-            height_ = height;
-            break;
-        }
+    // Every bake in one page: glyph boxes are packed first, which is cheap, and the page is
+    // made just tall enough for them before any glyph is drawn into it.
+    std::array<stbtt_pack_range, kBakeSizes.size()> ranges{};
+    for (size_t b = 0; b < kBakeSizes.size(); ++b) {
+        f.baked[b].assign(cps.size(), stbtt_packedchar{});
+        ranges[b].font_size = STBTT_POINT_SIZE(kBakeSizes[b]);
+        ranges[b].array_of_unicode_codepoints = cps.data();
+        ranges[b].num_chars = int(cps.size());
+        ranges[b].chardata_for_range = f.baked[b].data();
     }
+    std::vector<stbrp_rect> rects(cps.size() * kBakeSizes.size());
+    const int rangeCount = int(ranges.size());
+    auto pack = [&](stbtt_pack_context& ctx, unsigned char* into, int height) {
+        if (!stbtt_PackBegin(&ctx, into, kAtlasWidth, height, 0, 2, nullptr))
+            throw std::runtime_error("out of memory baking font " + path);
+        const int n = stbtt_PackFontRangesGatherRects(&ctx, &f.info, ranges.data(), rangeCount, rects.data());
+        stbtt_PackFontRangesPackRects(&ctx, rects.data(), n);
+        bool all = true;
+        for (int i = 0; i < n; ++i) all = all && rects[size_t(i)].was_packed;
+        return all;
+    };
+    constexpr int kStep = 64;
+    int height = kStep;
+    {
+        stbtt_pack_context probe;
+        pack(probe, nullptr, kStep);  // fills in the glyph boxes
+        stbtt_PackEnd(&probe);
+        long area = 0;
+        for (const stbrp_rect& r : rects) area += long(r.w) * r.h;
+        height = std::max(kStep, int(area / kAtlasWidth) / kStep * kStep);
+    }
+    for (;; height += kStep) {
+        if (height > 8192) throw std::runtime_error("font glyphs do not fit an atlas: " + path);
+        stbtt_pack_context probe;
+        const bool fits = pack(probe, nullptr, height);
+        stbtt_PackEnd(&probe);
+        if (fits) break;
+    }
+    pixels_.assign(size_t(kAtlasWidth) * height, 0);
+    stbtt_pack_context ctx;
+    pack(ctx, pixels_.data(), height);
+    const bool drawn = stbtt_PackFontRangesRenderIntoRects(&ctx, &f.info, ranges.data(), rangeCount, rects.data()) != 0;
+    stbtt_PackEnd(&ctx);
+    if (!drawn) throw std::runtime_error("font glyphs do not fit an atlas: " + path);
+    width_ = kAtlasWidth;
+    height_ = height;
 }
 
 Font::~Font() = default;

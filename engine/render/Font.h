@@ -41,6 +41,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Frees the coverage pixels once the one renderer has uploaded them; layout goes on.
+    void ReleasePixels() { std::vector<std::uint8_t>().swap(pixels_); }
 
     // Quads for utf8 at pixelSize (the line's em height in pixels). With boxWidth > 0, lines
     // wrap between words that would overflow it and align within it; with boxWidth <= 0,

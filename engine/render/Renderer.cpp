@@ -90,6 +90,8 @@ Renderer::~Renderer() = default;
 
 void Renderer::Finish() { impl_->device.api().Finish(); }
 
+void Renderer::ReleasePicturesAfterUpload() { impl_->pictures.releaseAfterUpload = true; }
+
 int Renderer::lastDrawCalls() const { return impl_->lastDrawCalls; }
 
 void Renderer::Impl::Collect(Scene& scene) {

@@ -58,6 +58,10 @@ public:
     // Waits until every drawing command so far has been carried out (benchmarks).
     void Finish();
 
+    // The process's one renderer frees the baked pictures and letters once they are
+    // uploaded: the GL driver holds its own copy. A renderer made after it draws them blank.
+    void ReleasePicturesAfterUpload();
+
     // Draw calls of the last frame (meshes one each, every batch of pictures one).
     int lastDrawCalls() const;
 

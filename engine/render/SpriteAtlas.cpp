@@ -515,10 +515,16 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(kAtlasSize) {
     }
 }
 
-const SpriteAtlas& SpriteAtlas::Get() {
-    static const SpriteAtlas atlas;
+namespace {
+SpriteAtlas& Shared() {
+    static SpriteAtlas atlas;
     return atlas;
 }
+}  // namespace
+
+const SpriteAtlas& SpriteAtlas::Get() { return Shared(); }
+
+void SpriteAtlas::ReleaseSharedPixels() { std::vector<std::uint8_t>().swap(Shared().pixels_); }
 
 const AtlasRegion* SpriteAtlas::Find(std::string_view name) const {
     auto it = regions_.find(std::string(name));

@@ -24,8 +24,11 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // RGBA8, straight (not premultiplied) alpha, row 0 at the top.
+    // RGBA8, straight (not premultiplied) alpha, row 0 at the top. Empty once released.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Frees the shared atlas's pixels: the game's one renderer calls it once they are
+    // uploaded, as the GL driver keeps a copy of its own. Regions stay.
+    static void ReleaseSharedPixels();
 
     // The region called name, or nullptr when there is none (the caller draws a placeholder).
     const AtlasRegion* Find(std::string_view name) const;

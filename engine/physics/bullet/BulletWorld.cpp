@@ -50,10 +50,19 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's default pools hold 4096 contacts and algorithms, 3.5 MB per scene; a board has a
+// few dozen touching pairs, and a pool that runs out falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 }  // namespace
 
 struct BulletWorld::Parts {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -12,7 +12,11 @@ Picture PictureSet::Sprite(std::string_view name) {
     if (name.empty()) return Picture{};
     if (!atlas_) {
         atlas_ = &SpriteAtlas::Get();
-        device_.UploadPage(Page::Atlas, atlas_->width(), atlas_->height(), atlas_->pixels().data(), false);
+        if (atlas_->pixels().empty())
+            Log::Error("the sprite atlas was released by an earlier renderer; pictures are drawn blank");
+        else
+            device_.UploadPage(Page::Atlas, atlas_->width(), atlas_->height(), atlas_->pixels().data(), false);
+        if (releaseAfterUpload) SpriteAtlas::ReleaseSharedPixels();
     }
     if (const AtlasRegion* r = atlas_->Find(name))
         return Picture{Page::Atlas, r->u0, r->v0, r->u1, r->v1, true};
@@ -28,8 +32,12 @@ const Font* PictureSet::FontFor(bool bold, Page& page) {
     if (!slot.tried) {
         slot.tried = true;
         try {
-            const Font& f = bold ? Font::Bold() : Font::Default();
-            device_.UploadPage(page, f.width(), f.height(), f.pixels().data(), true);
+            Font& f = bold ? Font::Bold() : Font::Default();
+            if (f.pixels().empty())
+                Log::Error("the letters were released by an earlier renderer; texts are drawn blank");
+            else
+                device_.UploadPage(page, f.width(), f.height(), f.pixels().data(), true);
+            if (releaseAfterUpload) f.ReleasePixels();
             slot.font = &f;
         } catch (const std::exception& e) {
             Log::Error(std::string("texts cannot be drawn: ") + e.what());

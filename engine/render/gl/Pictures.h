@@ -27,6 +27,10 @@ class PictureSet {
 public:
     explicit PictureSet(GlDevice& device) : device_(device) {}
 
+    // Frees the baked pixels once uploaded; only for the process's one renderer, as no
+    // later renderer could upload them again.
+    bool releaseAfterUpload = false;
+
     // The atlas picture called name; empty names a plain quad.
     Picture Sprite(std::string_view name);
     // The face for a text and its page; null when no font file could be loaded.
