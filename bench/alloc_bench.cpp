@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "GameRig.h"
 #include "Quick.h"
 #include "app/AutoPlayer.h"
 #include "app/Host.h"
@@ -141,5 +142,34 @@ void BM_AllocationsPerFrameRising(benchmark::State& state) {
     if (sites) PrintSites();
 }
 BENCHMARK(BM_AllocationsPerFrameRising)->Iterations(bench::Quick() ? 6000 : 30000);
+
+// Drawing a steady game, counted apart from the frame's own step: collecting, sorting,
+// laying out texts, batching and the GL calls of a frame at 540 x 960.
+void BM_AllocationsPerRenderedFrame(benchmark::State& state) {
+    bench::GameRig rig(600);
+    // The pictures are baked and the scratch lists grow on the first frames drawn.
+    for (int i = 0; i < 120; ++i) {
+        rig.Step();
+        rig.renderer->Render(*rig.engine->activeScene());
+    }
+    const bool sites = std::getenv("STACKRISE_ALLOC_SITES") != nullptr;
+    long inRender = 0, frames = 0, framesThatAllocate = 0;
+    for (auto _ : state) {
+        rig.Step();
+        const long a0 = gAllocations.load();
+        gRecording = sites;
+        rig.renderer->Render(*rig.engine->activeScene());
+        gRecording = false;
+        const long a1 = gAllocations.load();
+        rig.renderer->Finish();
+        inRender += a1 - a0;
+        if (a1 > a0) ++framesThatAllocate;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(inRender) / static_cast<double>(frames);
+    state.counters["frames_allocating"] = static_cast<double>(framesThatAllocate) / static_cast<double>(frames);
+    if (sites) PrintSites();
+}
+BENCHMARK(BM_AllocationsPerRenderedFrame)->Iterations(bench::Quick() ? 300 : 1500);
 
 }  // namespace

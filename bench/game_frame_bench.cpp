@@ -8,19 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
 
+#include "GameRig.h"
 #include "Quick.h"
-#include "app/AutoPlayer.h"
-#include "app/Host.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
-#include "game/prefs/PrefKeys.h"
-#include "platform/Platform.h"
 
 namespace {
 
@@ -43,47 +37,12 @@ Figures Summarise(std::vector<double> ms) {
     return f;
 }
 
-struct GameRig {
-    std::unique_ptr<plat::Platform> platform;
-    std::unique_ptr<eng::Renderer> renderer;
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    std::unique_ptr<eng::Engine> engine;
-    std::unique_ptr<app::AutoPlayer> player;
-
-    GameRig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        plat::PlatformConfig config;
-        config.headless = true;
-        config.needGl = true;
-        platform = plat::CreatePlatform(config);
-        renderer = std::make_unique<eng::Renderer>(*platform);
-        // A returning player: the home screen, then a rising game at stage 3 with no tutorial.
-        prefs.SetInt(PrefKeys::Stage, 2);
-        prefs.SetInt(PrefKeys::HighScoreSt, 10);
-        engine = std::make_unique<eng::Engine>();
-        engine->prefs = &prefs;
-        app::RegisterAllScenes(*engine);
-        engine->LoadSceneNow("Stackrise");
-        app::AutoPlayerOptions options;
-        options.seed = 7;
-        // A person looks at the board for a moment between moves.
-        options.thinkFrames = 30;
-        player = std::make_unique<app::AutoPlayer>(*engine, options);
-        for (int i = 0; i < 150; ++i) Step();
-    }
-
-    void Step() {
-        player->BeforeFrame();
-        engine->StepFrame();
-    }
-};
-
 // Blocks of game frames, each block followed by empty frames on the same target, so noise
 // hits both alike. An empty frame leaves the target cleared, so the first game frame after
 // it is drawn whole: the figures include that cost as a player's window would (the window
 // is cleared whenever it is exposed or resized).
 void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
-    GameRig rig;
+    bench::GameRig rig;
     rig.renderer->keepsFrame = keepsFrame;
     constexpr int kGameFrames = 40, kEmptyFrames = 8;
     std::vector<double> game, empty;
