@@ -464,8 +464,7 @@ std::vector<Picture> Pictures() {
 
 }  // namespace
 
-SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(kAtlasSize) {
-    pixels_.assign(size_t(width_) * height_ * 4, 0);
+SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(0) {
     std::vector<Picture> pics = Pictures();
     // Shelf packing, tallest first.
     std::vector<const Picture*> order;
@@ -489,12 +488,23 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(kAtlasSize) {
     drawSome();
     for (std::thread& t : pool) t.join();
 
+    // Shelves first, so the page is only as tall as the pictures need.
+    std::vector<std::array<int, 2>> at(order.size());
     int x = 0, y = 0, shelf = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const Picture* pic = order[i];
-        int cw = pic->w + 2 * kPadding, ch = pic->h + 2 * kPadding;
+        const int cw = order[i]->w + 2 * kPadding, ch = order[i]->h + 2 * kPadding;
         if (x + cw > width_) x = 0, y += shelf, shelf = 0;
-        if (y + ch > height_) throw std::logic_error("sprite atlas too small for its pictures");
+        at[i] = {x, y};
+        x += cw;
+        shelf = std::max(shelf, ch);
+    }
+    height_ = y + shelf;
+    if (height_ > kAtlasSize) throw std::logic_error("sprite atlas too small for its pictures");
+    pixels_.assign(size_t(width_) * height_ * 4, 0);
+
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Picture* pic = order[i];
+        const int ax = at[i][0], ay = at[i][1];
         const std::vector<std::uint8_t>& rgba = drawn[i];
         // The padding repeats the picture's edge so filtering at the border stays clean.
         for (int py = -kPadding; py < pic->h + kPadding; ++py) {
@@ -502,16 +512,14 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(kAtlasSize) {
                 int sx = std::clamp(px, 0, pic->w - 1), sy = std::clamp(py, 0, pic->h - 1);
                 const std::uint8_t* src = &rgba[(size_t(sy) * pic->w + sx) * 4];
                 std::uint8_t* dst =
-                    &pixels_[(size_t(y + kPadding + py) * width_ + (x + kPadding + px)) * 4];
+                    &pixels_[(size_t(ay + kPadding + py) * width_ + (ax + kPadding + px)) * 4];
                 std::copy(src, src + 4, dst);
             }
         }
-        int rx = x + kPadding, ry = y + kPadding;
+        int rx = ax + kPadding, ry = ay + kPadding;
         regions_[pic->name] = AtlasRegion{float(rx) / width_, float(ry) / height_,
                                           float(rx + pic->w) / width_, float(ry + pic->h) / height_,
                                           pic->w, pic->h};
-        x += cw;
-        shelf = std::max(shelf, ch);
     }
 }
 
