@@ -16,6 +16,15 @@
 
 namespace bench {
 
+// 540 x 960 offscreen GL surface, as the game's window would be.
+inline std::unique_ptr<plat::Platform> OffscreenPlatform() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    plat::PlatformConfig config;
+    config.headless = true;
+    config.needGl = true;
+    return plat::CreatePlatform(config);
+}
+
 struct GameRig {
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
@@ -24,11 +33,7 @@ struct GameRig {
     std::unique_ptr<app::AutoPlayer> player;
 
     explicit GameRig(int warmupFrames = 150) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        plat::PlatformConfig config;
-        config.headless = true;
-        config.needGl = true;
-        platform = plat::CreatePlatform(config);
+        platform = OffscreenPlatform();
         renderer = std::make_unique<eng::Renderer>(*platform);
         // A returning player: the home screen, then a rising game at stage 3 with no tutorial.
         prefs.SetInt(PrefKeys::Stage, 2);

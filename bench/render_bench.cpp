@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "GameRig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -33,11 +34,7 @@ struct Rig {
     eng::Engine engine;
 
     Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        plat::PlatformConfig config;
-        config.headless = true;
-        config.needGl = true;
-        platform = plat::CreatePlatform(config);
+        platform = bench::OffscreenPlatform();
         renderer = std::make_unique<eng::Renderer>(*platform);
         engine.RegisterScene("board", BuildBoard);
         engine.LoadSceneNow("board");
