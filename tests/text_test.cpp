@@ -149,6 +149,34 @@ TEST_F(DefaultFont, MeasureGrowsWithLengthAndSize) {
     EXPECT_TRUE(font.Layout("Score", -5, TextAlign::Left, 0).empty());
 }
 
+// The drawing path lays every text of a frame out into one kept buffer: nothing of a longer,
+// wrapped text before may show in a shorter one after it.
+TEST_F(DefaultFont, OneBufferServesTextAfterTextAsFreshLayoutsWould) {
+    struct Case {
+        const char* text;
+        float px, box;
+        TextAlign align;
+    };
+    const Case cases[] = {{"Stage 12 Completed\nNew Best! 12500", 48, 220, TextAlign::Center},
+                          {"Combo x3", 28, 0, TextAlign::Right},
+                          {"", 28, 0, TextAlign::Left},
+                          {"A", 80, 0, TextAlign::Left},
+                          {"rows rise from below", 28, 120, TextAlign::Left}};
+    std::vector<GlyphQuad> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const eng::Vec2 size = font.LayoutInto(c.text, c.px, c.align, c.box, kept);
+        const std::vector<GlyphQuad> fresh = font.Layout(c.text, c.px, c.align, c.box);
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(kept[i].x0, fresh[i].x0);
+            EXPECT_EQ(kept[i].y0, fresh[i].y0);
+            EXPECT_EQ(kept[i].u1, fresh[i].u1);
+        }
+        EXPECT_EQ(size, font.Measure(c.text, c.px, c.box));
+    }
+}
+
 TEST_F(DefaultFont, LineBreakGivesTwoLines) {
     const float lh = font.LineHeight(40);
     eng::Vec2 two = font.Measure("GAME\nOVER", 40);

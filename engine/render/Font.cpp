@@ -102,12 +102,18 @@ struct Font::Impl {
     float Scale(float pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, pixelSize); }
     float Kern(int a, int b) const { return float(stbtt_GetGlyphKernAdvance(&info, glyphOf[a], glyphOf[b])); }
 
+    // Layout's working space, kept from text to text so that a drawn frame allocates
+    // nothing. Layout runs on the drawing thread only.
+    std::u32string codepoints;
+    std::vector<int> slots;
+    std::vector<TextLine> lines;
+
     // Decodes utf8 into baked slots: kBreak marks a line break, invalid bytes and characters
     // the font lacks become the fallback glyph, other control characters are dropped.
-    std::vector<int> Slots(std::string_view utf8) const {
-        std::vector<int> slots;
-        slots.reserve(utf8.size());
-        for (char32_t cp : DecodeUtf8(utf8)) {
+    void Slots(std::string_view utf8) {
+        DecodeUtf8(utf8, codepoints);
+        slots.clear();
+        for (char32_t cp : codepoints) {
             if (cp == '\n') {
                 slots.push_back(TextLine::kBreak);
                 continue;
@@ -117,16 +123,16 @@ struct Font::Impl {
             auto it = slotOf.find(cp);
             slots.push_back(it != slotOf.end() ? it->second : fallback);
         }
-        return slots;
     }
 
-    std::vector<TextLine> Lines(const std::vector<int>& slots, float pixelSize, float boxWidth) const {
+    // Breaks slots into lines.
+    void Lines(float pixelSize, float boxWidth) {
         const float scale = Scale(pixelSize);
         auto space = slotOf.find(' ');
-        return BreakLines(
+        BreakLines(
             slots, space == slotOf.end() ? -2 : space->second, boxWidth,
             [&](int slot) { return advanceOf[slot] * scale; },
-            [&](int a, int b) { return Kern(a, b) * scale; });
+            [&](int a, int b) { return Kern(a, b) * scale; }, lines);
     }
 };
 
@@ -239,11 +245,18 @@ bool Usable(float pixelSize) { return std::isfinite(pixelSize) && pixelSize > 0;
 std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float pixelSize, TextAlign align,
                                     float boxWidth) const {
     std::vector<GlyphQuad> quads;
-    if (!Usable(pixelSize)) return quads;
+    LayoutInto(utf8, pixelSize, align, boxWidth, quads);
+    return quads;
+}
+
+Vec2 Font::LayoutInto(std::string_view utf8, float pixelSize, TextAlign align, float boxWidth,
+                      std::vector<GlyphQuad>& quads) const {
+    quads.clear();
+    if (!Usable(pixelSize)) return Vec2(0);
     if (!std::isfinite(boxWidth)) boxWidth = 0;
-    const Impl& f = *impl_;
-    std::vector<int> slots = f.Slots(utf8);
-    std::vector<TextLine> lines = f.Lines(slots, pixelSize, boxWidth);
+    Impl& f = *impl_;
+    f.Slots(utf8);
+    f.Lines(pixelSize, boxWidth);
 
     size_t bake = kBakeSizes.size() - 1;
     for (size_t b = 0; b < kBakeSizes.size(); ++b) {
@@ -255,20 +268,19 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float pixelSize, Text
     const float k = pixelSize / kBakeSizes[bake];
     const float scale = f.Scale(pixelSize);
     const float lineHeight = LineHeight(pixelSize);
-    float box = boxWidth;
-    if (box <= 0)
-        for (const TextLine& line : lines) box = std::max(box, line.width);
+    float widest = 0;
+    for (const TextLine& line : f.lines) widest = std::max(widest, line.width);
+    const float box = boxWidth > 0 ? boxWidth : widest;
 
-    quads.reserve(slots.size());
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const TextLine& line = lines[li];
+    for (size_t li = 0; li < f.lines.size(); ++li) {
+        const TextLine& line = f.lines[li];
         float x = align == TextAlign::Left     ? 0
                   : align == TextAlign::Center ? (box - line.width) * 0.5f
                                                : box - line.width;
         const float baseline = li * lineHeight + f.ascent * scale;
         int prev = -1;
         for (int i = line.begin; i < line.end; ++i) {
-            int slot = slots[i];
+            int slot = f.slots[i];
             if (prev >= 0) x += f.Kern(prev, slot) * scale;
             const stbtt_packedchar& pc = f.baked[bake][slot];
             if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
@@ -281,17 +293,18 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float pixelSize, Text
             prev = slot;
         }
     }
-    return quads;
+    return Vec2(widest, f.lines.size() * lineHeight);
 }
 
 Vec2 Font::Measure(std::string_view utf8, float pixelSize, float boxWidth) const {
     if (!Usable(pixelSize)) return Vec2(0);
     if (!std::isfinite(boxWidth)) boxWidth = 0;
-    std::vector<int> slots = impl_->Slots(utf8);
-    std::vector<TextLine> lines = impl_->Lines(slots, pixelSize, boxWidth);
+    Impl& f = *impl_;
+    f.Slots(utf8);
+    f.Lines(pixelSize, boxWidth);
     float width = 0;
-    for (const TextLine& line : lines) width = std::max(width, line.width);
-    return Vec2(width, lines.size() * LineHeight(pixelSize));
+    for (const TextLine& line : f.lines) width = std::max(width, line.width);
+    return Vec2(width, f.lines.size() * LineHeight(pixelSize));
 }
 
 }  // namespace eng

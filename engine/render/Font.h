@@ -49,6 +49,11 @@ public:
     // lines align within the widest line.
     std::vector<GlyphQuad> Layout(std::string_view utf8, float pixelSize, TextAlign align,
                                   float boxWidth) const;
+    // Layout into quads (cleared first, its capacity kept), returning the size Measure()
+    // gives: one pass, and no allocation once the buffers have grown. Layout and measure
+    // reuse working space of the face, so they are for one thread, the drawing one.
+    Vec2 LayoutInto(std::string_view utf8, float pixelSize, TextAlign align, float boxWidth,
+                    std::vector<GlyphQuad>& quads) const;
     // Width of the widest line and height of all lines; wrapped as Layout() would when
     // boxWidth > 0.
     Vec2 Measure(std::string_view utf8, float pixelSize, float boxWidth = 0) const;

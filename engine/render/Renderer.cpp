@@ -18,16 +18,23 @@
 
 namespace eng {
 
-std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis) {
-    std::vector<float> distance(keys.size());
+void SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis, std::vector<std::size_t>& order,
+                     std::vector<float>& distance) {
+    distance.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) distance[i] = glm::dot(keys[i].position, axis);
-    std::vector<std::size_t> order(keys.size());
+    order.resize(keys.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (distance[a] != distance[b]) return distance[a] > distance[b];
         if (keys[a].sortingOrder != keys[b].sortingOrder) return keys[a].sortingOrder < keys[b].sortingOrder;
         return keys[a].creation < keys[b].creation;
     });
+}
+
+std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis) {
+    std::vector<std::size_t> order;
+    std::vector<float> distance;
+    SpriteDrawOrder(keys, axis, order, distance);
     return order;
 }
 
@@ -38,9 +45,9 @@ struct Renderer::Impl {
     void Collect(Scene& scene);
     void DrawSprites(const Vec3& axis);
     void DrawParticles(const Camera& camera);
-    // The frame's triangles as keys with their screen boxes; returns where it differs from
-    // the last frame (empty: nowhere), or nullopt when it must be drawn whole.
-    std::optional<std::vector<gl::GlDevice::PixelRect>> Damage(int w, int h);
+    // The frame's triangles as keys with their screen boxes. True when rects holds where it
+    // differs from the last frame (empty: nowhere); false when it must be drawn whole.
+    bool Damage(int w, int h);
     void RememberFrame(int w, int h, unsigned int fb, const Color& clear);
 
     plat::Platform& platform;
@@ -73,6 +80,7 @@ struct Renderer::Impl {
     std::vector<SpriteSortKey> keys;
     std::vector<Mat4> spriteMatrices;
     std::vector<std::size_t> spriteOrder;
+    std::vector<float> spriteDistance;
 };
 
 namespace {
@@ -182,7 +190,7 @@ constexpr long kRectCostPixels = 48 * 1024;
 
 }  // namespace
 
-std::optional<std::vector<gl::GlDevice::PixelRect>> Renderer::Impl::Damage(int w, int h) {
+bool Renderer::Impl::Damage(int w, int h) {
     const std::vector<gl::BatchVertex>& v = device.frameVertices();
     items.clear();
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
@@ -254,7 +262,7 @@ std::optional<std::vector<gl::GlDevice::PixelRect>> Renderer::Impl::Damage(int w
         }
     }
     rects.clear();
-    if (!any) return rects;
+    if (!any) return true;
 
     // Runs of dirty cells along each row; a run with the same span as one in the row below
     // extends it upwards.
@@ -305,8 +313,7 @@ std::optional<std::vector<gl::GlDevice::PixelRect>> Renderer::Impl::Damage(int w
     }
     long area = 0;
     for (const auto& r : rects) area += areaOf(r);
-    if (static_cast<float>(area) > kWholeShare * static_cast<float>(w) * static_cast<float>(h)) return std::nullopt;
-    return rects;
+    return static_cast<float>(area) <= kWholeShare * static_cast<float>(w) * static_cast<float>(h);
 }
 
 void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& clear) {
@@ -351,7 +358,7 @@ void Renderer::Render(Scene& scene) {
         d.spriteMatrices.push_back(m);
         d.keys.push_back(SpriteSortKey{Vec3(m[3]), s->sortingOrder, s->gameObject().id()});
     }
-    d.spriteOrder = SpriteDrawOrder(d.keys, axis);
+    SpriteDrawOrder(d.keys, axis, d.spriteOrder, d.spriteDistance);
 
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     for (std::size_t i = 0; i < d.cameras.size(); ++i) {
@@ -382,23 +389,23 @@ void Renderer::Render(Scene& scene) {
     const bool keeps = keepsFrame.value_or(fb != 0);
     const bool sameTarget = d.haveShown && d.shownW == w && d.shownH == h && d.shownFb == fb &&
                             d.shownClear.r == clear.r && d.shownClear.g == clear.g && d.shownClear.b == clear.b;
-    std::optional<std::vector<gl::GlDevice::PixelRect>> damage = sameTarget ? d.Damage(w, h) : std::nullopt;
-    if (!sameTarget) d.Damage(w, h);  // the keys of this frame, for the next one
+    // Keys are taken every frame: a frame drawn whole is the next one's reference too.
+    const bool partial = d.Damage(w, h) && sameTarget;
     const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
-    if (damage && damage->empty() && !refreshDue) {
+    if (partial && d.rects.empty() && !refreshDue) {
         d.device.DropDeferred();  // the target already shows this frame
         d.lastDrawCalls = 0;
         d.RememberFrame(w, h, fb, clear);
         return;
     }
-    if (!keeps || !damage) {
+    if (!keeps || !partial) {
         d.rects.clear();
         d.framesSinceWhole = 0;
         d.lastFilled = static_cast<long>(w) * h;
     } else {
         for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
     }
-    d.device.DrawDeferred(clear, (!keeps || !damage) ? std::vector<gl::GlDevice::PixelRect>{} : d.rects);
+    d.device.DrawDeferred(clear, d.rects);  // no rectangles: the whole frame
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
     d.RememberFrame(w, h, fb, clear);

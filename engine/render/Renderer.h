@@ -36,6 +36,9 @@ struct SpriteSortKey {
 // Indices into keys in drawing order: farthest along axis first; at equal distance the
 // lower sortingOrder, then the earlier created, draws first.
 std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis);
+// The same into order, with distance as working space; both keep their capacity.
+void SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis, std::vector<std::size_t>& order,
+                     std::vector<float>& distance);
 
 class Renderer {
 public:

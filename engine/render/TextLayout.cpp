@@ -4,6 +4,12 @@ namespace eng {
 
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    out.clear();
     out.reserve(s.size());
     const size_t n = s.size();
     size_t i = 0;
@@ -46,7 +52,6 @@ std::u32string DecodeUtf8(std::string_view s) {
         out.push_back(ok ? cp : char32_t(0xFFFD));
         i = j;
     }
-    return out;
 }
 
 }  // namespace eng

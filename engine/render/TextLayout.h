@@ -10,6 +10,8 @@ namespace eng {
 // Codepoints of utf8. Each malformed sequence (stray continuation, overlong form, surrogate,
 // beyond U+10FFFF, cut short) becomes one U+FFFD, as the Unicode standard recommends.
 std::u32string DecodeUtf8(std::string_view utf8);
+// The same into out (cleared first), which keeps its capacity from text to text.
+void DecodeUtf8(std::string_view utf8, std::u32string& out);
 
 // One laid-out line: glyph indices [begin, end) without trailing spaces, and its width.
 struct TextLine {
@@ -22,12 +24,13 @@ struct TextLine {
 // Splits glyphs (kBreak marks "\n") into lines. With boxWidth > 0 a line ends at the last
 // space before the glyph that would overflow; a word wider than the box is split where it
 // overflows. advance(g) and kern(prev, g) give widths in pixels; space is the space glyph.
+// Into lines (cleared first), which keeps its capacity from text to text.
 template <class Advance, class Kern>
-std::vector<TextLine> BreakLines(const std::vector<int>& glyphs, int space, float boxWidth,
-                                 Advance advance, Kern kern) {
-    std::vector<TextLine> lines;
+void BreakLines(const std::vector<int>& glyphs, int space, float boxWidth, Advance advance, Kern kern,
+                std::vector<TextLine>& lines) {
+    lines.clear();
     const int n = int(glyphs.size());
-    if (n == 0) return lines;
+    if (n == 0) return;
     const bool wrap = boxWidth > 0;
     int start = 0;
     for (;;) {
@@ -67,6 +70,13 @@ std::vector<TextLine> BreakLines(const std::vector<int>& glyphs, int space, floa
             break;
         }
     }
+}
+
+template <class Advance, class Kern>
+std::vector<TextLine> BreakLines(const std::vector<int>& glyphs, int space, float boxWidth,
+                                 Advance advance, Kern kern) {
+    std::vector<TextLine> lines;
+    BreakLines(glyphs, space, boxWidth, advance, kern, lines);
     return lines;
 }
 

@@ -23,12 +23,18 @@ Vec2 EdgePoint(float angle) {
 
 std::vector<Vec2> FillTriangles(FillMethod method, float amount) {
     std::vector<Vec2> out;
+    FillTriangles(method, amount, out);
+    return out;
+}
+
+void FillTriangles(FillMethod method, float amount, std::vector<Vec2>& out) {
+    out.clear();
     const float a = std::clamp(amount, 0.0f, 1.0f);
     if (method == FillMethod::None || a >= 1.0f) {
         AddRect(out, 1, 1);
-        return out;
+        return;
     }
-    if (a <= 0.0f) return out;
+    if (a <= 0.0f) return;
     switch (method) {
     case FillMethod::Horizontal:
         AddRect(out, a, 1);
@@ -56,7 +62,6 @@ std::vector<Vec2> FillTriangles(FillMethod method, float amount) {
     case FillMethod::None:
         break;
     }
-    return out;
 }
 
 }  // namespace eng::gl

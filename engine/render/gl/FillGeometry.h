@@ -11,5 +11,7 @@ namespace eng::gl {
 
 // Three points per triangle; empty when nothing shows.
 std::vector<Vec2> FillTriangles(FillMethod method, float amount);
+// The same into out (cleared first), which keeps its capacity from picture to picture.
+void FillTriangles(FillMethod method, float amount, std::vector<Vec2>& out);
 
 }  // namespace eng::gl

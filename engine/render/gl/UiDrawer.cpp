@@ -41,7 +41,7 @@ void UiDrawer::Picture(const Rect& r, const Image& image, Color tint, bool mirro
     if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
     const gl::Picture pic = pictures_.Sprite(image.sprite);
     if (!pic.found) tint = Color(kPlaceholderColor.r, kPlaceholderColor.g, kPlaceholderColor.b, tint.a);
-    fill_ = FillTriangles(image.fillMethod, image.fillAmount);
+    FillTriangles(image.fillMethod, image.fillAmount, fill_);
     // Unit-square points map to the rectangle and, through the same fractions, to the picture.
     auto vertex = [&](Vec2 t) {
         const Vec2 at(mirrorX ? 1 - t.x : t.x, mirrorY ? 1 - t.y : t.y);
@@ -63,15 +63,14 @@ void UiDrawer::Label(const Rect& r, const Text& text, float pixelsPerUnit, float
     if (!font) return;
     // A text wraps and aligns inside its rectangle and sits centred in it vertically.
     const float box = r.w >= 1.0f ? r.w : 0.0f;
-    const std::vector<GlyphQuad> quads = font->Layout(text.text, px, text.align, box);
-    const Vec2 size = font->Measure(text.text, px, box);
+    const Vec2 size = font->LayoutInto(text.text, px, text.align, box, glyphs_);
     float left = r.x;
     if (box <= 0) {
         if (text.align == TextAlign::Center) left = r.x + r.w * 0.5f - size.x * 0.5f;
         else if (text.align == TextAlign::Right) left = r.x + r.w - size.x;
     }
     const float top = r.y + r.h * 0.5f + size.y * 0.5f;
-    for (const GlyphQuad& q : quads) {
+    for (const GlyphQuad& q : glyphs_) {
         const float x0 = left + q.x0, x1 = left + q.x1;
         const float y0 = top - q.y0, y1 = top - q.y1;
         device_.AddQuad(MakeVertex(Vec3(x0, y1, 0), q.u0, q.v1, color, page),

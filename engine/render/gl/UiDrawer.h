@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/render/Font.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/Pictures.h"
 #include "engine/ui/RectTransform.h"
@@ -31,7 +32,9 @@ private:
 
     GlDevice& device_;
     PictureSet& pictures_;
+    // Kept from control to control: a drawn frame allocates nothing.
     std::vector<Vec2> fill_;
+    std::vector<GlyphQuad> glyphs_;
 };
 
 }  // namespace eng::gl
