@@ -362,6 +362,48 @@ TEST_F(RenderFrame, UiImagesFillsFadesAndTextDrawOverTheWorld) {
     EXPECT_EQ(whiteIn(kH / 4, kH * 3 / 4), 0);
 }
 
+// A menu over the whole screen hides the world, which is then not drawn at all; a menu
+// that lets anything through (faded, or a picture with transparent parts) keeps it drawn.
+TEST_F(RenderFrame, AnOpaqueFullScreenMenuHidesTheWorldAndOnlyThen) {
+    struct Case {
+        const char* what;
+        const char* sprite;
+        float alpha;
+        bool hides;
+    };
+    const Color red = Color::Rgb255(220, 40, 40), menu = Color::Rgb255(40, 120, 210);
+    for (const Case& c : {Case{"plain colour", "", 1, true}, Case{"opaque picture", "white", 1, true},
+                          Case{"faded", "", 0.5f, false}, Case{"picture with clear corners", "coin", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        eng::Image* panel = nullptr;
+        Build([&](eng::Scene& s) {
+            FlatSprite(s, "Cube", Vec3(2.5f, 0, 4), red)->GetComponent<eng::SpriteRenderer>()->size = Vec2(3);
+            eng::SceneObject* canvas = s.CreateObject("Canvas");
+            canvas->AddComponent<eng::Canvas>()->referenceResolution = Vec2(kW, kH);
+            eng::SceneObject* o = s.CreateObject("Menu", canvas);
+            auto* rt = o->AddComponent<eng::RectTransform>();
+            rt->anchorMin = Vec2(0);
+            rt->anchorMax = Vec2(1);
+            rt->sizeDelta = Vec2(0);
+            panel = o->AddComponent<eng::Image>();
+            panel->sprite = c.sprite;
+            panel->color = Color(menu.r, menu.g, menu.b, c.alpha);
+        });
+        Draw();
+        const int withMenu = renderer_->lastDrawCalls();
+        const Color centre = WorldPixel(2.5f, 4);
+        panel->gameObject().SetActive(false);
+        Draw();
+        const int worldOnly = renderer_->lastDrawCalls();
+        if (c.hides) {
+            ExpectColor(centre, menu, 0.01f, "the menu covers the cube");
+            EXPECT_EQ(withMenu, 1) << "only the menu is drawn";
+        } else {
+            EXPECT_EQ(withMenu, worldOnly + 1) << "the world is drawn under the menu";
+        }
+    }
+}
+
 TEST_F(RenderFrame, AMissingSpriteIsLoggedOnceAndDrawnMagenta) {
     std::vector<std::string> errors;
     auto previous = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {

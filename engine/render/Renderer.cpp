@@ -336,6 +336,12 @@ void Renderer::Render(Scene& scene) {
     const unsigned int fb = d.platform.FramebufferId();
     d.device.BeginTarget(fb, w, h);
     d.Collect(scene);
+    // A menu drawn over the whole screen hides the world: its fill would be wasted.
+    if (d.ui.Prepare(scene)) {
+        d.meshes.clear();
+        d.sprites.clear();
+        d.effects.clear();
+    }
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
     const Color clear = main ? main->backgroundColor : Color(0, 0, 0, 1);

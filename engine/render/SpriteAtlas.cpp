@@ -517,9 +517,11 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(0) {
             }
         }
         int rx = ax + kPadding, ry = ay + kPadding;
+        bool opaque = true;
+        for (std::size_t a = 3; a < rgba.size() && opaque; a += 4) opaque = rgba[a] == 255;
         regions_[pic->name] = AtlasRegion{float(rx) / width_, float(ry) / height_,
                                           float(rx + pic->w) / width_, float(ry + pic->h) / height_,
-                                          pic->w, pic->h};
+                                          pic->w, pic->h, opaque};
     }
 }
 

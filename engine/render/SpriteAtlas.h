@@ -15,6 +15,7 @@ namespace eng {
 struct AtlasRegion {
     float u0, v0, u1, v1;
     int w, h;
+    bool opaque = false;  // every pixel fully covered: nothing behind it shows through
 };
 
 class SpriteAtlas {

@@ -80,11 +80,37 @@ void UiDrawer::Label(const Rect& r, const Text& text, float pixelsPerUnit, float
     }
 }
 
-void UiDrawer::Draw(Scene& scene) {
+namespace {
+
+// The tint a control's picture is drawn with.
+Color TintOf(const SceneObject& obj, const Image& image) {
+    Color tint = image.color;
+    if (const Button* b = Enabled<Button>(obj))
+        tint = Times(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : b->normalColor);
+    return tint;
+}
+
+}  // namespace
+
+bool UiDrawer::Prepare(Scene& scene) {
     UiSystem& ui = scene.System<UiSystem>();
     // Tweens and animations have moved things since the touches were routed.
     ui.Layout(scene);
-    const std::vector<UiNode>& nodes = ui.DrawOrder();
+    const Input& input = scene.engine().input();
+    const float sw = static_cast<float>(input.screenWidth), sh = static_cast<float>(input.screenHeight);
+    for (const UiNode& node : ui.DrawOrder()) {
+        if (node.alpha < 1) continue;
+        const Rect& r = node.rect;
+        if (r.x > 0 || r.y > 0 || r.x + r.w < sw || r.y + r.h < sh) continue;
+        const Image* image = Enabled<Image>(*node.object);
+        if (!image || image->fillMethod != FillMethod::None || TintOf(*node.object, *image).a < 1) continue;
+        if (image->sprite.empty() || pictures_.Sprite(image->sprite).opaque) return true;
+    }
+    return false;
+}
+
+void UiDrawer::Draw(Scene& scene) {
+    const std::vector<UiNode>& nodes = scene.System<UiSystem>().DrawOrder();
     if (nodes.empty()) return;
 
     for (const UiNode& node : nodes) {
@@ -92,10 +118,7 @@ void UiDrawer::Draw(Scene& scene) {
         const SceneObject& obj = *node.object;
         const Rect& r = node.rect;
         if (const Image* image = Enabled<Image>(obj)) {
-            Color tint = image->color;
-            if (const Button* b = Enabled<Button>(obj))
-                tint = Times(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : b->normalColor);
-            Picture(r, *image, Faded(tint, node.alpha), node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
+            Picture(r, *image, Faded(TintOf(obj, *image), node.alpha), node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
         }
         if (const Slider* s = Enabled<Slider>(obj)) {
             Plain(r, Faded(s->backgroundColor, node.alpha));

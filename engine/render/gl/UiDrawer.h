@@ -21,7 +21,10 @@ class UiDrawer {
 public:
     UiDrawer(GlDevice& device, PictureSet& pictures) : device_(device), pictures_(pictures) {}
 
-    // Renderer, after the world: lays the canvases out for this frame and draws them.
+    // Renderer, before the world: lays the canvases out for this frame. True when an
+    // opaque control covers the whole screen, so that no world can show.
+    bool Prepare(Scene& scene);
+    // Renderer, after the world: draws the canvases as Prepare laid them out.
     void Draw(Scene& scene);
 
 private:
