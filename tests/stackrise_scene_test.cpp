@@ -113,8 +113,11 @@ TEST(StackriseScene, EveryEffectEndsOnceItHasPlayed) {
                 for (eng::SceneObject* part : fx->children()) EXPECT_TRUE(part->activeSelf()) << part->name;
             }
         }
-        if (c.pool) EXPECT_EQ(c.pool->size(), pooled);
-        else EXPECT_EQ(h.Obj(c.tmpl->name), nullptr);
+        if (c.pool) {
+            EXPECT_EQ(c.pool->size(), pooled);
+        } else {
+            EXPECT_EQ(h.Obj(c.tmpl->name), nullptr);
+        }
     }
 }
 
@@ -265,8 +268,9 @@ TEST(StackriseScene, ABotPlaysGamesToTheirEndsAndRestarts) {
             ShapeChecker& sc = h.sc();
             if (bm.gameOver || bm.lvlCompleted) {
                 h.StepSeconds(1.5);
-                if (bm.gameOver)
+                if (bm.gameOver) {
                     EXPECT_EQ(h.TextOf("EndTxt"), bm.staticMode ? "NO MOVES LEFT" : "BLOCKS SURPASSED TOP") << c.mode;
+                }
                 if (h.Obj("reviveButton")->activeInHierarchy()) h.Tap("ContinueEnd");
                 ASSERT_TRUE(h.Obj("restButton")->activeInHierarchy()) << c.mode;
                 h.Tap("LEndUI");

@@ -237,7 +237,9 @@ TEST(HandMove, PointsTowardItsCubeAndBackWithAPressWhileShown) {
         EXPECT_NEAR(glm::length(off - hand->toward * reach), 0.0f, 1e-5f);  // on the line to the cube
         EXPECT_GE(reach, -1e-5f);
         EXPECT_LE(reach, 1 + 1e-5f);
-        if (t.localScale.x < 1) EXPECT_NEAR(reach, 1.0f, 1e-5f);
+        if (t.localScale.x < 1) {
+            EXPECT_NEAR(reach, 1.0f, 1e-5f);
+        }
         farthest = std::max(farthest, reach);
         smallest = std::min(smallest, t.localScale.x);
         loop.push_back(t.position());

@@ -103,10 +103,18 @@ struct Font::Impl {
     float Kern(int a, int b) const { return float(stbtt_GetGlyphKernAdvance(&info, glyphOf[a], glyphOf[b])); }
 
     // Layout's working space, kept from text to text so that a drawn frame allocates
-    // nothing. Layout runs on the drawing thread only.
+    // nothing, and from the start as long as a text of the game gets, so that the first
+    // long text of a screen does not allocate either. Layout runs on the drawing thread only.
+    static constexpr std::size_t kLongText = 128, kManyLines = 8;
     std::u32string codepoints;
     std::vector<int> slots;
     std::vector<TextLine> lines;
+
+    Impl() {
+        codepoints.reserve(kLongText);
+        slots.reserve(kLongText);
+        lines.reserve(kManyLines);
+    }
 
     // Decodes utf8 into baked slots: kBreak marks a line break, invalid bytes and characters
     // the font lacks become the fallback glyph, other control characters are dropped.

@@ -38,9 +38,24 @@ std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys,
     return order;
 }
 
+// What a busy frame of the game holds, with room to spare (at most some 900 triangles and
+// 120 sprites in long autoplayed games): the lists start this large, so that a frame busier
+// than all before it does not allocate in the middle of a game.
+constexpr std::size_t kBusyTriangles = 2048, kBusySprites = 512, kBusyEffects = 64, kBusyMeshes = 32;
+
 struct Renderer::Impl {
     explicit Impl(plat::Platform& p)
-        : platform(p), device([&p](const char* name) { return p.GetGlProc(name); }), pictures(device) {}
+        : platform(p), device([&p](const char* name) { return p.GetGlProc(name); }), pictures(device) {
+        items.reserve(kBusyTriangles);
+        shown.reserve(kBusyTriangles);
+        meshes.reserve(kBusyMeshes);
+        sprites.reserve(kBusySprites);
+        effects.reserve(kBusyEffects);
+        keys.reserve(kBusySprites);
+        spriteMatrices.reserve(kBusySprites);
+        spriteOrder.reserve(kBusySprites);
+        spriteDistance.reserve(kBusySprites);
+    }
 
     void Collect(Scene& scene);
     void DrawSprites(const Vec3& axis);
@@ -239,6 +254,8 @@ bool Renderer::Impl::Damage(int w, int h) {
 
     const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
     dirtyCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    // Runs are separated by a clean cell, so a row holds at most half its cells' worth.
+    rects.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>((cols + 1) / 2));
     bool any = false;
     auto mark = [&](const Item& it) {
         if (it.x1 < 0 || it.y1 < 0 || it.x0 > static_cast<float>(w) || it.y0 > static_cast<float>(h)) return;

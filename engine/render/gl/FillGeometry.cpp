@@ -8,6 +8,9 @@ namespace eng::gl {
 
 namespace {
 
+// The most a fill gives: a pie past all four corners is five triangles.
+constexpr std::size_t kMostPoints = 5 * 3;
+
 void AddRect(std::vector<Vec2>& out, float w, float h) {
     out.insert(out.end(), {Vec2(0, 0), Vec2(w, 0), Vec2(w, h), Vec2(0, 0), Vec2(w, h), Vec2(0, h)});
 }
@@ -29,6 +32,7 @@ std::vector<Vec2> FillTriangles(FillMethod method, float amount) {
 
 void FillTriangles(FillMethod method, float amount, std::vector<Vec2>& out) {
     out.clear();
+    out.reserve(kMostPoints);  // once: no later fill outgrows it
     const float a = std::clamp(amount, 0.0f, 1.0f);
     if (method == FillMethod::None || a >= 1.0f) {
         AddRect(out, 1, 1);

@@ -93,9 +93,18 @@ void main() {
 
 const Vec3 kLightDir = glm::normalize(Vec3(-0.2f, 1.0f, -0.3f));
 
+// A busy frame of the game with room to spare (long autoplayed games stay under 900
+// triangles in 22 runs and 5 meshes): the frame's lists start this large, so that a frame
+// busier than all before it does not allocate in the middle of a game.
+constexpr std::size_t kBusyVertices = 3 * 2048, kBusyRuns = 128, kBusyPasses = 8, kBusyMeshes = 32;
+
 }  // namespace
 
 GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
+    batch_.reserve(kBusyVertices);
+    runs_.reserve(kBusyRuns);
+    passes_.reserve(kBusyPasses);
+    meshCmds_.reserve(kBusyMeshes);
     gl_.Load(getProc);
     meshProgram_ = Link(kMeshVs, kMeshFs, "mesh");
     uMeshMvp_ = gl_.GetUniformLocation(meshProgram_, "uMvp");

@@ -84,10 +84,10 @@ namespace {
 
 // The tint a control's picture is drawn with.
 Color TintOf(const SceneObject& obj, const Image& image) {
-    Color tint = image.color;
-    if (const Button* b = Enabled<Button>(obj))
-        tint = Times(tint, !b->interactable ? b->disabledColor : b->pressed ? b->pressedColor : b->normalColor);
-    return tint;
+    const Button* b = Enabled<Button>(obj);
+    if (!b) return image.color;
+    if (!b->interactable) return Times(image.color, b->disabledColor);
+    return Times(image.color, b->pressed ? b->pressedColor : b->normalColor);
 }
 
 }  // namespace

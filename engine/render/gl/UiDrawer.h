@@ -19,7 +19,9 @@ namespace eng::gl {
 
 class UiDrawer {
 public:
-    UiDrawer(GlDevice& device, PictureSet& pictures) : device_(device), pictures_(pictures) {}
+    UiDrawer(GlDevice& device, PictureSet& pictures) : device_(device), pictures_(pictures) {
+        glyphs_.reserve(kLongText);
+    }
 
     // Renderer, before the world: lays the canvases out for this frame. True when an
     // opaque control covers the whole screen, so that no world can show.
@@ -35,7 +37,9 @@ private:
 
     GlDevice& device_;
     PictureSet& pictures_;
-    // Kept from control to control: a drawn frame allocates nothing.
+    // Kept from control to control: a drawn frame allocates nothing. Room for the glyphs of
+    // the game's longest texts from the start.
+    static constexpr std::size_t kLongText = 128;
     std::vector<Vec2> fill_;
     std::vector<GlyphQuad> glyphs_;
 };
