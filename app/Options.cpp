@@ -5,6 +5,28 @@
 
 namespace app {
 
+namespace {
+
+// A count option: CLI11's own number checks name the whole range of a double when they fail.
+CLI::Validator WholeNumberFrom(long least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            std::size_t used = 0;
+            long value = 0;
+            try {
+                value = std::stol(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != text.size() || text.empty() || value < least)
+                return "'" + text + "' is not a whole number of at least " + std::to_string(least);
+            return {};
+        },
+        "INT>=" + std::to_string(least));
+}
+
+}  // namespace
+
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"stackrise: four casual touch games; the block-shape puzzle first"};
     cli.add_option("--scene", o.scene, "first scene to open")->capture_default_str();
@@ -13,7 +35,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random draws (replays a run)");
     cli.add_flag("--headless", o.headless, "no window and no sound device; frame time exactly 1/30 s");
     long frames = 0;
-    auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(CLI::NonNegativeNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(WholeNumberFrom(0));
     cli.add_option("--script", o.script, "play the commands of this file (see README)");
     cli.add_option("--dump", o.dump, "write the observable state as JSON at the end");
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG");
@@ -28,7 +50,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->capture_default_str();
     long games = 0;
     auto* gamesOpt = cli.add_option("--games", games, "with --autoplay: stop after this many games")
-                         ->check(CLI::PositiveNumber);
+                         ->check(WholeNumberFrom(1));
     cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                  "stop once the first frame is shown; print its time and the memory in use");
     cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");

@@ -1,6 +1,7 @@
 // The command line, scripted runs and the state dump, as a bug report or a test uses them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,9 +170,17 @@ TEST_F(Binary, WrongOptionsGetOneClearMessage) {
     ProcessResult unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
     EXPECT_EQ(unknownScene.code, 2);
     EXPECT_NE(unknownScene.err.find("no scene named 'Nope'"), std::string::npos) << unknownScene.err;
-    ProcessResult badFrames = RunBinary(Common() + "--frames lots");
-    EXPECT_EQ(badFrames.code, 2);
-    EXPECT_NE(badFrames.err.find("--frames"), std::string::npos) << badFrames.err;
+    struct Case {
+        const char* args;
+        const char* names;  // the option and what it takes, in one line
+    };
+    for (const Case& c : {Case{"--frames lots", "--frames: 'lots' is not a whole number of at least 0"},
+                          Case{"--autoplay --games 0", "--games: '0' is not a whole number of at least 1"}}) {
+        ProcessResult r = RunBinary(Common() + c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 }  // namespace
