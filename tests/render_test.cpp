@@ -362,8 +362,9 @@ TEST_F(RenderFrame, UiImagesFillsFadesAndTextDrawOverTheWorld) {
     EXPECT_EQ(whiteIn(kH / 4, kH * 3 / 4), 0);
 }
 
-// A menu over the whole screen hides the world, which is then not drawn at all; a menu
-// that lets anything through (faded, or a picture with transparent parts) keeps it drawn.
+// A menu over the whole screen hides the world, which is then not drawn at all, and a menu
+// of one colour is drawn by the clear alone, with what stands on it drawn as ever; a menu
+// that lets anything through (faded, or a picture with transparent parts) keeps the world.
 TEST_F(RenderFrame, AnOpaqueFullScreenMenuHidesTheWorldAndOnlyThen) {
     struct Case {
         const char* what;
@@ -372,34 +373,49 @@ TEST_F(RenderFrame, AnOpaqueFullScreenMenuHidesTheWorldAndOnlyThen) {
         bool hides;
     };
     const Color red = Color::Rgb255(220, 40, 40), menu = Color::Rgb255(40, 120, 210);
-    for (const Case& c : {Case{"plain colour", "", 1, true}, Case{"opaque picture", "white", 1, true},
+    for (const Case& c : {Case{"plain colour", "", 1, true}, Case{"opaque white picture", "white", 1, true},
                           Case{"faded", "", 0.5f, false}, Case{"picture with clear corners", "coin", 1, false}}) {
         SCOPED_TRACE(c.what);
         eng::Image* panel = nullptr;
+        eng::Text* caption = nullptr;
         Build([&](eng::Scene& s) {
             FlatSprite(s, "Cube", Vec3(2.5f, 0, 4), red)->GetComponent<eng::SpriteRenderer>()->size = Vec2(3);
             eng::SceneObject* canvas = s.CreateObject("Canvas");
             canvas->AddComponent<eng::Canvas>()->referenceResolution = Vec2(kW, kH);
-            eng::SceneObject* o = s.CreateObject("Menu", canvas);
-            auto* rt = o->AddComponent<eng::RectTransform>();
-            rt->anchorMin = Vec2(0);
-            rt->anchorMax = Vec2(1);
-            rt->sizeDelta = Vec2(0);
+            auto stretch = [&](const char* name, eng::SceneObject* parent) {
+                eng::SceneObject* o = s.CreateObject(name, parent);
+                auto* rt = o->AddComponent<eng::RectTransform>();
+                rt->anchorMin = Vec2(0);
+                rt->anchorMax = Vec2(1);
+                rt->sizeDelta = Vec2(0);
+                return o;
+            };
+            eng::SceneObject* o = stretch("Menu", canvas);
             panel = o->AddComponent<eng::Image>();
             panel->sprite = c.sprite;
             panel->color = Color(menu.r, menu.g, menu.b, c.alpha);
+            caption = stretch("Caption", o)->AddComponent<eng::Text>();
+            caption->text = "PLAY";
+            caption->fontSize = 60;
+            caption->color = Color(1, 1, 1);
         });
         Draw();
         const int withMenu = renderer_->lastDrawCalls();
-        const Color centre = WorldPixel(2.5f, 4);
+        const Color centre = WorldPixel(2.5f, 4), aside = WorldPixel(0.5f, 1);
+        int white = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) white += PixelAt(x, y).r > 0.9f && PixelAt(x, y).b > 0.9f;
+        EXPECT_GT(white, 100) << "the caption on the menu is drawn";
         panel->gameObject().SetActive(false);
         Draw();
         const int worldOnly = renderer_->lastDrawCalls();
         if (c.hides) {
+            ExpectColor(aside, menu, 0.01f, "the menu shows where the cube is not");
             ExpectColor(centre, menu, 0.01f, "the menu covers the cube");
-            EXPECT_EQ(withMenu, 1) << "only the menu is drawn";
+            EXPECT_EQ(withMenu, 1) << "only the caption is drawn: the clear gives the menu";
         } else {
-            EXPECT_EQ(withMenu, worldOnly + 1) << "the world is drawn under the menu";
+            // The world, then the menu and its caption: the caption goes with its menu.
+            EXPECT_EQ(withMenu, worldOnly + 2) << "the world is drawn under the menu";
         }
     }
 }

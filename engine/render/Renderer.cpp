@@ -353,15 +353,17 @@ void Renderer::Render(Scene& scene) {
     const unsigned int fb = d.platform.FramebufferId();
     d.device.BeginTarget(fb, w, h);
     d.Collect(scene);
-    // A menu drawn over the whole screen hides the world: its fill would be wasted.
-    if (d.ui.Prepare(scene)) {
+    // A menu drawn over the whole screen hides the world: its fill would be wasted, and a
+    // menu of one colour is drawn by the clear itself.
+    const gl::UiDrawer::Cover cover = d.ui.Prepare(scene);
+    if (cover.hidesWorld) {
         d.meshes.clear();
         d.sprites.clear();
         d.effects.clear();
     }
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
-    const Color clear = main ? main->backgroundColor : Color(0, 0, 0, 1);
+    const Color clear = cover.backdrop.value_or(main ? main->backgroundColor : Color(0, 0, 0, 1));
     // Several cameras draw in order with fresh depth between them: such frames are drawn
     // whole, as they come.
     const bool deferred = d.cameras.size() <= 1;

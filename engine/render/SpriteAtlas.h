@@ -16,6 +16,7 @@ struct AtlasRegion {
     float u0, v0, u1, v1;
     int w, h;
     bool opaque = false;  // every pixel fully covered: nothing behind it shows through
+    bool white = false;   // every pixel opaque white: the picture draws as its tint alone
 };
 
 class SpriteAtlas {

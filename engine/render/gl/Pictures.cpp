@@ -19,7 +19,7 @@ Picture PictureSet::Sprite(std::string_view name) {
         if (releaseAfterUpload) SpriteAtlas::ReleaseSharedPixels();
     }
     if (const AtlasRegion* r = atlas_->Find(name))
-        return Picture{Page::Atlas, r->u0, r->v0, r->u1, r->v1, true, r->opaque};
+        return Picture{Page::Atlas, r->u0, r->v0, r->u1, r->v1, true, r->opaque, r->white};
     if (missing_.emplace(name).second) Log::Error("missing sprite \"" + std::string(name) + "\", drawn magenta");
     Picture p;
     p.found = false;

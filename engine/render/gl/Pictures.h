@@ -20,6 +20,7 @@ struct Picture {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // v from the top row
     bool found = true;                       // false: draw the placeholder colour
     bool opaque = false;                     // no pixel of it lets what is behind show
+    bool white = false;                      // opaque white all over: it draws as its tint
 };
 
 inline const Color kPlaceholderColor(1.0f, 0.0f, 1.0f, 1.0f);

@@ -92,32 +92,50 @@ Color TintOf(const SceneObject& obj, const Image& image) {
 
 }  // namespace
 
-bool UiDrawer::Prepare(Scene& scene) {
+UiDrawer::Cover UiDrawer::Prepare(Scene& scene) {
     UiSystem& ui = scene.System<UiSystem>();
     // Tweens and animations have moved things since the touches were routed.
     ui.Layout(scene);
     const Input& input = scene.engine().input();
     const float sw = static_cast<float>(input.screenWidth), sh = static_cast<float>(input.screenHeight);
-    for (const UiNode& node : ui.DrawOrder()) {
+    const std::vector<UiNode>& nodes = ui.DrawOrder();
+    firstShown_ = 0;
+    backdropOf_ = nullptr;
+    Cover cover;
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const UiNode& node = nodes[i];
         if (node.alpha < 1) continue;
         const Rect& r = node.rect;
         if (r.x > 0 || r.y > 0 || r.x + r.w < sw || r.y + r.h < sh) continue;
         const Image* image = Enabled<Image>(*node.object);
-        if (!image || image->fillMethod != FillMethod::None || TintOf(*node.object, *image).a < 1) continue;
-        if (image->sprite.empty() || pictures_.Sprite(image->sprite).opaque) return true;
+        if (!image || image->fillMethod != FillMethod::None) continue;
+        const Color tint = TintOf(*node.object, *image);
+        if (tint.a < 1) continue;
+        const gl::Picture pic = image->sprite.empty() ? gl::Picture{} : pictures_.Sprite(image->sprite);
+        const bool solid = image->sprite.empty() || pic.white;
+        if (!solid && !pic.opaque) continue;
+        cover.hidesWorld = true;
+        firstShown_ = i;
+        if (solid) {
+            cover.backdrop = tint;
+            backdropOf_ = node.object;
+        }
+        break;
     }
-    return false;
+    return cover;
 }
 
 void UiDrawer::Draw(Scene& scene) {
     const std::vector<UiNode>& nodes = scene.System<UiSystem>().DrawOrder();
     if (nodes.empty()) return;
 
-    for (const UiNode& node : nodes) {
+    for (std::size_t i = firstShown_; i < nodes.size(); ++i) {
+        const UiNode& node = nodes[i];
         if (node.alpha <= 0) continue;
         const SceneObject& obj = *node.object;
         const Rect& r = node.rect;
-        if (const Image* image = Enabled<Image>(obj)) {
+        const Image* image = Enabled<Image>(obj);
+        if (image && &obj != backdropOf_) {
             Picture(r, *image, Faded(TintOf(obj, *image), node.alpha), node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
         }
         if (const Slider* s = Enabled<Slider>(obj)) {

@@ -2,6 +2,7 @@
 // control's picture (with its fill), slider, button tint and text, faded by the panels above
 // it. All of it goes into one batch, drawn in screen pixels with no depth test.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/render/Font.h"
@@ -23,9 +24,14 @@ public:
         glyphs_.reserve(kLongText);
     }
 
-    // Renderer, before the world: lays the canvases out for this frame. True when an
-    // opaque control covers the whole screen, so that no world can show.
-    bool Prepare(Scene& scene);
+    // What the UI leaves of the world this frame.
+    struct Cover {
+        bool hidesWorld = false;        // an opaque control covers the whole screen
+        std::optional<Color> backdrop;  // that control is one colour: the frame clears to it
+    };
+    // Renderer, before the world: lays the canvases out for this frame and finds the
+    // topmost control that covers the whole screen; nothing under it is drawn.
+    Cover Prepare(Scene& scene);
     // Renderer, after the world: draws the canvases as Prepare laid them out.
     void Draw(Scene& scene);
 
@@ -37,6 +43,8 @@ private:
 
     GlDevice& device_;
     PictureSet& pictures_;
+    std::size_t firstShown_ = 0;                  // nodes before it are covered
+    const SceneObject* backdropOf_ = nullptr;     // its picture is the frame's clear colour
     // Kept from control to control: a drawn frame allocates nothing. Room for the glyphs of
     // the game's longest texts from the start.
     static constexpr std::size_t kLongText = 128;
