@@ -49,7 +49,10 @@ bool FrameLoop::RunFrame() {
     engine_.StepFrame(dt);
     ++framesRun_;
     if (paced_) {
-        if (!frameDrawn || frameDrawn()) platform_.Present();
+        if (!frameDrawn || frameDrawn()) {
+            platform_.Present();
+            if (presented) presented();
+        }
         const double budget = 1.0 / std::max(1, engine_.targetFrameRate);
         const double spent = platform_.Now() - now;
         if (spent < budget) platform_.Sleep(budget - spent);

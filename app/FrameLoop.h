@@ -29,6 +29,8 @@ public:
     // Asked after each frame when set: false means nothing was drawn, so there is nothing to
     // present (the window keeps showing the frame before).
     std::function<bool()> frameDrawn;
+    // Called when a frame has been presented, before the loop waits for the next one.
+    std::function<void()> presented;
     long framesRun() const { return framesRun_; }
     bool quit() const { return quit_; }
 

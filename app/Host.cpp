@@ -200,6 +200,10 @@ int RunGame(const Options& o) {
         if (!gameLimit && !o.frames && o.headless) gameLimit = 1;
     }
     bool firstFrameReported = false;
+    std::optional<std::chrono::steady_clock::time_point> firstPresent;
+    loop.presented = [&firstPresent] {
+        if (!firstPresent) firstPresent = std::chrono::steady_clock::now();
+    };
     auto frame = [&] {
         if (player) {
             if (gameLimit && player->gamesPlayed() >= *gameLimit) return false;
@@ -208,12 +212,12 @@ int RunGame(const Options& o) {
         if (!loop.RunFrame()) return false;
         if (!firstFrameReported) {
             firstFrameReported = true;
+            // Shown when presented (the loop then waits out the frame); headless, when made.
+            const auto shown = firstPresent.value_or(std::chrono::steady_clock::now());
             // What the start drew and baked on other cores is freed by now: give it back.
             malloc_trim(0);
             if (o.exitAfterFirstFrame) {
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                            kProcessStart)
-                                      .count();
+                const double ms = std::chrono::duration<double, std::milli>(shown - kProcessStart).count();
                 const MemoryStatus m = ReadMemoryStatus();
                 std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms,
                             m.peakResidentKb, m.residentKb, m.privateKb);
