@@ -310,6 +310,27 @@ TEST_F(RenderFrame, NearerSpritesDrawOverFartherOnesAndBlend) {
                 "blended");
 }
 
+// Only the drawing order changes: both sprites look and stand as before, so only their
+// swap tells the renderer that the overlap must be drawn again, and only there.
+TEST_F(RenderFrame, TwoSpritesThatSwapOrderAreRedrawnWhereTheyOverlap) {
+    eng::SpriteRenderer* red = nullptr;
+    Build([&](eng::Scene& s) {
+        red = FlatSprite(s, "red", Vec3(2, 0, 4), Color(1, 0, 0), 0)->GetComponent<eng::SpriteRenderer>();
+        FlatSprite(s, "blue", Vec3(2.6f, 0, 4), Color(0, 0, 1), 1);
+        FlatSprite(s, "aside", Vec3(4.5f, 0, 1), Color(0, 1, 0), 0);
+    });
+    Draw();
+    Draw();  // the target now keeps this picture
+    ExpectColor(WorldPixel(2.3f, 4), Color(0, 0, 1), 0.01f, "blue in front");
+    red->sortingOrder = 2;
+    Draw();
+    ExpectColor(WorldPixel(2.3f, 4), Color(1, 0, 0), 0.01f, "red in front after the swap");
+    ExpectColor(WorldPixel(2.9f, 4), Color(0, 0, 1), 0.01f, "blue where red is not");
+    ExpectColor(WorldPixel(4.5f, 1), Color(0, 1, 0), 0.01f, "the sprite aside");
+    EXPECT_TRUE(renderer_->lastFrameDrawn());
+    EXPECT_LT(renderer_->lastFilledPixels(), kW * kH / 4) << "only around the two is drawn";
+}
+
 TEST_F(RenderFrame, UiImagesFillsFadesAndTextDrawOverTheWorld) {
     const Color gold = Color::Rgb255(255, 205, 64);
     eng::Text* label = nullptr;

@@ -48,6 +48,9 @@ struct Renderer::Impl {
         : platform(p), device([&p](const char* name) { return p.GetGlProc(name); }), pictures(device) {
         items.reserve(kBusyTriangles);
         shown.reserve(kBusyTriangles);
+        for (auto* list : {&prevSeq, &lisParent}) list->reserve(kBusyTriangles);
+        for (auto* list : {&bySeq, &lisTails}) list->reserve(kBusyTriangles);
+        kept.reserve(kBusyTriangles);
         meshes.reserve(kBusyMeshes);
         sprites.reserve(kBusySprites);
         effects.reserve(kBusyEffects);
@@ -75,8 +78,9 @@ struct Renderer::Impl {
 
     // What the target shows, to compare the next frame with.
     struct Item {
-        std::uint64_t key;
+        std::uint64_t key;     // what the triangle (or mesh) looks like and where
         float x0, y0, x1, y1;  // pixels
+        std::uint32_t seq;     // its place in the frame's drawing order
     };
     std::vector<Item> items, shown;
     bool haveShown = false;
@@ -85,6 +89,10 @@ struct Renderer::Impl {
     Color shownClear{};
     int framesSinceWhole = 0;
     std::vector<std::uint8_t> dirtyCells;
+    // Damage's working space, by place in the drawing order.
+    std::vector<std::int32_t> prevSeq, lisParent;
+    std::vector<std::uint32_t> bySeq, lisTails;
+    std::vector<std::uint8_t> kept;
     std::vector<gl::GlDevice::PixelRect> rects;
 
     // Scratch, refilled each frame.
@@ -214,15 +222,11 @@ bool Renderer::Impl::Damage(int w, int h) {
         if (pass.runCount == 0) continue;
         // The pass's projection is in every key: a camera that moves moves every triangle.
         const std::uint64_t passKey = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
-        std::uint64_t previous = passKey;
         const std::size_t first = static_cast<std::size_t>(device.RunFirst(pass.firstRun));
         const std::size_t end = static_cast<std::size_t>(device.RunEnd(pass.firstRun + pass.runCount - 1));
         for (std::size_t t = first; t + 2 < end; t += 3) {
             const std::uint64_t own = HashBytes(&v[t], 3 * sizeof(gl::BatchVertex), passKey);
-            // The key holds the triangle before it too: a change of drawing order (a sprite
-            // moving in front of another) changes keys as well.
-            Item item{Mix(own, previous), 1e30f, 1e30f, -1e30f, -1e30f};
-            previous = own;
+            Item item{own, 1e30f, 1e30f, -1e30f, -1e30f, static_cast<std::uint32_t>(items.size())};
             for (std::size_t k = t; k < t + 3; ++k) {
                 const Vec4 clip = pass.viewProj * Vec4(v[k].x, v[k].y, v[k].z, 1.0f);
                 const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
@@ -238,7 +242,7 @@ bool Renderer::Impl::Damage(int w, int h) {
         std::uint64_t own = Mix(static_cast<std::uint64_t>(m.kind), (m.lit ? 2u : 0u) | (m.mirrored ? 1u : 0u));
         own = HashBytes(&m.mvp, sizeof(Mat4), own);
         own = HashBytes(&m.color, sizeof(Color), own);
-        Item item{own, 1e30f, 1e30f, -1e30f, -1e30f};
+        Item item{own, 1e30f, 1e30f, -1e30f, -1e30f, static_cast<std::uint32_t>(items.size())};
         // Every mesh lies within the unit cube around its origin, scaled by its transform.
         for (int corner = 0; corner < 8; ++corner) {
             const Vec4 clip = m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f);
@@ -250,7 +254,8 @@ bool Renderer::Impl::Damage(int w, int h) {
         }
         items.push_back(item);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
 
     const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
     dirtyCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
@@ -268,17 +273,42 @@ bool Renderer::Impl::Damage(int w, int h) {
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) dirtyCells[static_cast<std::size_t>(r * cols + c)] = 1;
     };
-    // Both sorted: what only one of the two frames has is where the picture changed.
+    // Both sorted: what only one of the two frames has is where the picture changed. What
+    // both have is paired up, and remembers where it stood in the last frame's order.
+    const std::size_t n = items.size();
+    prevSeq.assign(n, -1);
+    bySeq.resize(n);
+    for (std::size_t i = 0; i < n; ++i) bySeq[items[i].seq] = static_cast<std::uint32_t>(i);
     std::size_t a = 0, b = 0;
-    while (a < items.size() || b < shown.size()) {
-        if (b == shown.size() || (a < items.size() && items[a].key < shown[b].key)) {
+    while (a < n || b < shown.size()) {
+        if (b == shown.size() || (a < n && items[a].key < shown[b].key)) {
             mark(items[a++]);
-        } else if (a == items.size() || shown[b].key < items[a].key) {
+        } else if (a == n || shown[b].key < items[a].key) {
             mark(shown[b++]);
         } else {
+            prevSeq[items[a].seq] = static_cast<std::int32_t>(shown[b].seq);
             ++a, ++b;
         }
     }
+    // Paired triangles that changed places in the drawing order (a sprite moving in front of
+    // another) change the picture where they overlap. The longest run of them that kept its
+    // order stays; every other one is marked, so of any two that swapped, one is, and its
+    // box holds their overlap.
+    lisTails.clear();
+    lisParent.assign(n, -1);
+    for (std::size_t s = 0; s < n; ++s) {
+        if (prevSeq[s] < 0) continue;
+        const auto at = std::lower_bound(lisTails.begin(), lisTails.end(), prevSeq[s],
+                                         [&](std::uint32_t t, std::int32_t p) { return prevSeq[t] < p; });
+        if (at != lisTails.begin()) lisParent[s] = static_cast<std::int32_t>(*(at - 1));
+        if (at == lisTails.end()) lisTails.push_back(static_cast<std::uint32_t>(s));
+        else *at = static_cast<std::uint32_t>(s);
+    }
+    kept.assign(n, 0);
+    for (std::int32_t s = lisTails.empty() ? -1 : static_cast<std::int32_t>(lisTails.back()); s >= 0; s = lisParent[s])
+        kept[static_cast<std::size_t>(s)] = 1;
+    for (std::size_t s = 0; s < n; ++s)
+        if (prevSeq[s] >= 0 && !kept[s]) mark(items[bySeq[s]]);
     rects.clear();
     if (!any) return true;
 
