@@ -25,34 +25,50 @@ inline std::unique_ptr<plat::Platform> OffscreenPlatform() {
     return plat::CreatePlatform(config);
 }
 
-struct GameRig {
-    std::unique_ptr<plat::Platform> platform;
-    std::unique_ptr<eng::Renderer> renderer;
+// A returning player's game, headless: the home screen, then the mode the options pick,
+// played by the autoplayer.
+struct AutoplayedGame {
     eng::Prefs prefs = eng::Prefs::InMemory();
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<app::AutoPlayer> player;
 
-    explicit GameRig(int warmupFrames = 150) {
-        platform = OffscreenPlatform();
-        renderer = std::make_unique<eng::Renderer>(*platform);
-        // A returning player: the home screen, then a rising game at stage 3 with no tutorial.
+    explicit AutoplayedGame(const app::AutoPlayerOptions& options) {
         prefs.SetInt(PrefKeys::Stage, 2);
         prefs.SetInt(PrefKeys::HighScoreSt, 10);
         engine = std::make_unique<eng::Engine>();
         engine->prefs = &prefs;
         app::RegisterAllScenes(*engine);
         engine->LoadSceneNow("Stackrise");
-        app::AutoPlayerOptions options;
-        options.seed = 7;
-        // A person looks at the board for a moment between moves.
-        options.thinkFrames = 30;
         player = std::make_unique<app::AutoPlayer>(*engine, options);
-        for (int i = 0; i < warmupFrames; ++i) Step();
     }
 
     void Step() {
         player->BeforeFrame();
         engine->StepFrame();
+    }
+};
+
+// The same game drawn: a rising game at stage 3 with no tutorial, on the offscreen surface.
+struct GameRig {
+    std::unique_ptr<plat::Platform> platform = OffscreenPlatform();
+    std::unique_ptr<eng::Renderer> renderer = std::make_unique<eng::Renderer>(*platform);
+    AutoplayedGame game{Options()};
+
+    explicit GameRig(int warmupFrames = 150) {
+        for (int i = 0; i < warmupFrames; ++i) Step();
+    }
+
+    void Step() { game.Step(); }
+    eng::Engine& engine() { return *game.engine; }
+    app::AutoPlayer& player() { return *game.player; }
+
+private:
+    static app::AutoPlayerOptions Options() {
+        app::AutoPlayerOptions options;
+        options.seed = 7;
+        // A person looks at the board for a moment between moves.
+        options.thinkFrames = 30;
+        return options;
     }
 };
 

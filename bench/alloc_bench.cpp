@@ -104,20 +104,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 void BM_AllocationsPerFrameRising(benchmark::State& state) {
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    prefs.SetInt(PrefKeys::Stage, 2);
-    prefs.SetInt(PrefKeys::HighScoreSt, 10);
-    eng::Engine engine;
-    engine.prefs = &prefs;
-    app::RegisterAllScenes(engine);
-    engine.LoadSceneNow("Stackrise");
     app::AutoPlayerOptions options;
     options.seed = 3;
-    app::AutoPlayer player(engine, options);
-    for (int i = 0; i < 3000; ++i) {
-        player.BeforeFrame();
-        engine.StepFrame();
-    }
+    bench::AutoplayedGame game(options);
+    app::AutoPlayer& player = *game.player;
+    eng::Engine& engine = *game.engine;
+    for (int i = 0; i < 3000; ++i) game.Step();
     const bool sites = std::getenv("STACKRISE_ALLOC_SITES") != nullptr;
     long inFrames = 0, inPlayer = 0, frames = 0, framesThatAllocate = 0, worst = 0;
     for (auto _ : state) {
@@ -150,7 +142,7 @@ void BM_AllocationsPerRenderedFrame(benchmark::State& state) {
     // The pictures are baked and the scratch lists grow on the first frames drawn.
     for (int i = 0; i < 120; ++i) {
         rig.Step();
-        rig.renderer->Render(*rig.engine->activeScene());
+        rig.renderer->Render(*rig.engine().activeScene());
     }
     const bool sites = std::getenv("STACKRISE_ALLOC_SITES") != nullptr;
     long inRender = 0, frames = 0, framesThatAllocate = 0;
@@ -158,7 +150,7 @@ void BM_AllocationsPerRenderedFrame(benchmark::State& state) {
         rig.Step();
         const long a0 = gAllocations.load();
         gRecording = sites;
-        rig.renderer->Render(*rig.engine->activeScene());
+        rig.renderer->Render(*rig.engine().activeScene());
         gRecording = false;
         const long a1 = gAllocations.load();
         rig.renderer->Finish();

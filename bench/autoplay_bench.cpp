@@ -3,32 +3,18 @@
 // least 20,000 frames per second for the rising mode, a 10-minute game in under a second.
 #include <benchmark/benchmark.h>
 
+#include "GameRig.h"
 #include "Quick.h"
-#include "app/AutoPlayer.h"
-#include "app/Host.h"
-#include "engine/core/Engine.h"
-#include "engine/prefs/Prefs.h"
-#include "game/prefs/PrefKeys.h"
 
 namespace {
 
 void AutoplayFrames(benchmark::State& state, app::AutoMode mode) {
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    // A returning player: the home screen, no tutorial.
-    prefs.SetInt(PrefKeys::Stage, 2);
-    prefs.SetInt(PrefKeys::HighScoreSt, 10);
-    eng::Engine engine;
-    engine.prefs = &prefs;
-    app::RegisterAllScenes(engine);
-    engine.LoadSceneNow("Stackrise");
     app::AutoPlayerOptions options;
     options.mode = mode;
     options.seed = 11;
-    app::AutoPlayer player(engine, options);
-    for (auto _ : state) {
-        player.BeforeFrame();
-        engine.StepFrame();
-    }
+    bench::AutoplayedGame game(options);
+    for (auto _ : state) game.Step();
+    const app::AutoPlayer& player = *game.player;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["games"] = player.gamesPlayed();
     state.counters["faults"] = player.faults();

@@ -54,7 +54,7 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
         for (int i = 0; i < kGameFrames; ++i) {
             rig.Step();
             const double c0 = CpuMs();
-            rig.renderer->Render(*rig.engine->activeScene());
+            rig.renderer->Render(*rig.engine().activeScene());
             // A window presents only what was drawn; the offscreen target presents nothing.
             if (rig.renderer->lastFrameDrawn()) rig.platform->Present();
             rig.renderer->Finish();
@@ -79,7 +79,7 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
     state.counters["ratio_p99"] = e.p99 > 0 ? g.p99 / e.p99 : 0;
     state.counters["drawn_share"] = game.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(game.size());
     state.counters["filled_share"] = game.empty() ? 0 : static_cast<double>(filled) / (whole * static_cast<double>(game.size()));
-    state.counters["games"] = rig.player->gamesPlayed();
+    state.counters["games"] = rig.player().gamesPlayed();
 }
 
 // The offscreen target keeps its picture: only what changed is drawn again.
