@@ -396,12 +396,7 @@ std::size_t GlDevice::RunEnd(std::size_t run) const {
 }
 
 void GlDevice::BeginDeferred() {
-    batch_.clear();
-    runs_.clear();
-    passes_.clear();
-    meshCmds_.clear();
-    passRunsStart_ = 0;
-    passMeshesStart_ = 0;
+    DropDeferred();
     deferring_ = true;
 }
 
