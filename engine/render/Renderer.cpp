@@ -217,6 +217,14 @@ constexpr long kRectCostPixels = 48 * 1024;
 bool Renderer::Impl::Damage(int w, int h) {
     const std::vector<gl::BatchVertex>& v = device.frameVertices();
     items.clear();
+    // Grows an item's pixel box to hold a point given in clip space.
+    const auto enclose = [w, h](Item& item, const Vec4& clip) {
+        const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+        const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
+        const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
+        item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
+        item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
+    };
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
         const gl::GlDevice::Pass& pass = device.framePasses()[p];
         if (pass.runCount == 0) continue;
@@ -227,14 +235,7 @@ bool Renderer::Impl::Damage(int w, int h) {
         for (std::size_t t = first; t + 2 < end; t += 3) {
             const std::uint64_t own = HashBytes(&v[t], 3 * sizeof(gl::BatchVertex), passKey);
             Item item{own, 1e30f, 1e30f, -1e30f, -1e30f, static_cast<std::uint32_t>(items.size())};
-            for (std::size_t k = t; k < t + 3; ++k) {
-                const Vec4 clip = pass.viewProj * Vec4(v[k].x, v[k].y, v[k].z, 1.0f);
-                const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
-                const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
-                const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
-                item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
-                item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
-            }
+            for (std::size_t k = t; k < t + 3; ++k) enclose(item, pass.viewProj * Vec4(v[k].x, v[k].y, v[k].z, 1.0f));
             items.push_back(item);
         }
     }
@@ -244,14 +245,8 @@ bool Renderer::Impl::Damage(int w, int h) {
         own = HashBytes(&m.color, sizeof(Color), own);
         Item item{own, 1e30f, 1e30f, -1e30f, -1e30f, static_cast<std::uint32_t>(items.size())};
         // Every mesh lies within the unit cube around its origin, scaled by its transform.
-        for (int corner = 0; corner < 8; ++corner) {
-            const Vec4 clip = m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f);
-            const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
-            const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
-            const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
-            item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
-            item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
-        }
+        for (int corner = 0; corner < 8; ++corner)
+            enclose(item, m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f));
         items.push_back(item);
     }
     std::sort(items.begin(), items.end(),
