@@ -16,11 +16,22 @@ class SceneObject;
 class Text;
 }  // namespace eng
 
+// The colours the puzzle's screens share.
+namespace palette {
+inline constexpr eng::Color kWhite = eng::Color(1, 1, 1, 1);
+inline constexpr eng::Color kInk = eng::Color::Rgb255(30, 50, 90);
+inline constexpr eng::Color kDeepBlue = eng::Color::Rgb255(24, 54, 108);
+inline constexpr eng::Color kMenuDay = eng::Color::Rgb255(62, 140, 214);
+inline constexpr eng::Color kHighlight = eng::Color::Rgb255(255, 216, 0);
+inline constexpr eng::Color kGo = eng::Color::Rgb255(86, 196, 118);
+inline constexpr eng::Color kShade = eng::Color::Rgb255(8, 20, 44, 0.8f);
+}  // namespace palette
+
 class SceneUi {
 public:
     explicit SceneUi(eng::Scene& scene) : s_(scene) {}
 
-    static constexpr eng::Color kInk = eng::Color::Rgb255(30, 50, 90);
+    static constexpr eng::Color kInk = palette::kInk;
 
     eng::SceneObject* Node(const std::string& name, eng::SceneObject* parent, eng::Vec2 anchor, eng::Vec2 pos,
                            eng::Vec2 size);

@@ -20,15 +20,9 @@ using eng::Color;
 using eng::SceneObject;
 using eng::Vec2;
 
-constexpr Color kWhite = Color(1, 1, 1, 1);
-constexpr Color kInk = SceneUi::kInk;
+using namespace palette;
 constexpr Color kInkSoft = Color::Rgb255(30, 50, 90, 0.6f);
-constexpr Color kDeepBlue = Color::Rgb255(24, 54, 108);
-constexpr Color kMenuDay = Color::Rgb255(62, 140, 214);
-constexpr Color kHighlight = Color::Rgb255(255, 216, 0);
-constexpr Color kGo = Color::Rgb255(86, 196, 118);
 constexpr Color kDanger = Color::Rgb255(204, 62, 62);
-constexpr Color kShade = Color::Rgb255(8, 20, 44, 0.8f);
 constexpr Color kPanelShade = Color::Rgb255(10, 26, 58, 0.94f);
 // A switch's disc and picture, on and off: the sound switch's colours, so both switches agree.
 constexpr Color kSwitchOn = Color::Rgb255(84, 149, 202);

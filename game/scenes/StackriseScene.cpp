@@ -21,6 +21,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/scenes/OneShotEffect.h"
+#include "game/scenes/SceneUi.h"
 #include "game/scenes/StackriseScreens.h"
 #include "game/scenes/StackriseServicesScreens.h"
 #include "game/stackrise/BlockParent.h"
@@ -40,9 +41,8 @@ using eng::Vec2;
 using eng::Vec3;
 
 // The look of the puzzle.
-constexpr Color kDeepBlue = Color::Rgb255(24, 54, 108);
+using namespace palette;
 constexpr Color kCubeWhite = Color::Rgb255(255, 245, 228);  // warm white
-constexpr Color kHighlight = Color::Rgb255(255, 216, 0);
 // Floor rows: [0] night base, [1] night flash, [2] day base, [3] day flash.
 constexpr Color kTileNight = Color::Rgb255(27, 104, 166);
 constexpr Color kTileNightFlash = Color::Rgb255(92, 168, 226);

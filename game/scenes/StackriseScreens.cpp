@@ -25,13 +25,7 @@ using eng::SceneObject;
 using eng::Vec2;
 using eng::Vec3;
 
-constexpr Color kWhite = Color(1, 1, 1, 1);
-constexpr Color kInk = SceneUi::kInk;
-constexpr Color kDeepBlue = Color::Rgb255(24, 54, 108);
-constexpr Color kMenuDay = Color::Rgb255(62, 140, 214);
-constexpr Color kHighlight = Color::Rgb255(255, 216, 0);
-constexpr Color kGo = Color::Rgb255(86, 196, 118);
-constexpr Color kShade = Color::Rgb255(8, 20, 44, 0.8f);
+using namespace palette;
 
 constexpr Vec2 kTop{0.5f, 1.0f};
 constexpr Vec2 kMiddle{0.5f, 0.5f};

@@ -22,12 +22,7 @@ using eng::Color;
 using eng::SceneObject;
 using eng::Vec2;
 
-constexpr Color kWhite = Color(1, 1, 1, 1);
-constexpr Color kInk = SceneUi::kInk;
-constexpr Color kDeepBlue = Color::Rgb255(24, 54, 108);
-constexpr Color kHighlight = Color::Rgb255(255, 216, 0);
-constexpr Color kGo = Color::Rgb255(86, 196, 118);
-constexpr Color kShade = Color::Rgb255(8, 20, 44, 0.8f);
+using namespace palette;
 constexpr Color kRow = Color(1, 1, 1, 0.12f);
 constexpr Color kLocked = Color::Rgb255(150, 165, 190);
 constexpr Color kStarOff = Color::Rgb255(200, 205, 215);
