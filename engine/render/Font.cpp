@@ -147,6 +147,16 @@ struct Font::Impl {
             [&](int slot) { return advanceOf[slot] * scale; },
             [&](int a, int b) { return Kern(a, b) * scale; }, lines);
     }
+
+    // Decodes and breaks utf8 into slots and lines, as layout and measure both start;
+    // returns the widest line's width.
+    float Break(std::string_view utf8, float pixelSize, float boxWidth) {
+        Slots(utf8);
+        Lines(pixelSize, boxWidth);
+        float widest = 0;
+        for (const TextLine& line : lines) widest = std::max(widest, line.width);
+        return widest;
+    }
 };
 
 Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
@@ -268,8 +278,7 @@ Vec2 Font::LayoutInto(std::string_view utf8, float pixelSize, TextAlign align, f
     if (!Usable(pixelSize)) return Vec2(0);
     if (!std::isfinite(boxWidth)) boxWidth = 0;
     Impl& f = *impl_;
-    f.Slots(utf8);
-    f.Lines(pixelSize, boxWidth);
+    const float widest = f.Break(utf8, pixelSize, boxWidth);
 
     size_t bake = kBakeSizes.size() - 1;
     for (size_t b = 0; b < kBakeSizes.size(); ++b) {
@@ -281,8 +290,6 @@ Vec2 Font::LayoutInto(std::string_view utf8, float pixelSize, TextAlign align, f
     const float k = pixelSize / kBakeSizes[bake];
     const float scale = f.Scale(pixelSize);
     const float lineHeight = LineHeight(pixelSize);
-    float widest = 0;
-    for (const TextLine& line : f.lines) widest = std::max(widest, line.width);
     const float box = boxWidth > 0 ? boxWidth : widest;
 
     for (size_t li = 0; li < f.lines.size(); ++li) {
@@ -312,12 +319,8 @@ Vec2 Font::LayoutInto(std::string_view utf8, float pixelSize, TextAlign align, f
 Vec2 Font::Measure(std::string_view utf8, float pixelSize, float boxWidth) const {
     if (!Usable(pixelSize)) return Vec2(0);
     if (!std::isfinite(boxWidth)) boxWidth = 0;
-    Impl& f = *impl_;
-    f.Slots(utf8);
-    f.Lines(pixelSize, boxWidth);
-    float width = 0;
-    for (const TextLine& line : f.lines) width = std::max(width, line.width);
-    return Vec2(width, f.lines.size() * LineHeight(pixelSize));
+    const float width = impl_->Break(utf8, pixelSize, boxWidth);
+    return Vec2(width, impl_->lines.size() * LineHeight(pixelSize));
 }
 
 }  // namespace eng

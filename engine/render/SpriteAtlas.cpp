@@ -517,10 +517,9 @@ SpriteAtlas::SpriteAtlas() : width_(kAtlasSize), height_(0) {
             }
         }
         int rx = ax + kPadding, ry = ay + kPadding;
-        const bool opaque = std::all_of(rgba.begin(), rgba.end(), [&rgba](const std::uint8_t& c) {
-            return (&c - rgba.data()) % 4 != 3 || c == 255;
-        });
-        const bool white = std::all_of(rgba.begin(), rgba.end(), [](std::uint8_t c) { return c == 255; });
+        bool opaque = true;
+        for (std::size_t a = 3; a < rgba.size(); a += 4) opaque = opaque && rgba[a] == 255;
+        const bool white = opaque && std::all_of(rgba.begin(), rgba.end(), [](std::uint8_t c) { return c == 255; });
         regions_[pic->name] = AtlasRegion{float(rx) / width_, float(ry) / height_,
                                           float(rx + pic->w) / width_, float(ry + pic->h) / height_,
                                           pic->w, pic->h, opaque, white};
