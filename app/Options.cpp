@@ -44,10 +44,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 8192));
     cli.add_flag("--verbose", o.verbose, "show information lines of the log");
     cli.add_flag("--autoplay", o.autoplay,
-                 "let the autoplayer play the block-shape puzzle; one line per game on stdout");
-    cli.add_option("--autoplay-mode", o.autoplayMode, "games the autoplayer starts: rising, static or mixed")
-        ->check(CLI::IsMember({"rising", "static", "mixed"}))
-        ->capture_default_str();
+                 "let the scene's autoplayer play; one line per game on stdout");
+    cli.add_option("--autoplay-mode", o.autoplayMode,
+                   "games the autoplayer starts (block puzzle: rising, static or mixed; default: its first)");
     long games = 0;
     auto* gamesOpt = cli.add_option("--games", games, "with --autoplay: stop after this many games")
                          ->check(WholeNumberFrom(1));

@@ -19,9 +19,9 @@ struct Options {
     std::string assets;           // where the content files are; empty: the built-in path
     int width = 540, height = 960;
     bool verbose = false;
-    // The autoplayer plays instead of a person ("rising", "static" or "mixed" games).
+    // The scene's autoplayer plays instead of a person, in one of its modes (empty: its first).
     bool autoplay = false;
-    std::string autoplayMode = "rising";
+    std::string autoplayMode;
     std::optional<long> games;    // stop after this many autoplayed games
     // Stop once the first frame is shown and print how long it took and the memory in use.
     bool exitAfterFirstFrame = false;

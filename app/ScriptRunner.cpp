@@ -4,22 +4,10 @@
 
 #include "app/Dump.h"
 #include "engine/core/Engine.h"
-#include "engine/input/PointerDispatch.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/input/ScreenPoint.h"
 
 namespace app {
-
-std::optional<eng::Vec2> ScreenPointOfObject(eng::Engine& engine, const eng::SceneObject& obj) {
-    eng::Scene* scene = engine.activeScene();
-    if (!scene) return std::nullopt;
-    if (obj.GetComponent<eng::RectTransform>()) {
-        auto& ui = scene->System<eng::UiSystem>();
-        ui.Layout(*scene);
-        return ui.ScreenPointOf(obj);
-    }
-    return scene->System<eng::PointerDispatch>().ScreenPointOf(obj);
-}
 
 ScriptRunner::ScriptRunner(eng::Engine& engine, Script script, std::function<bool()> frame)
     : engine_(engine), script_(std::move(script)), frame_(std::move(frame)) {}
@@ -38,7 +26,7 @@ bool ScriptRunner::PointAt(const ScriptCommand& c, eng::Vec2& out, std::string& 
         error = where + "no active object named '" + c.arg + "' in scene '" + engine_.activeSceneName() + "'";
         return false;
     }
-    auto p = ScreenPointOfObject(engine_, *obj);
+    auto p = eng::ScreenPointOf(*obj);
     if (!p) {
         error = where + "object '" + c.arg + "' has no point on the screen";
         return false;

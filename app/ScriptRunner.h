@@ -16,10 +16,6 @@ class SceneObject;
 
 namespace app {
 
-// The screen point of an object in pixels (origin bottom-left), or nothing when it is not
-// on screen or has no place there.
-std::optional<eng::Vec2> ScreenPointOfObject(eng::Engine& engine, const eng::SceneObject& obj);
-
 class ScriptRunner {
 public:
     // frame runs one frame and returns false when the run must stop (frame limit, quit).

@@ -1,11 +1,12 @@
 #include "app/Soak.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 
-#include "app/Host.h"
+#include "app/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -14,7 +15,14 @@ namespace app {
 namespace {
 
 constexpr std::size_t kKeptFaultLines = 20;
-const char* const kScenes[2] = {"Stackrise", "BlockCutErase"};
+
+// A player for the scene, in the mode asked for when it knows it.
+std::unique_ptr<eng::Player> MakePlayer(eng::Engine& engine, const eng::PlayerEntry& entry, const SoakOptions& o) {
+    eng::PlayerOptions po;
+    po.seed = o.seed;
+    if (std::find(entry.modes.begin(), entry.modes.end(), o.mode) != entry.modes.end()) po.mode = o.mode;
+    return entry.make(engine, po);
+}
 
 }  // namespace
 
@@ -52,25 +60,55 @@ SoakResult RunSoak(const SoakOptions& o) {
     eng::Engine engine(config);
     engine.prefs = &*prefs;
     engine.dataDir = o.dataDir;
-    RegisterAllScenes(engine);
-    int sceneIndex = 0;
-    engine.LoadSceneNow(kScenes[sceneIndex]);
+    try {
+        RegisterAllGames(engine, o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets));
+    } catch (const std::exception& e) {
+        fault(e.what());
+        return result;
+    }
+    const std::vector<std::string> scenes = o.scenes.empty() ? engine.PlayedScenes() : o.scenes;
+    for (const std::string& scene : scenes) {
+        if (!engine.PlayerFor(scene)) {
+            fault("scene " + scene + " has no autoplayer");
+            return result;
+        }
+    }
+    if (scenes.empty()) {
+        fault("no scene has an autoplayer");
+        return result;
+    }
 
-    AutoPlayerOptions ao;
-    ao.mode = o.mode;
-    ao.seed = o.seed;
-    AutoPlayer player(engine, ao);
+    std::size_t sceneIndex = 0;
+    std::shared_ptr<const eng::PlayerEntry> entry;
+    std::unique_ptr<eng::Player> player;
+    long playedBefore = 0;  // by the players this run had before the current one
     long framesSinceGame = 0;
-    player.onFault = fault;
-    player.onGameEnd = [&](const GameRecord& g) {
-        framesSinceGame = 0;
-        if (o.onGame) o.onGame(g);
+    std::string current;  // the scene being played
+    // Loads the scene and gives it its player; scenes that share a player keep the one playing.
+    auto enter = [&](std::size_t index) {
+        const std::string& scene = scenes[index];
+        current = scene;
+        auto next = engine.PlayerFor(scene);
+        if (player) engine.LoadScene(scene);
+        else engine.LoadSceneNow(scene);
+        if (next == entry) return;
+        if (player) playedBefore += player->gamesPlayed();
+        player.reset();
+        entry = next;
+        player = MakePlayer(engine, *entry, o);
+        player->onFault = fault;
+        player->onGameEnd = [&o, &framesSinceGame, &current](const std::string& line) {
+            framesSinceGame = 0;
+            if (o.onGame) o.onGame(current, line);
+        };
     };
+    enter(sceneIndex);
+    auto played = [&] { return playedBefore + player->gamesPlayed(); };
 
-    while (player.gamesPlayed() < o.games) {
-        const long before = player.gamesPlayed();
+    while (played() < o.games) {
+        const long before = played();
         try {
-            player.BeforeFrame();
+            player->BeforeFrame();
             engine.StepFrame();
         } catch (const std::exception& e) {
             fault(std::string("a frame threw: ") + e.what());
@@ -81,16 +119,16 @@ SoakResult RunSoak(const SoakOptions& o) {
             fault("no game ended in " + std::to_string(o.framesPerGameLimit) + " frames; the run stops");
             break;
         }
-        const long played = player.gamesPlayed();
-        if (played == before) continue;
-        if (played == 1) result.atStart = ReadMemoryStatus();
-        if (o.onProgress && o.progressEvery > 0 && played % o.progressEvery == 0) o.onProgress(played, ReadMemoryStatus());
-        if (o.gamesPerScene > 0 && played % o.gamesPerScene == 0 && played < o.games) {
-            sceneIndex = 1 - sceneIndex;
-            engine.LoadScene(kScenes[sceneIndex]);
+        const long now = played();
+        if (now == before) continue;
+        if (now == 1) result.atStart = ReadMemoryStatus();
+        if (o.onProgress && o.progressEvery > 0 && now % o.progressEvery == 0) o.onProgress(now, ReadMemoryStatus());
+        if (o.gamesPerScene > 0 && now % o.gamesPerScene == 0 && now < o.games && scenes.size() > 1) {
+            sceneIndex = (sceneIndex + 1) % scenes.size();
+            enter(sceneIndex);
         }
     }
-    result.games = player.gamesPlayed();
+    result.games = played();
     result.atEnd = ReadMemoryStatus();
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;

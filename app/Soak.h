@@ -1,6 +1,6 @@
-// Long runs of the block-shape puzzle: the autoplayer plays game after game headless, in
-// both scenes of the puzzle in turn, while everything that would be a fault is counted (the
-// player's own checks, error lines of the log, exceptions out of a frame) and the resident
+// Long runs of every scene that has a registered player: the players play game after game
+// headless, scene after scene in turn, while everything that would be a fault is counted (the
+// players' own checks, error lines of the log, exceptions out of a frame) and the resident
 // memory is sampled. The soak test runs a short one; bench/soak a long one.
 #pragma once
 #include <cstdint>
@@ -8,23 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayer.h"
+#include "game/stackrise/AutoPlayer.h"
 #include "app/ProcessStatus.h"
 
 namespace app {
 
 struct SoakOptions {
     long games = 40;
-    AutoMode mode = AutoMode::Mixed;
+    // The players' mode; one a player does not know leaves it at its first.
+    std::string mode = "mixed";
     std::uint64_t seed = 1;
-    // Switch between "Stackrise" and "BlockCutErase" after this many games (0: stay).
+    // The scenes played in turn; empty: every scene with a player, as registered.
+    std::vector<std::string> scenes;
+    // Go on to the next scene after this many games (0: stay).
     long gamesPerScene = 25;
     // Where the store lives; empty keeps it in memory.
     std::string dataDir;
+    // The content folder; empty: the default one.
+    std::string assets;
     // A run that plays no game in this many frames has stalled past the player's own
     // recovery: it stops with a fault.
     long framesPerGameLimit = 60 * 30 * 60;
-    std::function<void(const GameRecord&)> onGame;
+    std::function<void(const std::string& scene, const std::string& line)> onGame;
     std::function<void(long games, const MemoryStatus&)> onProgress;  // every progressEvery games
     long progressEvery = 1000;
 };

@@ -1,17 +1,20 @@
-// The real game for the whole-program benchmarks: the "Stackrise" scene on the offscreen GL
-// surface at 540 x 960, a returning player (the home screen, then a rising game at stage 3
-// with no tutorial) played by the autoplayer, who looks at the board for a moment between
-// moves as a person would.
+// The real games for the whole-program benchmarks, played by their registered players. The
+// frame-cost rig is the "Stackrise" scene on the offscreen GL surface at 540 x 960, a returning
+// player (the home screen, then a rising game at stage 3 with no tutorial) whose player looks at
+// the board for a moment between moves as a person would.
 #pragma once
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
-#include "app/AutoPlayer.h"
-#include "app/Host.h"
+#include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 
 namespace bench {
@@ -25,21 +28,22 @@ inline std::unique_ptr<plat::Platform> OffscreenPlatform() {
     return plat::CreatePlatform(config);
 }
 
-// A returning player's game, headless: the home screen, then the mode the options pick,
-// played by the autoplayer.
+// A scene played by its registered player, headless, for a returning player's store.
 struct AutoplayedGame {
     eng::Prefs prefs = eng::Prefs::InMemory();
     std::unique_ptr<eng::Engine> engine;
-    std::unique_ptr<app::AutoPlayer> player;
+    std::unique_ptr<eng::Player> player;
 
-    explicit AutoplayedGame(const app::AutoPlayerOptions& options) {
+    explicit AutoplayedGame(const eng::PlayerOptions& options, const std::string& scene = "Stackrise") {
         prefs.SetInt(PrefKeys::Stage, 2);
         prefs.SetInt(PrefKeys::HighScoreSt, 10);
         engine = std::make_unique<eng::Engine>();
         engine->prefs = &prefs;
-        app::RegisterAllScenes(*engine);
-        engine->LoadSceneNow("Stackrise");
-        player = std::make_unique<app::AutoPlayer>(*engine, options);
+        app::RegisterAllGames(*engine, app::DefaultAssetDir());
+        const auto entry = engine->PlayerFor(scene);
+        if (!entry) throw std::runtime_error("scene " + scene + " has no autoplayer");
+        engine->LoadSceneNow(scene);
+        player = entry->make(*engine, options);
     }
 
     void Step() {
@@ -48,7 +52,28 @@ struct AutoplayedGame {
     }
 };
 
-// The same game drawn: a rising game at stage 3 with no tutorial, on the offscreen surface.
+// One benchmark row per game and mode: the first scene of every registered player, each mode.
+struct PlayedMode {
+    std::string scene;
+    std::string mode;
+};
+inline std::vector<PlayedMode> PlayedModes() {
+    eng::Engine engine;
+    app::RegisterAllGames(engine, app::DefaultAssetDir());
+    std::vector<PlayedMode> list;
+    std::vector<const eng::PlayerEntry*> seen;
+    for (const std::string& scene : engine.PlayedScenes()) {
+        const auto entry = engine.PlayerFor(scene);
+        bool known = false;
+        for (const eng::PlayerEntry* e : seen) known = known || e == entry.get();
+        if (known) continue;
+        seen.push_back(entry.get());
+        for (const std::string& mode : entry->modes) list.push_back({scene, mode});
+    }
+    return list;
+}
+
+// The same puzzle drawn: a rising game at stage 3 with no tutorial, on the offscreen surface.
 struct GameRig {
     std::unique_ptr<plat::Platform> platform = OffscreenPlatform();
     std::unique_ptr<eng::Renderer> renderer = std::make_unique<eng::Renderer>(*platform);
@@ -60,11 +85,11 @@ struct GameRig {
 
     void Step() { game.Step(); }
     eng::Engine& engine() { return *game.engine; }
-    app::AutoPlayer& player() { return *game.player; }
+    eng::Player& player() { return *game.player; }
 
 private:
-    static app::AutoPlayerOptions Options() {
-        app::AutoPlayerOptions options;
+    static eng::PlayerOptions Options() {
+        eng::PlayerOptions options;
         options.seed = 7;
         // A person looks at the board for a moment between moves.
         options.thinkFrames = 30;

@@ -20,11 +20,10 @@
 
 #include "GameRig.h"
 #include "Quick.h"
-#include "app/AutoPlayer.h"
 #include "app/Host.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 
 namespace {
 
@@ -104,10 +103,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 void BM_AllocationsPerFrameRising(benchmark::State& state) {
-    app::AutoPlayerOptions options;
+    eng::PlayerOptions options;
     options.seed = 3;
     bench::AutoplayedGame game(options);
-    app::AutoPlayer& player = *game.player;
+    eng::Player& player = *game.player;
     eng::Engine& engine = *game.engine;
     for (int i = 0; i < 3000; ++i) game.Step();
     const bool sites = std::getenv("STACKRISE_ALLOC_SITES") != nullptr;

@@ -3,11 +3,12 @@
 // on the real scene.
 #include <benchmark/benchmark.h>
 
+#include "app/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
-#include "game/prefs/PrefKeys.h"
-#include "game/scenes/StackriseScene.h"
+#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
@@ -33,7 +34,7 @@ void BM_FitCheckPassOnTheBoard(benchmark::State& state) {
     eng::Prefs prefs = eng::Prefs::InMemory();
     prefs.SetInt(PrefKeys::HighScoreSt, 1);
     engine.prefs = &prefs;
-    RegisterStackriseScenes(engine);
+    RegisterStackriseScenes(engine, app::DefaultAssetDir());
     engine.LoadSceneNow("Stackrise");
     engine.StepFrame();
     auto* scene = engine.activeScene();

@@ -3,7 +3,7 @@
 // shape templates read from their file, and the "Stackrise" scene built and started headless.
 #include <benchmark/benchmark.h>
 
-#include "app/Host.h"
+#include "app/Games.h"
 #include "engine/audio/SynthClips.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
@@ -32,7 +32,7 @@ void BM_StartFontFaces(benchmark::State& state) {
 BENCHMARK(BM_StartFontFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StartShapeTemplates(benchmark::State& state) {
-    const auto file = ShapeTemplates::AssetDir() / ShapeTemplates::kFileName;
+    const auto file = app::DefaultAssetDir() / ShapeTemplates::kFileName;
     for (auto _ : state) benchmark::DoNotOptimize(ShapeTemplates::Load(file).size());
 }
 BENCHMARK(BM_StartShapeTemplates)->Unit(benchmark::kMillisecond);
@@ -48,7 +48,7 @@ void BM_StartStackriseScene(benchmark::State& state) {
     for (auto _ : state) {
         eng::Engine engine;
         engine.prefs = &prefs;
-        app::RegisterAllScenes(engine);
+        app::RegisterAllGames(engine, app::DefaultAssetDir());
         engine.LoadSceneNow("Stackrise");
         engine.StepFrame();
     }

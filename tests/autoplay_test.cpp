@@ -11,24 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "app/AutoPlayer.h"
-#include "app/Host.h"
+#include "game/stackrise/AutoPlayer.h"
+#include "app/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "support/SceneHarness.h"
+#include "support/TestAssets.h"
 
 namespace {
 
 struct PlayRun {
-    std::vector<app::GameRecord> games;
+    std::vector<stackrise::GameRecord> games;
     std::vector<std::string> faults;
 };
 
 // A returning player (home screen first) unless firstLaunch; plays until `games` are done.
-PlayRun Play(app::AutoPlayerOptions options, int games, bool firstLaunch = false, std::uint64_t seed = 5) {
+PlayRun Play(stackrise::AutoPlayerOptions options, int games, bool firstLaunch = false, std::uint64_t seed = 5) {
     eng::EngineConfig config;
     config.seed = seed;
     eng::Engine engine(config);
@@ -38,11 +39,11 @@ PlayRun Play(app::AutoPlayerOptions options, int games, bool firstLaunch = false
         prefs.SetInt(PrefKeys::HighScoreSt, 10);
     }
     engine.prefs = &prefs;
-    app::RegisterAllScenes(engine);
+    app::RegisterAllGames(engine, TestAssets());
     engine.LoadSceneNow("Stackrise");
-    app::AutoPlayer player(engine, options);
+    stackrise::AutoPlayer player(engine, options);
     PlayRun run;
-    player.onGameEnd = [&](const app::GameRecord& g) { run.games.push_back(g); };
+    player.onGame = [&](const stackrise::GameRecord& g) { run.games.push_back(g); };
     player.onFault = [&](const std::string& f) { run.faults.push_back(f); };
     for (long frame = 0; player.gamesPlayed() < games && frame < 200000; ++frame) {
         player.BeforeFrame();
@@ -53,27 +54,27 @@ PlayRun Play(app::AutoPlayerOptions options, int games, bool firstLaunch = false
 
 std::string Lines(const PlayRun& r) {
     std::string out;
-    for (const auto& g : r.games) out += app::FormatGameLine(g) + "\n";
+    for (const auto& g : r.games) out += stackrise::FormatGameLine(g) + "\n";
     return out;
 }
 
 TEST(AutoPlayer, PlaysTheModesItIsToldToWithoutFault) {
     struct Case {
-        app::AutoMode mode;
+        stackrise::AutoMode mode;
         std::vector<std::string> modes;
     };
     const Case cases[] = {
-        {app::AutoMode::Rising, {"rising", "rising", "rising"}},
-        {app::AutoMode::Static, {"static", "static"}},
-        {app::AutoMode::Mixed, {"rising", "static", "rising", "static"}},
+        {stackrise::AutoMode::Rising, {"rising", "rising", "rising"}},
+        {stackrise::AutoMode::Static, {"static", "static"}},
+        {stackrise::AutoMode::Mixed, {"rising", "static", "rising", "static"}},
     };
     for (const Case& c : cases) {
-        app::AutoPlayerOptions options;
+        stackrise::AutoPlayerOptions options;
         options.mode = c.mode;
         const PlayRun run = Play(options, static_cast<int>(c.modes.size()));
-        ASSERT_EQ(run.games.size(), c.modes.size()) << app::AutoModeName(c.mode);
+        ASSERT_EQ(run.games.size(), c.modes.size()) << stackrise::AutoModeName(c.mode);
         for (std::size_t i = 0; i < c.modes.size(); ++i) {
-            const app::GameRecord& g = run.games[i];
+            const stackrise::GameRecord& g = run.games[i];
             EXPECT_EQ(g.mode, c.modes[i]) << Lines(run);
             EXPECT_EQ(g.number, static_cast<int>(i) + 1);
             EXPECT_GT(g.cuts, 0) << Lines(run);
@@ -85,8 +86,8 @@ TEST(AutoPlayer, PlaysTheModesItIsToldToWithoutFault) {
 }
 
 TEST(AutoPlayer, AFirstLaunchGoesThroughTheTutorialGame) {
-    app::AutoPlayerOptions options;
-    options.mode = app::AutoMode::Static;
+    stackrise::AutoPlayerOptions options;
+    options.mode = stackrise::AutoMode::Static;
     const PlayRun run = Play(options, 2, /*firstLaunch=*/true);
     ASSERT_EQ(run.games.size(), 2u);
     EXPECT_EQ(run.games[0].mode, "static");
@@ -94,8 +95,8 @@ TEST(AutoPlayer, AFirstLaunchGoesThroughTheTutorialGame) {
 }
 
 TEST(AutoPlayer, ASeedReplaysTheSameGamesAndAnotherSeedOthers) {
-    app::AutoPlayerOptions options;
-    options.mode = app::AutoMode::Mixed;
+    stackrise::AutoPlayerOptions options;
+    options.mode = stackrise::AutoMode::Mixed;
     options.seed = 3;
     const std::string first = Lines(Play(options, 4));
     EXPECT_EQ(Lines(Play(options, 4)), first);
@@ -104,7 +105,7 @@ TEST(AutoPlayer, ASeedReplaysTheSameGamesAndAnotherSeedOthers) {
 }
 
 TEST(AutoPlayer, UsesThePowerUpAndTheReviveWhenOffered) {
-    app::AutoPlayerOptions options;
+    stackrise::AutoPlayerOptions options;
     options.powerUpChance = 1;
     options.reviveChance = 1;
     const PlayRun run = Play(options, 6);
@@ -122,9 +123,9 @@ TEST(AutoPlayer, UsesThePowerUpAndTheReviveWhenOffered) {
 
 TEST(AutoPlayer, AGameThatNeverHandsTracingBackIsAFaultAndIsReloaded) {
     SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
-    app::AutoPlayerOptions options;
+    stackrise::AutoPlayerOptions options;
     options.stallFrames = 90;
-    app::AutoPlayer player(h.engine, options);
+    stackrise::AutoPlayer player(h.engine, options);
     std::vector<std::string> faults;
     player.onFault = [&](const std::string& f) { faults.push_back(f); };
     auto frames = [&](int n) {

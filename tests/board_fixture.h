@@ -26,6 +26,7 @@
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/ShapeTemplates.h"
 #include "game/stackrise/TileParent.h"
+#include "support/TestAssets.h"
 
 namespace boardtest {
 
@@ -167,7 +168,7 @@ struct Board {
     }
     // The first shipped template with exactly this many cells.
     int TemplateWithCells(std::size_t n) const {
-        const auto& shipped = ShapeTemplates::Shipped();
+        const auto& shipped = ShippedShapes();
         for (const ShapeTemplate& t : shipped)
             if (t.cells.size() == n) return t.index;
         return -1;
@@ -216,7 +217,7 @@ private:
         sc->bm = bm;
 
         // The offer: every shipped template as a parent of its cells.
-        for (const ShapeTemplate& t : ShapeTemplates::Shipped()) {
+        for (const ShapeTemplate& t : ShippedShapes()) {
             eng::SceneObject* m = s.CreateObject("Mino" + std::to_string(t.index));
             auto* bp = m->AddComponent<BlockParent>();
             for (auto cell : t.cells) {

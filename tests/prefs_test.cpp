@@ -24,7 +24,7 @@
 #include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 
 #include "support/TempDir.h"
 

@@ -7,13 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/AutoPlayer.h"
-#include "app/Host.h"
+#include "game/stackrise/AutoPlayer.h"
+#include "app/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
+#include "support/TestAssets.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ TEST(RenderRedraw, PartialFramesEqualWholeRedrawsAndSameFramesAreNotDrawn) {
     prefs.SetInt(PrefKeys::HighScoreSt, 10);
     eng::Engine engine;
     engine.prefs = &prefs;
-    app::RegisterAllScenes(engine);
+    app::RegisterAllGames(engine, TestAssets());
     engine.LoadSceneNow("Stackrise");
-    app::AutoPlayerOptions options;
+    stackrise::AutoPlayerOptions options;
     options.thinkFrames = 20;
-    app::AutoPlayer player(engine, options);
+    stackrise::AutoPlayer player(engine, options);
 
     const long whole = 540L * 960L;
     int partial = 0, skipped = 0;

@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"

@@ -2,7 +2,7 @@
 // and the verdict: play on, a rising row, the rescue shape, or the end of the game.
 #include <gtest/gtest.h>
 
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"

@@ -3,7 +3,7 @@
 // single cube on offer.
 #include <gtest/gtest.h>
 
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"

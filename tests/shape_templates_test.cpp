@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "game/scenes/StackriseScene.h"
+#include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/ShapeRules.h"
 #include "game/stackrise/ShapeTemplates.h"
+#include "support/TestAssets.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string Message(const std::string& text) {
 
 // The shipped file as text, for cutting faults into it.
 std::string ShippedText() {
-    std::ifstream in(ShapeTemplates::AssetDir() / ShapeTemplates::kFileName);
+    std::ifstream in(TestAssets() / ShapeTemplates::kFileName);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -50,7 +51,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 }  // namespace
 
 TEST(ShapeTemplatesFile, ShippedShapesKeepTheirRoles) {
-    const auto& shapes = ShapeTemplates::Shipped();
+    const auto& shapes = ShippedShapes();
     ASSERT_EQ(shapes.size(), 35u);
     struct Role {
         int from, to;
@@ -117,27 +118,20 @@ TEST(ShapeTemplatesFile, BrokenFilesNameFileEntryAndFault) {
 TEST(ShapeTemplatesFile, MissingFileStopsTheSceneBeforeAnythingIsBuilt) {
     const auto dir = std::filesystem::temp_directory_path() / "stackrise-no-assets";
     std::filesystem::create_directories(dir);
-    ShapeTemplates::SetAssetDir(dir);
+    eng::Engine engine;
     try {
-        ShapeTemplates::Shipped();
+        RegisterStackriseScenes(engine, dir);
         ADD_FAILURE() << "a missing file was accepted";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find((dir / "shapes.json").string()), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
     }
-    eng::Engine engine;
-    EXPECT_THROW(RegisterStackriseScenes(engine), std::runtime_error);
+    EXPECT_FALSE(engine.HasScene("Stackrise"));
     EXPECT_EQ(engine.activeScene(), nullptr);
-    ShapeTemplates::SetAssetDir({});
-
-    // The environment names another folder; the option wins over it.
-    setenv("STACKRISE_ASSETS", dir.c_str(), 1);
-    EXPECT_EQ(ShapeTemplates::AssetDir(), dir);
-    ShapeTemplates::SetAssetDir(STACKRISE_ASSET_DIR);
-    EXPECT_EQ(ShapeTemplates::AssetDir(), std::filesystem::path(STACKRISE_ASSET_DIR));
-    unsetenv("STACKRISE_ASSETS");
-    ShapeTemplates::SetAssetDir({});
-    EXPECT_EQ(ShapeTemplates::Shipped().size(), 35u);
+    // The folder handed in is the one read: the shipped one gives both scenes.
+    RegisterStackriseScenes(engine, TestAssets());
+    EXPECT_TRUE(engine.HasScene("Stackrise"));
+    EXPECT_TRUE(engine.HasScene("BlockCutErase"));
 }
 
 TEST(ShapeTemplatesFile, MangledTextIsEitherAcceptedOrRefusedWithAMessage) {

@@ -4,6 +4,9 @@
 // undefined-behaviour sanitizers.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/Soak.h"
 
 namespace {
@@ -14,13 +17,18 @@ TEST(Soak, FortyMixedGamesInBothScenesWithoutFault) {
     options.gamesPerScene = 10;
     options.seed = 17;
     int rising = 0, staticGames = 0;
-    options.onGame = [&](const app::GameRecord& g) { (g.mode == "rising" ? rising : staticGames) += 1; };
+    std::set<std::string> scenes;
+    options.onGame = [&](const std::string& scene, const std::string& line) {
+        scenes.insert(scene);
+        (line.find(" mode=rising ") != std::string::npos ? rising : staticGames) += 1;
+    };
     const app::SoakResult r = app::RunSoak(options);
     EXPECT_EQ(r.games, 40);
     EXPECT_EQ(r.faults, 0);
     for (const std::string& line : r.faultLines) ADD_FAILURE() << line;
     EXPECT_EQ(rising, 20);
     EXPECT_EQ(staticGames, 20);
+    EXPECT_EQ(scenes, (std::set<std::string>{"Stackrise", "BlockCutErase"}));
 }
 
 }  // namespace

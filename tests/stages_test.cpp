@@ -15,7 +15,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"

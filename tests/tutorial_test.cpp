@@ -12,7 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/HandMove.h"

@@ -1,4 +1,5 @@
-// The long soak: stackrise_soak --games 10000 plays that many autoplayed games headless and
+// The long soak: stackrise_soak --games 10000 plays that many autoplayed games headless (every
+// scene with a registered player in turn) and
 // reports games played, faults and the resident memory after the first game and at the end.
 // Exit code 0 only with no fault and resident memory within 5 % of where it started.
 #include <CLI/CLI.hpp>
@@ -9,12 +10,11 @@
 #include "app/Soak.h"
 
 int main(int argc, char** argv) {
-    CLI::App cli{"stackrise_soak: many autoplayed games of the block-shape puzzle, headless"};
+    CLI::App cli{"stackrise_soak: many autoplayed games of every scene with a player, headless"};
     app::SoakOptions o;
     o.games = 10000;
-    std::string mode = "mixed";
     cli.add_option("--games", o.games, "games to play")->check(CLI::PositiveNumber)->capture_default_str();
-    cli.add_option("--mode", mode, "rising, static or mixed")->check(CLI::IsMember({"rising", "static", "mixed"}))->capture_default_str();
+    cli.add_option("--mode", o.mode, "the players' mode (block puzzle: rising, static or mixed)")->capture_default_str();
     cli.add_option("--seed", o.seed, "seed of the game and of the player")->capture_default_str();
     cli.add_option("--games-per-scene", o.gamesPerScene, "switch scenes after this many games (0: stay)")
         ->capture_default_str();
@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "no progress lines");
     CLI11_PARSE(cli, argc, argv);
-    o.mode = *app::ParseAutoMode(mode);
     if (!quiet) {
         o.progressEvery = std::max(1L, o.games / 10);
         o.onProgress = [](long games, const app::MemoryStatus& m) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/prefs/Prefs.h"
-#include "game/prefs/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 
 extern char** environ;
 

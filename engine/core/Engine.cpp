@@ -20,6 +20,28 @@ std::vector<std::string> Engine::SceneNames() const {
     return names;
 }
 
+void Engine::RegisterPlayer(const std::string& scene, std::shared_ptr<const PlayerEntry> entry) {
+    for (auto& [name, e] : players_) {
+        if (name == scene) {
+            e = std::move(entry);
+            return;
+        }
+    }
+    players_.emplace_back(scene, std::move(entry));
+}
+
+std::shared_ptr<const PlayerEntry> Engine::PlayerFor(const std::string& scene) const {
+    for (auto& [name, e] : players_)
+        if (name == scene) return e;
+    return nullptr;
+}
+
+std::vector<std::string> Engine::PlayedScenes() const {
+    std::vector<std::string> scenes;
+    for (auto& [name, _] : players_) scenes.push_back(name);
+    return scenes;
+}
+
 const std::string& Engine::activeSceneName() const {
     static const std::string none;
     return scene_ ? scene_->name() : none;

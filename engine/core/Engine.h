@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Player.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -59,6 +60,12 @@ public:
     Scene* activeScene() const { return scene_.get(); }
     const std::string& activeSceneName() const;
 
+    // The autoplayer of a scene (see Player.h); scenes without one answer null.
+    void RegisterPlayer(const std::string& scene, std::shared_ptr<const PlayerEntry> entry);
+    std::shared_ptr<const PlayerEntry> PlayerFor(const std::string& scene) const;
+    // Scenes with a player, in the order they were registered.
+    std::vector<std::string> PlayedScenes() const;
+
     void QueueEvent(const plat::InputEvent& e) { pending_.push_back(e); }
     // Runs one frame. realDelta is used only when the step is not fixed.
     void StepFrame(double realDelta = 0);
@@ -97,6 +104,7 @@ private:
     Input input_;
     std::vector<plat::InputEvent> pending_;
     std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::pair<std::string, std::shared_ptr<const PlayerEntry>>> players_;
     std::unique_ptr<Scene> scene_;
     std::optional<std::string> pendingLoad_;
 };

@@ -1,9 +1,7 @@
 #include "game/stackrise/ShapeTemplates.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -12,16 +10,7 @@
 
 #include "game/stackrise/ShapeRules.h"
 
-#ifndef STACKRISE_ASSET_DIR
-#define STACKRISE_ASSET_DIR "assets"
-#endif
-
 namespace {
-
-std::filesystem::path& OverrideDir() {
-    static std::filesystem::path dir;
-    return dir;
-}
 
 [[noreturn]] void Fail(const std::string& file, const std::string& entry, const std::string& what) {
     std::string msg = file + ": ";
@@ -128,19 +117,3 @@ std::vector<ShapeTemplate> ShapeTemplates::Load(const std::filesystem::path& fil
     return Parse(text.str(), file.string());
 }
 
-std::filesystem::path ShapeTemplates::AssetDir() {
-    if (!OverrideDir().empty()) return OverrideDir();
-    if (const char* env = std::getenv("STACKRISE_ASSETS"); env && *env) return env;
-    return STACKRISE_ASSET_DIR;
-}
-
-void ShapeTemplates::SetAssetDir(std::filesystem::path dir) { OverrideDir() = std::move(dir); }
-
-const std::vector<ShapeTemplate>& ShapeTemplates::Shipped() {
-    // Keyed by folder so a test or the --assets option that changes it gets that folder's file.
-    static std::map<std::filesystem::path, std::vector<ShapeTemplate>> cache;
-    const std::filesystem::path dir = AssetDir();
-    auto it = cache.find(dir);
-    if (it == cache.end()) it = cache.emplace(dir, Load(dir / kFileName)).first;
-    return it->second;
-}

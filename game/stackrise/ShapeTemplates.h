@@ -24,10 +24,4 @@ public:
     static std::vector<ShapeTemplate> Load(const std::filesystem::path& file);
     // The same rules over text already read (name is what messages call it).
     static std::vector<ShapeTemplate> Parse(const std::string& text, const std::string& name);
-
-    // The content folder: the --assets override, else $STACKRISE_ASSETS, else the build's own.
-    static std::filesystem::path AssetDir();
-    static void SetAssetDir(std::filesystem::path dir);
-    // The shipped templates, read once per process from AssetDir().
-    static const std::vector<ShapeTemplate>& Shipped();
 };

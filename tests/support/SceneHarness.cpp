@@ -3,11 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/input/PointerDispatch.h"
+#include "engine/input/ScreenPoint.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
-#include "game/scenes/StackriseScene.h"
+#include "app/Games.h"
+#include "game/stackrise/StackriseScene.h"
+#include "support/TestAssets.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"
 
@@ -23,7 +25,7 @@ SceneHarness::SceneHarness(std::string scene, std::uint64_t seed, std::vector<st
     : engine(ConfigWithSeed(seed)), prefs(eng::Prefs::InMemory()) {
     for (auto& [key, value] : storedPrefs) prefs.SetInt(key, value);
     engine.prefs = &prefs;
-    RegisterStackriseScenes(engine);
+    app::RegisterAllGames(engine, TestAssets());
     if (!engine.LoadSceneNow(scene)) throw std::runtime_error("no scene named " + scene);
 }
 
@@ -45,9 +47,7 @@ eng::SceneObject* SceneHarness::Obj(std::string_view name) {
 eng::Vec2 SceneHarness::PointOf(std::string_view name) {
     eng::SceneObject* o = Obj(name);
     if (!o) throw std::runtime_error("no object named " + std::string(name));
-    std::optional<eng::Vec2> p;
-    if (o->GetComponent<eng::RectTransform>()) p = engine.activeScene()->System<eng::UiSystem>().ScreenPointOf(*o);
-    else p = eng::PointerDispatch::ScreenPointOf(*o);
+    const std::optional<eng::Vec2> p = eng::ScreenPointOf(*o);
     if (!p) throw std::runtime_error("object " + std::string(name) + " is not on screen");
     return *p;
 }

@@ -2,9 +2,9 @@
 // game and queues the touches a player would make, through the same input path (presses,
 // slides and releases at the screen points of cubes, taps on controls). It traces offered
 // shapes where the game's own fit search places them, uses the power-up and the revive now and
-// then, restarts after each end and reports every game. The host runs it for --autoplay; the
-// benchmarks and the soak runs drive it directly. Its choices come from a source seeded by the
-// run's seed, so a headless run replays exactly.
+// then, restarts after each end and reports every game. It is the registered player of both
+// scenes of the puzzle (--autoplay, the soak, the benchmarks). Its choices come from a source
+// seeded by the run's seed, so a headless run replays exactly.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Player.h"
 #include "engine/core/Random.h"
 #include "game/stackrise/ShapeRules.h"
 #include "platform/InputEvent.h"
@@ -29,7 +30,7 @@ class BlockParent;
 class BoardManager;
 class ShapeChecker;
 
-namespace app {
+namespace stackrise {
 
 // Which games the player starts from the home screen: the rising mode, the static mode, or
 // the two in turn.
@@ -70,7 +71,10 @@ struct AutoPlayerOptions {
     long stallFrames = 1800;
 };
 
-class AutoPlayer {
+// The modes a player can be asked for, the default first.
+inline constexpr std::array<const char*, 3> kAutoModes = {"rising", "static", "mixed"};
+
+class AutoPlayer : public eng::Player {
 public:
     AutoPlayer(eng::Engine& engine, AutoPlayerOptions options);
     ~AutoPlayer();
@@ -79,16 +83,15 @@ public:
 
     // Before every frame: reads the game as the last frame left it and queues this frame's
     // touches.
-    void BeforeFrame();
+    void BeforeFrame() override;
 
-    // Called as each game is finished, when the player leaves its end screen.
-    std::function<void(const GameRecord&)> onGameEnd;
-    // Called with each fault: the game stuck, a fitting shape not cut, a cube not under its
-    // own screen point.
-    std::function<void(const std::string&)> onFault;
+    // Called as each game is finished, when the player leaves its end screen (before
+    // onGameEnd gets its line). Faults go to onFault: the game stuck, a fitting shape not cut,
+    // a cube not under its own screen point.
+    std::function<void(const GameRecord&)> onGame;
 
-    int gamesPlayed() const { return gamesPlayed_; }
-    int faults() const { return faults_; }
+    int gamesPlayed() const override { return gamesPlayed_; }
+    int faults() const override { return faults_; }
     long framesSeen() const { return frames_; }
 
 private:
@@ -168,4 +171,4 @@ private:
     long idle_ = 0;
 };
 
-}  // namespace app
+}  // namespace stackrise

@@ -1,14 +1,14 @@
-#include "app/AutoPlayer.h"
+#include "game/stackrise/AutoPlayer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ScriptRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/PointerDispatch.h"
+#include "engine/input/ScreenPoint.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/stackrise/BlockParent.h"
@@ -16,7 +16,7 @@
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
 
-namespace app {
+namespace stackrise {
 namespace {
 
 using Type = plat::InputEvent::Type;
@@ -188,7 +188,8 @@ void AutoPlayer::FinishGame() {
     current_.number = ++gamesPlayed_;
     current_.score = bm_->Score;
     recorded_ = true;
-    if (onGameEnd) onGameEnd(current_);
+    if (onGame) onGame(current_);
+    if (onGameEnd) onGameEnd(FormatGameLine(current_));
 }
 
 void AutoPlayer::BeforeFrame() {
@@ -307,7 +308,7 @@ bool AutoPlayer::Tap(std::string_view controlName) {
 
 bool AutoPlayer::TapObject(eng::SceneObject& obj) {
     if (lastTap_ == obj.name && frames_ - lastTapFrame_ < kRetapFrames) return false;
-    auto p = ScreenPointOfObject(engine_, obj);
+    auto p = eng::ScreenPointOf(obj);
     if (!p) return false;
     eng::Scene& scene = *engine_.activeScene();
     // Only a tap that lands: another panel over the control would take it.
@@ -328,7 +329,7 @@ bool AutoPlayer::TapObject(eng::SceneObject& obj) {
 bool AutoPlayer::CubePoint(int column, int row, eng::Vec2& out) {
     eng::SceneObject* cube = bm_->allBlocks[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
     if (!cube) return false;
-    auto p = ScreenPointOfObject(engine_, *cube);
+    auto p = eng::ScreenPointOf(*cube);
     eng::Scene& scene = *engine_.activeScene();
     const std::string where = BoardManager::SlotName(column, row);
     if (!p) {
@@ -589,4 +590,4 @@ void AutoPlayer::AfterGesture() {
     ++current_.cuts;
 }
 
-}  // namespace app
+}  // namespace stackrise

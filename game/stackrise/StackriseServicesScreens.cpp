@@ -1,4 +1,4 @@
-#include "game/scenes/StackriseServicesScreens.h"
+#include "game/stackrise/StackriseServicesScreens.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/scenes/SceneUi.h"
+#include "game/common/SceneUi.h"
 #include "game/stackrise/AnalyticsSc.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/GPGSIds.h"

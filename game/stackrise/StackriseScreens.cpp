@@ -1,4 +1,4 @@
-#include "game/scenes/StackriseScreens.h"
+#include "game/stackrise/StackriseScreens.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/scenes/LiveView.h"
-#include "game/scenes/SceneUi.h"
-#include "game/scenes/StackriseHome.h"
-#include "game/scenes/WorldAnchor.h"
+#include "game/common/LiveView.h"
+#include "game/common/SceneUi.h"
+#include "game/stackrise/StackriseHome.h"
+#include "game/common/WorldAnchor.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/HandMove.h"
 #include "game/stackrise/ShapeChecker.h"

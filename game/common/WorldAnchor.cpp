@@ -1,4 +1,4 @@
-#include "game/scenes/WorldAnchor.h"
+#include "game/common/WorldAnchor.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"

@@ -1,4 +1,4 @@
-#include "game/scenes/SceneUi.h"
+#include "game/common/SceneUi.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

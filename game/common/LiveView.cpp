@@ -1,4 +1,4 @@
-#include "game/scenes/LiveView.h"
+#include "game/common/LiveView.h"
 
 void LiveView::OnEnable() {
     if (refresh) refresh();

@@ -1,6 +1,7 @@
-#include "game/scenes/StackriseScene.h"
+#include "game/stackrise/StackriseScene.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/anim/Animation.h"
@@ -20,10 +21,11 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "game/scenes/OneShotEffect.h"
-#include "game/scenes/SceneUi.h"
-#include "game/scenes/StackriseScreens.h"
-#include "game/scenes/StackriseServicesScreens.h"
+#include "game/common/Builders.h"
+#include "game/common/OneShotEffect.h"
+#include "game/common/SceneUi.h"
+#include "game/stackrise/StackriseScreens.h"
+#include "game/stackrise/StackriseServicesScreens.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
@@ -57,52 +59,12 @@ constexpr Vec3 kStageBarPoint{2.5f, 0.5f, 11.9f};
 
 constexpr float kOfferShowSeconds = 0.25f;
 
-const eng::Quat kFaceCamera = eng::EulerDegrees(90.0f, 0.0f, 0.0f);
-
-// ---- small building blocks ----
-
-SceneObject* WorldSprite(eng::Scene& s, const std::string& name, SceneObject* parent, Vec3 pos, const char* sprite,
-                         Color color, float size = 1.0f, int order = 0) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->transform.localPosition = pos;
-    o->transform.localRotation = kFaceCamera;
-    o->transform.localScale = Vec3(size);
-    auto* sr = o->AddComponent<eng::SpriteRenderer>();
-    sr->sprite = sprite;
-    sr->color = color;
-    sr->sortingOrder = order;
-    return o;
-}
-
-eng::SoundSource* Sound(eng::Scene& s, SceneObject* parent, const std::string& name, const char* clip,
-                        float volume = 1.0f, float pitch = 1.0f) {
-    SceneObject* o = s.CreateObject(name, parent);
-    auto* src = o->AddComponent<eng::SoundSource>();
-    src->clip = eng::SynthClips::Get(clip);
-    if (!src->clip) eng::Log::Warning("Sound '" + name + "' has no clip '" + clip + "'; it stays silent");
-    src->mixer = s.engine().mixer;
-    src->volume = volume;
-    src->pitch = pitch;
-    return src;
-}
-
-eng::AnimClip ScaleClip(const std::string& name, std::vector<std::pair<float, float>> keys, eng::AnimTrack track) {
-    eng::AnimClip clip;
-    clip.name = name;
-    eng::AnimCurve curve;
-    curve.track = track;
-    for (auto [t, v] : keys) curve.keys.push_back({t, Vec3(v, v, v)});
-    clip.length = keys.empty() ? 0 : keys.back().first;
-    clip.curves.push_back(std::move(curve));
-    return clip;
-}
-
 // ---- the world ----
 
 MainCam* BuildCamera(eng::Scene& s, ShapeChecker& sc) {
     SceneObject* o = s.CreateObject("Main Camera");
     o->transform.localPosition = kCameraPosition;
-    o->transform.localRotation = kFaceCamera;
+    o->transform.localRotation = builders::kFaceCamera;
     auto* cam = o->AddComponent<eng::Camera>();
     cam->orthographic = true;
     cam->orthographicSize = 7.5f;
@@ -113,7 +75,7 @@ MainCam* BuildCamera(eng::Scene& s, ShapeChecker& sc) {
     if (input.screenHeight > 0) cam->aspect = static_cast<float>(input.screenWidth) / input.screenHeight;
     auto* mc = o->AddComponent<MainCam>();
     mc->cam = cam;
-    mc->ShakeSound = Sound(s, o, "ShakeSound", "shake", 0.6f);
+    mc->ShakeSound = builders::Sound(s, o, "ShakeSound", "shake", 0.6f);
     sc.cam = cam;
     sc.mc = mc;
     sc.camZ = kCameraPosition.z;
@@ -129,7 +91,7 @@ void BuildBoard(eng::Scene& s, BoardManager& bm) {
             cm->BM = &bm;
             cm->highlColor = kHighlight;
             cube->AddComponent<eng::BoxCollider>()->size = Vec3(1.0f);
-            SceneObject* pic = WorldSprite(s, "Picture", cube, Vec3(0.0f), "cube", kCubeWhite, 0.94f, 2);
+            SceneObject* pic = builders::WorldSprite(s, "Picture", cube, Vec3(0.0f), "cube", kCubeWhite, 0.94f, 2);
             cm->mr = pic->GetComponent<eng::SpriteRenderer>();
             bm.blocks.push_back(cube);
         }
@@ -141,7 +103,7 @@ void BuildBoard(eng::Scene& s, BoardManager& bm) {
         auto* tp = row->AddComponent<TileParent>();
         tp->bgColors = {kTileNight, kTileNightFlash, kTileDay, kTileDayFlash};
         for (int c = 0; c < BoardManager::kColumns; ++c) {
-            SceneObject* tile = WorldSprite(s, "Tile " + BoardManager::SlotName(c, r), row,
+            SceneObject* tile = builders::WorldSprite(s, "Tile " + BoardManager::SlotName(c, r), row,
                                             Vec3(static_cast<float>(c), 0.0f, static_cast<float>(r)), "tile", kTileDay,
                                             1.0f, 0);
             tp->sprites[static_cast<std::size_t>(c)] = tile->GetComponent<eng::SpriteRenderer>();
@@ -158,7 +120,7 @@ void BuildOffer(eng::Scene& s, ShapeChecker& sc, const std::vector<ShapeTemplate
         auto* bp = root->AddComponent<BlockParent>();
         auto* anim = root->AddComponent<eng::Animation>();
         const float k = ShapeChecker::kDisplayScale;
-        anim->clips.push_back(ScaleClip(
+        anim->clips.push_back(builders::ScaleClip(
             "MinoAnim", {{0.0f, 0.0f}, {kOfferShowSeconds * 0.7f, k * 1.12f}, {kOfferShowSeconds, k}},
             eng::AnimTrack::LocalScale));
         bp->minoAnim = anim;
@@ -173,7 +135,7 @@ void BuildOffer(eng::Scene& s, ShapeChecker& sc, const std::vector<ShapeTemplate
         std::vector<Vec3> local;
         for (std::size_t k2 = 0; k2 < t.cells.size(); ++k2) {
             const Vec3 p(t.cells[k2][0] - cx, 0.0f, t.cells[k2][1] - cz);
-            SceneObject* cube = WorldSprite(s, "Cube" + std::to_string(k2), root, p, "cube", BlockParent::kFitColor,
+            SceneObject* cube = builders::WorldSprite(s, "Cube" + std::to_string(k2), root, p, "cube", BlockParent::kFitColor,
                                             0.94f, 3);
             bp->childs.push_back(&cube->transform);
             local.push_back(p);
@@ -268,10 +230,7 @@ void BuildEffects(BoardManager& bm) {
 
 }  // namespace
 
-void BuildStackriseScene(eng::Scene& s, bool eraseMode) {
-    // Content first: a broken file must stop the build before any object exists.
-    const std::vector<ShapeTemplate>& shapes = ShapeTemplates::Shipped();
-
+void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeTemplate>& shapes) {
     s.System<eng::UiSystem>();
     s.System<eng::PointerDispatch>();
     s.System<eng::PhysicsWorld>();
@@ -295,14 +254,14 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode) {
     bm->lvlNum = 1;
     bm->coinTarget = kStageBarPoint;
 
-    bm->tickSound = Sound(s, bmObj, "tickSound", "tick", 0.7f);
-    bm->matchSound = Sound(s, bmObj, "matchSound", "match", 0.8f);
-    bm->whipSound = Sound(s, bmObj, "whipSound", "whip", 0.7f, 0.65f);
-    bm->clearSound = Sound(s, bmObj, "clearSound", "clear", 0.7f, 0.7f);
-    bm->clickSound = Sound(s, bmObj, "clickSound", "click", 0.8f);
-    sc->LvlCompSound = Sound(s, scObj, "LvlCompSound", "pop");
-    sc->LvlCompletedSound = Sound(s, scObj, "LvlCompletedSound", "stage");
-    sc->LvlLostSound = Sound(s, scObj, "LvlLostSound", "loss");
+    bm->tickSound = builders::Sound(s, bmObj, "tickSound", "tick", 0.7f);
+    bm->matchSound = builders::Sound(s, bmObj, "matchSound", "match", 0.8f);
+    bm->whipSound = builders::Sound(s, bmObj, "whipSound", "whip", 0.7f, 0.65f);
+    bm->clearSound = builders::Sound(s, bmObj, "clearSound", "clear", 0.7f, 0.7f);
+    bm->clickSound = builders::Sound(s, bmObj, "clickSound", "click", 0.8f);
+    sc->LvlCompSound = builders::Sound(s, scObj, "LvlCompSound", "pop");
+    sc->LvlCompletedSound = builders::Sound(s, scObj, "LvlCompletedSound", "stage");
+    sc->LvlLostSound = builders::Sound(s, scObj, "LvlLostSound", "loss");
     sc->master = s.engine().mixer;
 
     BuildCamera(s, *sc);
@@ -313,8 +272,11 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode) {
     BuildStackriseServicesScreens(s, *bm, *sc);
 }
 
-void RegisterStackriseScenes(eng::Engine& engine) {
-    ShapeTemplates::Shipped();
-    engine.RegisterScene(kStackriseSceneName, [](eng::Scene& s) { BuildStackriseScene(s, true); });
-    engine.RegisterScene(kBlockCutEraseSceneName, [](eng::Scene& s) { BuildStackriseScene(s, false); });
+void RegisterStackriseScenes(eng::Engine& engine, const std::filesystem::path& assets) {
+    // Read once, before any scene exists: a broken file stops the start with its message.
+    auto shapes = std::make_shared<const std::vector<ShapeTemplate>>(
+        ShapeTemplates::Load(assets / ShapeTemplates::kFileName));
+    engine.RegisterScene(kStackriseSceneName, [shapes](eng::Scene& s) { BuildStackriseScene(s, true, *shapes); });
+    engine.RegisterScene(kBlockCutEraseSceneName,
+                         [shapes](eng::Scene& s) { BuildStackriseScene(s, false, *shapes); });
 }

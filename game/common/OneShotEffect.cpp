@@ -1,4 +1,4 @@
-#include "game/scenes/OneShotEffect.h"
+#include "game/common/OneShotEffect.h"
 
 #include "engine/core/SceneObject.h"
 

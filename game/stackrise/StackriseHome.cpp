@@ -1,4 +1,4 @@
-#include "game/scenes/StackriseHome.h"
+#include "game/stackrise/StackriseHome.h"
 
 #include <functional>
 #include <string>
@@ -8,9 +8,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/scenes/LiveView.h"
-#include "game/scenes/SceneUi.h"
-#include "game/scenes/StackriseScene.h"
+#include "game/common/LiveView.h"
+#include "game/common/SceneUi.h"
+#include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"
 

@@ -1,0 +1,2 @@
+// Must not compile: what several games share knows none of them.
+#include "game/stackrise/BoardManager.h"

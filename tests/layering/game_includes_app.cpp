@@ -1,0 +1,2 @@
+// Must not compile: a game knows nothing of the front ends that run it.
+#include "app/Options.h"

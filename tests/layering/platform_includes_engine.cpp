@@ -1,0 +1,2 @@
+// Must not compile: the platform layer sits below the engine.
+#include "engine/core/Engine.h"
