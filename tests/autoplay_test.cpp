@@ -186,6 +186,8 @@ TEST(AutoPlayCommandLine, WrongCombinationsGetOneClearMessage) {
         {"--headless --autoplay --autoplay-mode sideways", "--autoplay-mode"},
         {"--headless --autoplay --games 0", "--games"},
         {"--headless --autoplay --script x.txt", "--autoplay and --script"},
+        {"--headless --autoplay --scene EngineTest", "stackrise: scene EngineTest has no autoplayer\n"},
+        {"--headless --autoplay --autoplay-mode sideways", "(modes: rising, static, mixed)"},
     };
     for (const Case& c : cases) {
         int code = 0;

@@ -18,6 +18,13 @@ public:
     bool PointerWentUp() const { return wentUp_; }       // first touch lifted this frame
     Vec2 PointerPosition() const { return position_; }
     bool BackPressed() const { return back_; }
+    // Whether the current touch (down now, or lifted this frame) began on a UI control. Code
+    // that reads the raw touch (a ray into the world, a stroke on a board) ignores such a
+    // touch, so a tap on a button never acts on the world beneath it. Answered by the pointer
+    // dispatch as it routes the press (step 2 of the frame), so every Update() sees it.
+    bool PointerBeganOnControl() const { return beganOnControl_; }
+    // The pointer dispatch only.
+    void SetPointerBeganOnControl(bool onControl) { beganOnControl_ = onControl; }
     // This frame's events, for the pointer dispatch that keeps their order.
     const std::vector<plat::InputEvent>& events() const { return events_; }
 
@@ -28,6 +35,7 @@ private:
     std::vector<plat::InputEvent> events_;
     Vec2 position_{0.0f};
     bool wentDown_ = false, held_ = false, wentUp_ = false, back_ = false;
+    bool beganOnControl_ = false;
 };
 
 }  // namespace eng

@@ -92,6 +92,7 @@ void PointerDispatch::Handle(Scene& scene, Camera* cam, const plat::InputEvent& 
             held_ = true;
             pressed_ = over_ = nullptr;
             pressOnUi_ = uiTook;
+            scene.engine().input().SetPointerBeganOnControl(uiTook);
             if (uiTook) return;
             SceneObject* hit = HitUnder(scene, cam, pixel);
             pressed_ = over_ = hit;
