@@ -30,6 +30,11 @@ void Prefs::SetInt(const std::string& key, int value) {
     }
 }
 
+void Prefs::RaiseInt(const std::string& key, int value) {
+    if (HasKey(key) && GetInt(key) >= value) return;
+    SetInt(key, value);
+}
+
 void Prefs::DeleteAll() {
     cache_.clear();
     try {

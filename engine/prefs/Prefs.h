@@ -28,6 +28,9 @@ public:
     // Visible to every later read at once and stored before it returns. A failed disk write
     // is logged as an error and the value is kept for the rest of the run.
     void SetInt(const std::string& key, int value);
+    // For bests and progress that only grow: stores value only when it is above what is
+    // stored (or nothing is), so such a write never lowers a stored value.
+    void RaiseInt(const std::string& key, int value);
     // Erases every key; afterwards the store reads as on a first launch.
     void DeleteAll();
     bool HasKey(const std::string& key) const;
