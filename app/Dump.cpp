@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Widgets.h"
 
@@ -23,6 +24,8 @@ double Round4(double v) {
 ordered_json ColorJson(const eng::Color& c) {
     return ordered_json::array({Round4(c.r), Round4(c.g), Round4(c.b), Round4(c.a)});
 }
+
+ordered_json Vec3Json(const eng::Vec3& v) { return ordered_json::array({Round4(v.x), Round4(v.y), Round4(v.z)}); }
 
 float PanelAlpha(const eng::SceneObject& obj) {
     float a = 1;
@@ -52,6 +55,26 @@ void AddLook(const eng::SceneObject& obj, ordered_json& j) {
         if (child->activeInHierarchy() && fromObject(*child)) return;
 }
 
+// What the object's own controls show: bars, fills and fades are how the screens move.
+void AddControls(const eng::SceneObject& obj, ordered_json& j) {
+    if (auto* s = obj.GetComponent<eng::Slider>()) {
+        j["value"] = Round4(s->value());
+        j["max"] = Round4(s->maxValue);
+    }
+    if (auto* im = obj.GetComponent<eng::Image>()) j["fill"] = Round4(im->fillAmount);
+    if (auto* p = obj.GetComponent<eng::FadePanel>()) j["alpha"] = Round4(p->alpha);
+}
+
+ordered_json CameraJson(eng::Scene* scene) {
+    eng::Camera* cam = scene ? eng::Camera::Main(*scene) : nullptr;
+    if (!cam) return nullptr;
+    return {{"name", cam->gameObject().name},
+            {"position", Vec3Json(cam->transform().position())},
+            {"orthographic", cam->orthographic},
+            {"orthographicSize", Round4(cam->orthographicSize)},
+            {"fieldOfView", Round4(cam->fieldOfView)}};
+}
+
 }  // namespace
 
 std::string DumpState(eng::Engine& engine) {
@@ -76,9 +99,9 @@ std::string DumpState(eng::Engine& engine) {
             e["name"] = o.name;
             e["tag"] = o.tag;
             e["parent"] = o.parent() ? o.parent()->name : "";
-            const eng::Vec3 p = o.transform.position();
-            e["position"] = ordered_json::array({Round4(p.x), Round4(p.y), Round4(p.z)});
+            e["position"] = Vec3Json(o.transform.position());
             AddLook(o, e);
+            AddControls(o, e);
             objects.push_back(std::move(e));
         }
     }
@@ -88,6 +111,7 @@ std::string DumpState(eng::Engine& engine) {
     if (engine.prefs)
         for (auto& [k, v] : engine.prefs->All()) prefs[k] = v;
     j["prefs"] = std::move(prefs);
+    j["camera"] = CameraJson(engine.activeScene());
     return j.dump(1) + "\n";
 }
 

@@ -17,6 +17,10 @@
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +113,67 @@ TEST(Dump, ListsSceneObjectsTextsAndPrefs) {
     EXPECT_NE(j["texts"]["frameTxt"]["text"].get<std::string>().find("frame 3"), std::string::npos);
 }
 
+// Bars, ring fills and fades are how the screens show progress, and the camera is what a
+// shake or a layout moves: the dump carries them beside the older keys.
+TEST(Dump, ShowsSlidersFillsPanelsAndTheMainCamera) {
+    eng::Engine engine;
+    engine.RegisterScene("Controls", [](eng::Scene& s) {
+        // Made first but drawn later: the main camera is the other one.
+        eng::SceneObject* overlay = s.CreateObject("Overlay Camera");
+        overlay->AddComponent<eng::Camera>()->depth = 3;
+        eng::SceneObject* cam = s.CreateObject("Main Camera");
+        cam->transform.localPosition = {2, 10.34f, 4};
+        auto* c = cam->AddComponent<eng::Camera>();
+        c->orthographic = false;
+        c->orthographicSize = 7.25f;
+        c->fieldOfView = 42;
+
+        eng::SceneObject* canvas = s.CreateObject("Canvas");
+        canvas->AddComponent<eng::Canvas>();
+        canvas->AddComponent<eng::RectTransform>();
+        auto control = [&](const char* name) {
+            eng::SceneObject* o = s.CreateObject(name, canvas);
+            o->AddComponent<eng::RectTransform>();
+            return o;
+        };
+        auto* bar = control("ProgressSlider")->AddComponent<eng::Slider>();
+        bar->SetMaxValue(180);
+        bar->SetValue(35);
+        auto* ring = control("reviveImg")->AddComponent<eng::Image>();
+        ring->fillMethod = eng::FillMethod::Radial360;
+        ring->fillAmount = 0.25f;
+        control("homeUI")->AddComponent<eng::FadePanel>()->alpha = 0.4f;
+        control("plain");
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("Controls"));
+    engine.StepFrame();
+    auto j = nlohmann::json::parse(app::DumpState(engine));
+
+    auto object = [&](const char* name) {
+        for (auto& o : j["objects"])
+            if (o["name"] == name) return o;
+        ADD_FAILURE() << "no " << name << " in the dump";
+        return nlohmann::json();
+    };
+    const auto bar = object("ProgressSlider");
+    EXPECT_EQ(bar["value"], 35);
+    EXPECT_EQ(bar["max"], 180);
+    const auto ring = object("reviveImg");
+    EXPECT_EQ(ring["fill"], 0.25);
+    EXPECT_TRUE(ring.contains("sprite")) << "the look is kept beside the fill";
+    EXPECT_EQ(object("homeUI")["alpha"], 0.4);
+    const auto plain = object("plain");
+    for (const char* key : {"value", "max", "fill", "alpha"}) EXPECT_FALSE(plain.contains(key)) << key;
+    EXPECT_EQ(plain["position"].size(), 3u);
+
+    const auto& cam = j["camera"];
+    EXPECT_EQ(cam["name"], "Main Camera");
+    EXPECT_EQ(cam["position"], nlohmann::json::array({2, 10.34, 4}));
+    EXPECT_EQ(cam["orthographic"], false);
+    EXPECT_EQ(cam["orthographicSize"], 7.25);
+    EXPECT_EQ(cam["fieldOfView"], 42);
+}
+
 // The real executable, as a player or a bug report runs it.
 struct ProcessResult {
     int code;
@@ -148,6 +213,7 @@ TEST_F(Binary, HeadlessRunWritesTheDump) {
     EXPECT_EQ(j["frame"], 90);
     EXPECT_NEAR(j["time"].get<double>(), 3.0, 1e-3);
     EXPECT_EQ(j["scene"], "EngineTest");
+    EXPECT_EQ(j["camera"]["orthographicSize"], 4);
 }
 
 TEST_F(Binary, BadScriptLineIsRefusedWithItsNumber) {

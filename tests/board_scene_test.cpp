@@ -1,6 +1,11 @@
 // The board in the real "Stackrise" scene, played through the real input path: a traced
-// shape is cut and its row collapses, and a lost game is revived from the end screen.
+// shape is cut and its row collapses, a lost game is revived from the end screen, and the
+// score milestones are passed one by one.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
@@ -71,6 +76,41 @@ TEST(BoardScene, TheReviveButtonBringsALostStaticGameBack) {
     EXPECT_EQ(bm.Score, 40 + 5 * 25);
     EXPECT_TRUE(bm.canDraw);
     EXPECT_EQ(h.TextOf("bestScoreTxt"), "Best 40");
+}
+
+// Each cut cube checks the next score milestone: reaching it moves on to the one after (the
+// last stays) and notes a new rising best for the leaderboard; one point short does neither.
+TEST(BoardScene, EachScoreMilestoneIsPassedAtItsScoreAndNotOnePointBefore) {
+    const std::vector<int> milestones = {500, 1000, 2000, 3000, 4000, 5000};
+    SceneHarness h("Stackrise", 6, {{PrefKeys::Stage, 1}});  // no tutorial; a cube scores stage + 1 = 2
+    StartGame(h, "EndlessMode");
+    BoardManager& bm = h.bm();
+    ShapeChecker& sc = h.sc();
+    ASSERT_EQ(bm.achScores, milestones);
+    struct Case {
+        int shortBy;  // points below the milestone after the cut
+        bool passed;
+    };
+    for (std::size_t k = 0; k < milestones.size(); ++k) {
+        for (const Case& c : {Case{1, false}, Case{0, true}}) {
+            const int score = milestones[k] - c.shortBy;
+            SCOPED_TRACE("milestone " + std::to_string(milestones[k]) + ", score " + std::to_string(score));
+            ASSERT_TRUE(bm.canDraw);
+            LayBoard(h, {"......", "......", "......", "......", "......", "......", "......", "oooooo", "oooooo"});
+            bm.height = 2;
+            bm.NeighboursFill();
+            SetOffer(h, {0, 3, 5});
+            bm.Score = score - 2;
+            bm.nextScore = static_cast<int>(k);
+            sc.achScore = 0;
+            h.Trace({"(2, 0)"});
+            h.StepSeconds(3.0);
+            EXPECT_EQ(bm.Score, score);
+            const int next = c.passed ? std::min<int>(static_cast<int>(k) + 1, 5) : static_cast<int>(k);
+            EXPECT_EQ(bm.nextScore, next);
+            EXPECT_EQ(sc.achScore, c.passed ? score : 0);
+        }
+    }
 }
 
 }  // namespace

@@ -236,6 +236,33 @@ TEST(ShapeSupply, RunLimitOfSmallPicks) {
     EXPECT_EQ(runs.miniminor, 9);
 }
 
+TEST(ShapeSupply, TheRunOfSmallPicksGrowsByOneExactlyAtOnerLimit34) {
+    struct Case {
+        int onerLimit;
+        int run;  // small picks in a row before the next one is replaced
+    };
+    const Case cases[] = {{33, 4}, {34, 5}};
+    const R::Shown none = [](int) { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onerLimit);
+        std::vector<std::string> warnings;
+        const R::Warn warn = [&](const std::string& l) { warnings.push_back(l); };
+        R::SupplyRuns runs;
+        ScriptedDraw d;
+        std::vector<int> got;
+        // 21 is the largest of the small shapes; every draw offers it, a redraw gives 30.
+        for (int i = 0; i <= c.run; ++i) {
+            d.script = {R::kLastSmall, 30};
+            got.push_back(R::PickSingleReplacement(1, c.onerLimit, runs, d.fn(), none, warn));
+        }
+        std::vector<int> want(static_cast<std::size_t>(c.run), R::kLastSmall);
+        want.push_back(30);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(d.asked.back(), (std::pair{R::kLastSmall + 1, 33}));
+        EXPECT_EQ(warnings, std::vector<std::string>{"mini here: " + std::to_string(c.run)});
+    }
+}
+
 TEST(ShapeSupply, PickNotShownRedrawsAndNeverHangs) {
     ScriptedDraw d;
     d.script = {3, 3, 4, 6};

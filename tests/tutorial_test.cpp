@@ -151,6 +151,32 @@ TEST(Tutorial, RunsItsThreeStepsWithTheCaptionsOfEachMode) {
     }
 }
 
+// Started in the levels mode, the tutorial keeps only its first step's offer of the middle
+// shape: no caption, no hands, and a match does not lead on to the next step.
+TEST(Tutorial, InTheLevelsModeItNeverGoesPastItsFirstStep) {
+    SceneHarness h("Stackrise", 1, {{PrefKeys::HighScoreSt, 10}});
+    StartGame(h, "LevelsMode");
+    BoardManager& bm = h.bm();
+    ASSERT_TRUE(bm.levelMode);
+    SetOffer(h, {13, 20, 22});
+    bm.TutoN();
+    h.StepSeconds(0.5);
+
+    EXPECT_EQ(bm.handed, 1);
+    EXPECT_EQ(OfferShown(h), (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(Shown(bm.pwrButton));
+    EXPECT_FALSE(Shown(bm.tutoTxt));
+    EXPECT_FALSE(Shown(bm.hand0St));
+
+    TraceOnFreshBoard(h, kModes[0], kSquare);
+    h.StepSeconds(1.0);
+    EXPECT_EQ(bm.handed, 1);
+    EXPECT_EQ(OfferIndices(h), (std::vector<int>{13, 22}));
+    EXPECT_EQ(OfferShown(h), (std::vector<bool>{false, false}));
+    EXPECT_FALSE(Shown(bm.tutoTxt));
+    for (eng::SceneObject* hand : {bm.hand0St, bm.hand2, bm.hand3}) EXPECT_FALSE(Shown(hand)) << hand->name;
+}
+
 TEST(Tutorial, IsDueInEachModeUntilThatModeHasProgress) {
     struct Case {
         int stage, staticBest;

@@ -213,6 +213,36 @@ TEST(UiPointer, ButtonClicksWhenReleasedOverIt) {
     EXPECT_EQ(clicks.play, 2);
 }
 
+// A control's rectangle holds its edges: a finger exactly on the border presses it, one
+// pixel past the border does not.
+TEST(UiPointer, ATapOnAnyEdgeOfAButtonClicksItAndOnePixelBeyondMisses) {
+    int clicks = 0;
+    // 540 x 960 is the reference size, so canvas units are pixels: x 100 to 220, y 300 to 360.
+    UiHarness h(540, 960, [&clicks](eng::Scene& s) {
+        SceneObject* canvas = MakeCanvas(s, "Canvas");
+        SceneObject* b = Control(s, "Edge", canvas, {0, 0}, {0, 0}, {0, 0}, {100, 300}, {120, 60});
+        b->AddComponent<eng::Button>()->onClick = [&clicks] { ++clicks; };
+    });
+    ExpectRect(h.Obj("Edge").GetComponent<eng::RectTransform>()->screenRect, 100, 300, 120, 60, "button");
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"left edge", {100, 330}, true},   {"one left of it", {99, 330}, false},
+        {"right edge", {220, 330}, true},  {"one right of it", {221, 330}, false},
+        {"bottom edge", {160, 300}, true}, {"one below it", {160, 299}, false},
+        {"top edge", {160, 360}, true},    {"one above it", {160, 361}, false},
+    };
+    for (const Case& c : cases) {
+        const int before = clicks;
+        EXPECT_EQ(h.Send(Type::PointerDown, c.at), c.hits) << c.what;
+        EXPECT_EQ(h.Send(Type::PointerUp, c.at), c.hits) << c.what;
+        EXPECT_EQ(clicks - before, c.hits ? 1 : 0) << c.what;
+    }
+}
+
 TEST(UiPointer, TouchesOffTheControlsGoToTheWorld) {
     Clicks clicks;
     UiHarness h = MenuScene(clicks);

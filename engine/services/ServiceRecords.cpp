@@ -69,7 +69,8 @@ struct Column {
     bool key;
 };
 
-struct TableSpec {
+// A services table as the game writes it; one found otherwise is moved aside.
+struct ExpectedTable {
     const char* name;
     std::vector<Column> columns;
     const char* create;
@@ -77,8 +78,8 @@ struct TableSpec {
     const char* badRows;
 };
 
-const std::vector<TableSpec>& Tables() {
-    static const std::vector<TableSpec> tables = {
+const std::vector<ExpectedTable>& Tables() {
+    static const std::vector<ExpectedTable> tables = {
         {"achievements",
          {{"id", "text", true}, {"unlocked", "integer", false}, {"progress", "integer", false}},
          "CREATE TABLE achievements(id TEXT PRIMARY KEY, unlocked INTEGER NOT NULL, progress INTEGER NOT NULL)",
@@ -107,7 +108,7 @@ bool TableExists(sqlite3* db, const std::string& name) {
 }
 
 // Empty when the table is as the game writes it; otherwise why it is not.
-std::string Damage(sqlite3* db, const TableSpec& t) {
+std::string Damage(sqlite3* db, const ExpectedTable& t) {
     Stmt info(db, "SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
     info.Bind(1, std::string(t.name));
     std::size_t n = 0;
@@ -184,7 +185,7 @@ void ServiceRecords::PrepareTables() {
         Exec(db_, "ROLLBACK");
         throw ServiceRecordsError("game-service records: cannot " + what + " in " + Where() + ": " + msg);
     };
-    for (const TableSpec& t : Tables()) {
+    for (const ExpectedTable& t : Tables()) {
         if (TableExists(db_, t.name)) {
             std::string damage = Damage(db_, t);
             if (damage.empty()) continue;
