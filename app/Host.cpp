@@ -26,6 +26,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/services/GameServices.h"
+#include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -208,7 +209,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
     } else {
         try {
             s.dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
-            s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(s.dataDir));
+            s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(s.dataDir, PrefKeys::Ranges()));
         } catch (const std::exception& e) {
             return Failure{e.what(), 1};
         }

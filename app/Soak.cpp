@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/common/PrefKeys.h"
 
 namespace app {
 namespace {
@@ -50,7 +51,7 @@ SoakResult RunSoak(const SoakOptions& o) {
 
     std::optional<eng::Prefs> prefs;
     try {
-        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir));
+        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir, PrefKeys::Ranges()));
     } catch (const std::exception& e) {
         fault(std::string("cannot open the store: ") + e.what());
         return result;

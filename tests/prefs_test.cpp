@@ -1,12 +1,16 @@
 // The preference store: values kept across launches and process kills, damaged saves moved
-// aside instead of overwritten, the erase, and the same behaviour from the in-memory backend.
+// aside instead of overwritten, single bad rows dropped, one running copy per data folder, the
+// erase, and the same behaviour from the in-memory backend.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +21,12 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
@@ -121,6 +127,13 @@ std::vector<std::string> EveryGameKey() {
         keys.push_back(PrefKeys::BlackChunk(n));
     }
     return keys;
+}
+
+TEST(PrefKeys, EveryKeyHasARangeHoldingTheFirstLaunchZero) {
+    for (const auto& key : EveryGameKey()) {
+        EXPECT_TRUE(PrefKeys::Ranges().Has(key)) << key;
+        EXPECT_TRUE(PrefKeys::Ranges().Of(key).Contains(0)) << key;
+    }
 }
 
 TEST(PrefKeys, AreDistinctAndChunkKeysAppendTheIndex) {
@@ -298,17 +311,6 @@ const SaveCase kSaveCases[] = {
      true},
     {"wrong columns", [](const fs::path& f) { MakeDb(f, "CREATE TABLE prefs(name TEXT PRIMARY KEY, val INTEGER);"); },
      true},
-    {"text value",
-     [](const fs::path& f) {
-         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER); INSERT INTO prefs VALUES('sfx', 'loud');");
-     },
-     true},
-    {"value beyond 32 bits",
-     [](const fs::path& f) {
-         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                   "INSERT INTO prefs VALUES('HighScore', 5000000000);");
-     },
-     true},
     {"no prefs table", [](const fs::path& f) { MakeDb(f, "CREATE TABLE scores(a, b); INSERT INTO scores VALUES(1, 2);"); },
      true},
     {"save prepared with the sqlite3 tool",
@@ -331,16 +333,16 @@ TEST(PrefsFile, UnusableSaveIsMovedAsideAndTheStoreStartsEmpty) {
         const std::string logBefore = hadLog ? ReadBytes(file.string() + "-wal") : "";
 
         LogCapture log;
-        Prefs prefs = Prefs::OpenFile(dir.path());
+        std::optional<Prefs> prefs(Prefs::OpenFile(dir.path(), PrefKeys::Ranges()));
         auto moved = CorruptFiles(dir.path());
 
         if (!c.movedAside) {
             EXPECT_TRUE(moved.empty());
             EXPECT_TRUE(log.lines.empty());
-            EXPECT_EQ(prefs.GetInt("HighScore"), before.empty() ? 0 : 7);
+            EXPECT_EQ(prefs->GetInt("HighScore"), before.empty() ? 0 : 7);
             continue;
         }
-        EXPECT_TRUE(prefs.All().empty());
+        EXPECT_TRUE(prefs->All().empty());
         // SQLite may have made a -shm index beside a -wal; it goes along with the other two.
         ASSERT_GE(moved.size(), hadLog ? 2u : 1u);
         ASSERT_LE(moved.size(), hadLog ? 3u : 1u);
@@ -359,10 +361,83 @@ TEST(PrefsFile, UnusableSaveIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_NE(log.lines[0].second.find(aside.string()), std::string::npos) << log.lines[0].second;
 
         // The fresh store is a real one: it keeps what is written, and the next launch is quiet.
-        prefs.SetInt("Stage", 2);
+        prefs->SetInt("Stage", 2);
+        prefs.reset();
         EXPECT_EQ(Prefs::OpenFile(dir.path()).GetInt("Stage"), 2);
         EXPECT_EQ(CorruptFiles(dir.path()).size(), moved.size());
         EXPECT_EQ(log.lines.size(), 1u);
+    }
+}
+
+int RowCount(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &stmt, nullptr);
+    const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
+// One row the games must not see, among rows they must keep. key is the text key it spoils
+// (none for a key that is not text); the warning must show key and value as written.
+struct BadRow {
+    const char* name;
+    const char* row;
+    const char* key;
+    const char* showsKey;
+    const char* showsValue;
+};
+
+const BadRow kBadRows[] = {
+    {"stage past any formula", "('Stage', 1000000000)", "Stage", "\"Stage\"", "1000000000"},
+    {"stage below the first", "('Stage', -2)", "Stage", "\"Stage\"", "-2"},
+    {"negative best", "('HighScore', -1)", "HighScore", "\"HighScore\"", "-1"},
+    {"sound level above on", "('sfx', 5)", "sfx", "\"sfx\"", "5"},
+    {"text value", "('sfx', 'loud')", "sfx", "\"sfx\"", "'loud'"},
+    {"blob value", "('Stage', X'00ff')", "Stage", "\"Stage\"", "X'00FF'"},
+    {"blob key", "(X'5374616765', 3)", nullptr, "X'5374616765'", "3"},
+    {"2^40", "('HighScore', 1099511627776)", "HighScore", "\"HighScore\"", "1099511627776"},
+};
+
+void CheckBadRowIsDropped(const BadRow& c) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    // A table without NOT NULL or strict types, as a hand-made save may have.
+    MakeDb(file, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                             "INSERT INTO prefs VALUES('HighScoreSt', 75), ('LangState', 2), ('upAch', 5), ") +
+                     c.row + ";");
+    {
+        LogCapture log;
+        Prefs prefs = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+        EXPECT_TRUE(CorruptFiles(dir.path()).empty());
+        EXPECT_EQ(prefs.All(), (Entries{{"HighScoreSt", 75}, {"LangState", 2}, {"upAch", 5}}));
+        ASSERT_EQ(log.lines.size(), 1u);
+        const auto& [level, line] = log.lines[0];
+        EXPECT_EQ(level, eng::LogLevel::Warning);
+        EXPECT_NE(line.find(c.showsKey), std::string::npos) << line;
+        EXPECT_NE(line.find(c.showsValue), std::string::npos) << line;
+        EXPECT_EQ(RowCount(file), 4) << "the bad row is left for the player to see";
+        if (!c.key) return;
+
+        // Read as never written: even a write that only raises takes the place of the row.
+        EXPECT_FALSE(prefs.HasKey(c.key));
+        EXPECT_EQ(prefs.GetInt(c.key), 0);
+        prefs.RaiseInt(c.key, 0);
+    }
+    LogCapture log;
+    Prefs reopened = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+    EXPECT_TRUE(reopened.HasKey(c.key));
+    EXPECT_EQ(reopened.GetInt(c.key), 0);
+    EXPECT_EQ(reopened.GetInt("HighScoreSt"), 75);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(PrefsFile, BadRowIsDroppedWithOneWarningAndTheRestKept) {
+    for (const BadRow& c : kBadRows) {
+        SCOPED_TRACE(c.name);
+        CheckBadRowIsDropped(c);
     }
 }
 
@@ -399,6 +474,82 @@ TEST(PrefsFile, StoreThatCannotBeOpenedIsAnErrorNamingThePath) {
     }
     EXPECT_TRUE(fs::is_directory(dbIsFolder / "prefs.db"));
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
+}
+
+// ---- one running copy per data folder -------------------------------------------------------
+
+TEST(DataDirLock, SecondStoreOnTheFolderIsRefusedUntilTheFirstCloses) {
+    TempDir dir, other;
+    std::optional<Prefs> first(Prefs::OpenFile(dir.path()));
+    first->SetInt("HighScore", 22921);
+    try {
+        Prefs::OpenFile(dir.path());
+        ADD_FAILURE() << "opened twice";
+    } catch (const eng::DataDirInUse& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("already running"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(dir.path().string()), std::string::npos) << msg;
+    }
+    EXPECT_NO_THROW(Prefs::OpenFile(other.path()));  // the hold is the folder's, not the process's
+    first->SetInt("HighScore", 22922);              // the refused open took nothing from the holder
+    first.reset();
+    EXPECT_EQ(Prefs::OpenFile(dir.path()).GetInt("HighScore"), 22922);
+}
+
+// The game's output and exit code, run to the end.
+std::string RunGame(const std::string& args, int& code) {
+    TempDir out;
+    const fs::path file = out.path() / "out";
+    const std::string cmd = std::string(STACKRISE_BINARY) + " " + args + " >" + file.string() + " 2>&1";
+    code = WEXITSTATUS(std::system(cmd.c_str()));
+    return ReadBytes(file);
+}
+
+TEST(DataDirLock, SecondRunningGameOnTheFolderSaysSoInOneLineAndExits) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const std::string dataArg = "--data-dir " + data.string();
+
+    // The first copy runs until it is killed.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const std::string binary = STACKRISE_BINARY, dataPath = data.string();
+    std::vector<std::string> argv = {binary, "--headless", "--scene", "EngineTest", "--frames", "2000000000",
+                                     "--data-dir", dataPath};
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    struct Running {
+        pid_t pid = 0;
+        void Kill() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+        ~Running() { Kill(); }
+    } first;  // also when the test stops early
+    ASSERT_EQ(posix_spawn(&first.pid, binary.c_str(), &quiet, nullptr, cargv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    // The store file appears only once the folder is held.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(data / "prefs.db") && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy stopped by itself";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fs::exists(data / "prefs.db"));
+
+    int code = 0;
+    const std::string out = RunGame("--headless --frames 1 " + dataArg, code);
+    EXPECT_NE(code, 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("already running with data folder \"" + data.string() + "\""), std::string::npos) << out;
+
+    // A killed game leaves nothing held behind.
+    first.Kill();
+    const std::string again = RunGame("--headless --frames 1 " + dataArg, code);
+    EXPECT_EQ(code, 0) << again;
 }
 
 // A disk that stops taking writes mid-run: the game goes on and the log says what was lost.

@@ -6,11 +6,22 @@
 
 namespace eng {
 
-Prefs::Prefs(std::unique_ptr<PrefsBackend> backend) : backend_(std::move(backend)) {
-    for (auto& [key, value] : backend_->allEntries()) cache_.emplace(std::move(key), value);
+Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, const KeyRanges& ranges) : backend_(std::move(backend)) {
+    const std::string where = backend_->location();
+    for (auto& [key, value] : backend_->allEntries()) {
+        if (const ValueRange r = ranges.Of(key); !r.Contains(value)) {
+            Log::Warning("preference \"" + key + "\"" + (where.empty() ? "" : " in " + where) + " holds " +
+                         std::to_string(value) + ", outside " + std::to_string(r.min) + " to " +
+                         std::to_string(r.max) + "; read as never written");
+            continue;
+        }
+        cache_.emplace(std::move(key), value);
+    }
 }
 
-Prefs Prefs::OpenFile(const std::filesystem::path& dataDir) { return Prefs(SqlitePrefsBackend::Open(dataDir)); }
+Prefs Prefs::OpenFile(const std::filesystem::path& dataDir, const KeyRanges& ranges) {
+    return Prefs(SqlitePrefsBackend::Open(dataDir), ranges);
+}
 
 Prefs Prefs::InMemory() { return Prefs(std::make_unique<MemoryPrefsBackend>()); }
 

@@ -9,17 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "engine/prefs/KeyRanges.h"
 #include "engine/prefs/PrefsBackend.h"
 
 namespace eng {
 
 class Prefs {
 public:
-    // Reads every entry of the backend; throws PrefsError when that fails.
-    explicit Prefs(std::unique_ptr<PrefsBackend> backend);
+    // Reads every entry of the backend; throws PrefsError when that fails. An entry outside
+    // its key's range gets one warning naming key and value and reads as never written; the
+    // backend keeps it until the key is written or erased.
+    explicit Prefs(std::unique_ptr<PrefsBackend> backend, const KeyRanges& ranges = {});
 
-    // The player's store in dataDir/prefs.db (see SqlitePrefsBackend::Open); throws PrefsError.
-    static Prefs OpenFile(const std::filesystem::path& dataDir);
+    // The player's store in dataDir/prefs.db (see SqlitePrefsBackend::Open), holding the
+    // folder while it lives; throws PrefsError (DataDirInUse when another store holds it).
+    static Prefs OpenFile(const std::filesystem::path& dataDir, const KeyRanges& ranges = {});
     // A store that lives as long as the object: tests and throwaway runs.
     static Prefs InMemory();
 

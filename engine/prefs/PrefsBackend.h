@@ -27,6 +27,8 @@ public:
     virtual void deleteAll() = 0;
     // Every stored entry, sorted by key.
     virtual std::vector<std::pair<std::string, int>> allEntries() const = 0;
+    // Where the values live, for messages: the quoted file, or empty for memory.
+    virtual std::string location() const { return {}; }
 };
 
 }  // namespace eng

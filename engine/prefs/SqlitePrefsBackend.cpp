@@ -83,6 +83,32 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The rows every read sees. Anything else came from outside the game (a hand edit, another
+// program) and is read as a key never written; the row itself stays for the player to inspect.
+const std::string kReadableRow =
+    "typeof(key) = 'text' AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647";
+
+// One warning per row that the reads skip, with its key and value as the sqlite3 tool shows them.
+void ReportUnreadableRows(sqlite3* db, const fs::path& path) {
+    const std::string sql =
+        "SELECT typeof(key) = 'text', key, quote(key), quote(value), typeof(value) = 'integer'"
+        " FROM prefs WHERE NOT (" + kReadableRow + ") ORDER BY key";
+    Statement rows(db, path, sql.c_str());
+    while (rows.step()) {
+        auto text = [&](int col) {
+            auto t = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), col));
+            return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(rows.get(), col)));
+        };
+        const bool textKey = sqlite3_column_int(rows.get(), 0) != 0;
+        const std::string key = textKey ? "\"" + text(1) + "\"" : text(2);
+        const std::string why = !textKey ? "its key is not text"
+                                : sqlite3_column_int(rows.get(), 4) ? "more than 32 bits"
+                                                                    : "not an integer";
+        Log::Warning("preference " + key + " in " + Quoted(path) + " holds " + text(3) + ", " + why +
+                     "; read as never written");
+    }
+}
+
 // Reads the whole file once so that damage shows up now, while it can still be moved aside,
 // rather than in the middle of a game. Writes nothing.
 void CheckSave(sqlite3* db, const fs::path& path) {
@@ -123,12 +149,7 @@ void CheckSave(sqlite3* db, const fs::path& path) {
     if (columns != 2 || !sawKey || !sawValue || !keyIsPrimary || valueInKey)
         throw UnusableSave{"its prefs table is not (key TEXT PRIMARY KEY, value INTEGER NOT NULL)"};
 
-    Statement bad(db, path,
-                  "SELECT count(*) FROM prefs WHERE typeof(key) <> 'text' OR typeof(value) <> 'integer'"
-                  " OR value < -2147483648 OR value > 2147483647");
-    bad.step();
-    if (int n = sqlite3_column_int(bad.get(), 0); n > 0)
-        throw UnusableSave{"its prefs table holds " + std::to_string(n) + " value(s) that are not 32-bit integers"};
+    ReportUnreadableRows(db, path);
 }
 
 sqlite3* OpenFile(const fs::path& path) {
@@ -194,6 +215,8 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
     fs::create_directories(dataDir, ec);
     if (ec) throw PrefsError("cannot create data directory " + Quoted(dataDir) + ": " + ec.message());
     const fs::path path = dataDir / kFileName;
+    // Before the file is even looked at: a second copy must not move aside a save in use.
+    DataDirLock lock(dataDir);
 
     sqlite3* db = OpenFile(path);
     try {
@@ -233,12 +256,13 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
         throw;
     }
 
-    std::unique_ptr<SqlitePrefsBackend> backend(new SqlitePrefsBackend(db, path));
+    std::unique_ptr<SqlitePrefsBackend> backend(new SqlitePrefsBackend(std::move(lock), db, path));
     backend->prepareStatements();
     return backend;
 }
 
-SqlitePrefsBackend::SqlitePrefsBackend(sqlite3* db, fs::path path) : db_(db), path_(std::move(path)) {}
+SqlitePrefsBackend::SqlitePrefsBackend(DataDirLock lock, sqlite3* db, fs::path path)
+    : lock_(std::move(lock)), db_(db), path_(std::move(path)) {}
 
 SqlitePrefsBackend::~SqlitePrefsBackend() {
     for (sqlite3_stmt* s : {select_, selectAll_, upsert_, deleteAll_}) sqlite3_finalize(s);
@@ -246,12 +270,12 @@ SqlitePrefsBackend::~SqlitePrefsBackend() {
 }
 
 void SqlitePrefsBackend::prepareStatements() {
-    auto prepare = [this](const char* sql, sqlite3_stmt** out) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) != SQLITE_OK)
+    auto prepare = [this](const std::string& sql, sqlite3_stmt** out) {
+        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) != SQLITE_OK)
             throw PrefsError("cannot use preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
     };
-    prepare("SELECT value FROM prefs WHERE key = ?1", &select_);
-    prepare("SELECT key, value FROM prefs ORDER BY key", &selectAll_);
+    prepare("SELECT value FROM prefs WHERE key = ?1 AND " + kReadableRow, &select_);
+    prepare("SELECT key, value FROM prefs WHERE " + kReadableRow + " ORDER BY key", &selectAll_);
     prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
             &upsert_);
     prepare("DELETE FROM prefs", &deleteAll_);
@@ -273,6 +297,8 @@ void BindKey(sqlite3_stmt* stmt, const std::string& key) {
 }
 
 }  // namespace
+
+std::string SqlitePrefsBackend::location() const { return Quoted(path_); }
 
 std::optional<int> SqlitePrefsBackend::get(const std::string& key) const {
     ResetOnExit reset{select_};

@@ -1,11 +1,13 @@
 // The player's preferences on disk: prefs.db, an SQLite database with one table
 //   prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)
 // so a save can be read or prepared with the sqlite3 tool. Every write is its own
-// transaction. A file that is not a usable save is moved aside, never overwritten.
+// transaction. A file that is not a usable save is moved aside, never overwritten; a single
+// row it cannot read is left where it is and read as a key never written.
 #pragma once
 #include <filesystem>
 #include <memory>
 
+#include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/PrefsBackend.h"
 
 struct sqlite3;
@@ -17,10 +19,13 @@ class SqlitePrefsBackend final : public PrefsBackend {
 public:
     static constexpr const char* kFileName = "prefs.db";
 
-    // Opens (or creates) dataDir/prefs.db, creating dataDir when missing. A corrupt file or
-    // one whose prefs table has the wrong shape is renamed to prefs.db.corrupt-YYYYMMDD-HHMMSS
-    // with one logged warning, and the store starts empty. Throws PrefsError, naming the
-    // path, when the folder or file cannot be created, opened or written at all.
+    // Opens (or creates) dataDir/prefs.db, creating dataDir when missing, and holds the
+    // folder (DataDirLock) for the backend's life. A corrupt file or one whose prefs table has
+    // the wrong shape is renamed to prefs.db.corrupt-YYYYMMDD-HHMMSS with one logged warning,
+    // and the store starts empty. A row whose key is not text or whose value is not a 32-bit
+    // integer gets one warning naming key and value and is skipped by every read. Throws
+    // DataDirInUse when another store holds the folder, and PrefsError, naming the path, when
+    // the folder or file cannot be created, opened or written at all.
     static std::unique_ptr<SqlitePrefsBackend> Open(const std::filesystem::path& dataDir);
 
     ~SqlitePrefsBackend() override;
@@ -31,13 +36,16 @@ public:
     void set(const std::string& key, int value) override;
     void deleteAll() override;
     std::vector<std::pair<std::string, int>> allEntries() const override;
+    std::string location() const override;
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    SqlitePrefsBackend(sqlite3* db, std::filesystem::path path);
+    SqlitePrefsBackend(DataDirLock lock, sqlite3* db, std::filesystem::path path);
     void prepareStatements();
 
+    // Declared first so that it is released last, after the database is closed.
+    DataDirLock lock_;
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
     sqlite3_stmt* select_ = nullptr;

@@ -3,7 +3,10 @@
 // first-launch state of each of them.
 #pragma once
 #include <array>
+#include <climits>
 #include <string>
+
+#include "engine/prefs/KeyRanges.h"
 
 namespace PrefKeys {
 
@@ -44,5 +47,49 @@ inline std::string BlackChunk(int n) { return "BlackChunk" + std::to_string(n); 
 inline constexpr std::array<const char*, 19> Fixed = {
     HighScore, HighScoreSt, Stage,  upAch,     Zorvu,   logged,   From,       HighScoreB, HighScoreT, LangState,
     Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez};
+
+// What each key may hold; the store reads a value outside its key's range (a hand edit, a
+// damaged row) as never written. Each range covers what the games can reach, with room to
+// spare, and keeps every formula on the value inside an int.
+inline constexpr int CountMax = 1'000'000'000;  // counts one event at a time: beyond any player, +1 still fits
+
+inline const eng::KeyRanges& Ranges() {
+    static const eng::KeyRanges table = [] {
+        eng::KeyRanges t{
+            // Bests are only compared and shown, so any score an int can count is fine.
+            {HighScore, {0, INT_MAX}},
+            {HighScoreSt, {0, INT_MAX}},
+            {HighScoreB, {0, INT_MAX}},
+            {HighScoreT, {0, INT_MAX}},
+            // A stage s game scores s + 1 a cube and 5 s a row over some 2 s cubes, about
+            // 2 * 10^8 at the top; reaching it would take some 10^8 cubes. Below 0 cubes score
+            // nothing and the board starts short of rows.
+            {Stage, {0, 10'000}},
+            {upAch, {0, INT_MAX}},  // only compared with the combo being played
+            {Zorvu, {0, 1}},
+            {logged, {0, 1}},
+            {From, {0, 1}},
+            {LangState, {0, 2}},
+            {Rest, {0, 1}},
+            {sfx, {-80, 0}},
+            {RateCheck, {0, CountMax}},  // the number puzzle counts on past 99
+            {LvlNum, {0, CountMax}},
+            {LastLevel, {0, CountMax}},
+            {Restart, {0, 3}},
+            {DiaCount, {0, CountMax}},  // a skip spends 5 only when there are 5
+            {difficulty, {0, 20}},      // five chunks of cost 3 at most, a black chunk 1 more
+            {ez, {0, 1}},
+        };
+        for (int n = 0; n < ChunkCount; ++n) {
+            t.Set(TierChunk(n), {0, 2});
+            // Indexes into the course's template lists; the rebuild still checks them against
+            // the lists it has.
+            t.Set(RowChunk(n), {0, 255});
+            t.Set(BlackChunk(n), {0, 255});
+        }
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace PrefKeys
