@@ -1,28 +1,43 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <filesystem>
 #include <iostream>
+#include <limits>
 
 namespace app {
 
 namespace {
 
-// A count option: CLI11's own number checks name the whole range of a double when they fail.
-CLI::Validator WholeNumberFrom(long least) {
+// A whole-number option: CLI11's own number checks name the whole range of a double when they
+// fail, and its conversion to an unsigned type wraps a minus sign round instead of refusing it.
+template <class Number>
+CLI::Validator WholeNumber(Number least, const std::string& range) {
     return CLI::Validator(
-        [least](std::string& text) -> std::string {
-            std::size_t used = 0;
-            long value = 0;
-            try {
-                value = std::stol(text, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != text.size() || text.empty() || value < least)
-                return "'" + text + "' is not a whole number of at least " + std::to_string(least);
+        [least, range](std::string& text) -> std::string {
+            Number value{};
+            const char* end = text.data() + text.size();
+            const auto [used, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || ec != std::errc() || used != end || value < least)
+                return "'" + text + "' is not a whole number " + range;
             return {};
         },
-        "INT>=" + std::to_string(least));
+        "INT " + range);
+}
+
+CLI::Validator WholeNumberFrom(long least) { return WholeNumber(least, "of at least " + std::to_string(least)); }
+
+// The progress file sits in this folder: an empty or relative one would land in the player's
+// own folder or wherever the game happened to be started.
+CLI::Validator AbsoluteFolder() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (!std::filesystem::path(text).is_absolute())
+                return "'" + text + "' is not an absolute folder path";
+            return {};
+        },
+        "ABSOLUTE DIR");
 }
 
 }  // namespace
@@ -30,9 +45,12 @@ CLI::Validator WholeNumberFrom(long least) {
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"stackrise: four casual touch games; the block-shape puzzle first"};
     cli.add_option("--scene", o.scene, "first scene to open")->capture_default_str();
-    cli.add_option("--data-dir", o.dataDir, "where progress is kept (default $XDG_DATA_HOME/stackrise)");
+    cli.add_option("--data-dir", o.dataDir, "where progress is kept (default $XDG_DATA_HOME/stackrise)")
+        ->check(AbsoluteFolder());
     std::uint64_t seed = 0;
-    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random draws (replays a run)");
+    auto* seedOpt = cli.add_option("--seed", seed, "seed of the game's random draws (replays a run)")
+                        ->check(WholeNumber<std::uint64_t>(
+                            0, "from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max())));
     cli.add_flag("--headless", o.headless, "no window and no sound device; frame time exactly 1/30 s");
     long frames = 0;
     auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(WholeNumberFrom(0));

@@ -1,9 +1,11 @@
 #include "app/Script.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace app {
 namespace {
@@ -37,6 +39,22 @@ std::string_view StripComment(std::string_view line) {
         if (line[i] == '#' && !quoted) return line.substr(0, i);
     }
     return line;
+}
+
+// A word as a message quotes it: its start only, control characters shown as '?', so a
+// runaway line still gives one short line.
+std::string Quoted(const std::string& word) {
+    constexpr std::size_t kMost = 40;
+    std::size_t cut = std::min(word.size(), kMost);
+    // Cut between letters, not inside one.
+    if (cut < word.size())
+        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    std::string out = "'";
+    for (std::size_t i = 0; i < cut; ++i) {
+        const auto ch = static_cast<unsigned char>(word[i]);
+        out += ch < 0x20 || ch == 0x7f ? '?' : word[i];
+    }
+    return out + (cut < word.size() ? "...'" : "'");
 }
 
 bool ParseInt(const std::string& s, int& out) {
@@ -79,18 +97,18 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
         auto wantArgs = [&](std::size_t n) { return w.size() == n + 1; };
         if (cmd == "wait") {
             if (!wantArgs(1)) return fail("'wait' takes one number of frames");
-            if (!ParseInt(w[1], c.frames) || c.frames < 0) return fail("'wait' needs a whole number of frames >= 0, not '" + w[1] + "'");
+            if (!ParseInt(w[1], c.frames) || c.frames < 0) return fail("'wait' needs a whole number of frames >= 0, not " + Quoted(w[1]));
             c.kind = K::Wait;
         } else if (cmd == "wait-seconds") {
             if (!wantArgs(1)) return fail("'wait-seconds' takes one number of seconds");
-            if (!ParseDouble(w[1], c.seconds) || c.seconds < 0) return fail("'wait-seconds' needs a number of seconds >= 0, not '" + w[1] + "'");
+            if (!ParseDouble(w[1], c.seconds) || c.seconds < 0) return fail("'wait-seconds' needs a number of seconds >= 0, not " + Quoted(w[1]));
             c.kind = K::WaitSeconds;
         } else if (cmd == "down" || cmd == "move" || cmd == "tap") {
-            if (!wantArgs(1) || w[1].empty()) return fail("'" + cmd + "' takes one object name");
+            if (!wantArgs(1) || w[1].empty()) return fail(Quoted(cmd) + " takes one object name");
             c.kind = cmd == "down" ? K::Down : cmd == "move" ? K::Move : K::Tap;
             c.arg = w[1];
         } else if (cmd == "up" || cmd == "back") {
-            if (!wantArgs(0)) return fail("'" + cmd + "' takes no argument");
+            if (!wantArgs(0)) return fail(Quoted(cmd) + " takes no argument");
             c.kind = cmd == "up" ? K::Up : K::Back;
         } else if (cmd == "load") {
             if (!wantArgs(1) || w[1].empty()) return fail("'load' takes one scene name");
@@ -101,7 +119,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
             c.kind = K::Dump;
             c.arg = w[1];
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command " + Quoted(cmd));
         }
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;
@@ -110,14 +128,37 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
 }
 
 std::optional<Script> LoadScript(const std::string& path, std::string& error) {
+    // Checked before opening: a pipe or a device would block or never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = path + ": cannot read the script file" + (ec ? " (" + ec.message() + ")" : "");
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": the script is not a regular file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the script file";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), path, error);
+    // Read in pieces up to the limit: the file may have grown since it was looked at.
+    std::string text;
+    std::array<char, 16384> piece;
+    while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB";
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        error = path + ": reading the script file failed";
+        return std::nullopt;
+    }
+    return ParseScript(text, path, error);
 }
 
 }  // namespace app

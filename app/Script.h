@@ -5,6 +5,7 @@
 // Parsing checks every line before the run starts; a bad line is refused with the file,
 // the line number and what is wrong.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct Script {
 
 // Parses the text; on a bad line returns nothing and sets error to "FILE:LINE: problem".
 std::optional<Script> ParseScript(std::string_view text, const std::string& file, std::string& error);
+// A script is a regular file of at most this size; anything else is refused unread.
+inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+
 // Reads and parses a file; a file that cannot be read is an error naming it.
 std::optional<Script> LoadScript(const std::string& path, std::string& error);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test; then builds the soak test with the
-# address and undefined-behaviour sanitizers in a build folder of its own and runs it there.
+# address and undefined-behaviour sanitizers in a build folder of its own and runs it there,
+# and the fuzz targets with clang's libFuzzer and the same sanitizers in another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
@@ -11,3 +12,9 @@ echo "stackrise: the soak under the sanitizers (build-sanitize)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTACKRISE_SANITIZE=ON -DSTACKRISE_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$(nproc)" --target stackrise_tests
 ctest --test-dir build-sanitize -R '^SoakUnderSanitizers$' --output-on-failure --timeout 1200
+
+echo "stackrise: the fuzz targets, 25 s each side by side (build-fuzz)"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSTACKRISE_FUZZ=ON -DSTACKRISE_FUZZ_SECONDS=25 -DSTACKRISE_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes
+ctest --test-dir build-fuzz -R '^Fuzz_' -j2 --output-on-failure

@@ -108,10 +108,25 @@ TEST(ShapeTemplatesFile, BrokenFilesNameFileEntryAndFault) {
         {Replace(good, "[[0, 0], [1, 0]]", "[[0, 0], [0, 1]]"), "shapes.json: shape 2: is the same shape as shape 1"},
         {Replace(good, "[[0, 0], [1, 0], [2, 0], [3, 0], [4, 0]]", "[[0, 0], [1, 0], [2, 0], [3, 0], [6, 0]]"),
          "shapes.json: shape 26: does not fit the 6 x 9 board"},
+        // Numbers past what their field or the parser holds: never wrapped round into range.
+        {Replace(good, R"("index": 7,)", R"("index": 1e400,)"), "shapes.json: entry 7: number overflow parsing '1e400'"},
+        {Replace(good, R"("index": 7,)", R"("index": 18446744073709551615,)"),
+         "shapes.json: entry 7: index 18446744073709551615 is outside 0 to 34"},
+        {Replace(good, "[[0, 0], [1, 0]]", "[[0, 0], [18446744073709551615, 0]]"),
+         "shapes.json: shape 1: cell [18446744073709551615,0] is far off the grid"},
+        // Huge or deeply nested cells: the message quotes only their start.
+        {Replace(good, "[[0, 0], [1, 0]]", "[[0, 0], " + std::string(1000000, '[') + std::string(1000000, ']') + "]"),
+         "shapes.json: entry 1: nested more than 16 levels deep"},
+        {Replace(good, "[[0, 0], [1, 0]]", "[[0, 0], [" + std::string(300000, '7') + "]]"),
+         "shapes.json: entry 1: number overflow parsing '777"},
+        {Replace(good, "[[0, 0], [1, 0]]", "[[0, 0], [\"" + std::string(300000, 'a') + "\"]]"),
+         "shapes.json: shape 1: a cell is not a pair of integers [x, z]: [\"aaa"},
     };
     for (const Case& c : cases) {
         const std::string got = Message(c.text);
-        EXPECT_EQ(got.rfind(c.want, 0), 0u) << "got: " << got << "\nwant: " << c.want;
+        EXPECT_EQ(got.rfind(c.want, 0), 0u) << "got: " << got.substr(0, 300) << "\nwant: " << c.want;
+        EXPECT_LT(got.size(), 300u) << c.want;
+        EXPECT_EQ(got.find('\n'), std::string::npos) << got.substr(0, 300);
     }
 }
 

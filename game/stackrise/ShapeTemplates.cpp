@@ -1,7 +1,9 @@
 #include "game/stackrise/ShapeTemplates.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -12,11 +14,68 @@
 
 namespace {
 
+using nlohmann::json;
+
+// The file needs five levels. The library prints and compares values by recursion, so a value
+// nested without limit would run the stack out while being quoted in a message.
+constexpr int kMaxDepth = 16;
+// An entry may be as long as its writer likes; a message quotes only its start.
+constexpr std::size_t kMaxQuote = 48;
+
 [[noreturn]] void Fail(const std::string& file, const std::string& entry, const std::string& what) {
     std::string msg = file + ": ";
     if (!entry.empty()) msg += entry + ": ";
     throw std::runtime_error(msg + what);
 }
+
+std::string Excerpt(std::string text, std::size_t most = kMaxQuote) {
+    if (text.size() <= most) return text;
+    // Cut between letters, not inside one.
+    while (most > 0 && (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80) --most;
+    return text.substr(0, most) + "...";
+}
+
+std::string Excerpt(const json& value) { return Excerpt(value.dump()); }
+
+// The library's own words without its "[json.exception...] " tag.
+std::string LibraryText(const json::exception& e) {
+    std::string text = e.what();
+    if (const auto tag = text.find("] "); text.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+        text.erase(0, tag + 2);
+    return Excerpt(text, 160);
+}
+
+// Whether an integer lies in [lo, hi], with hi >= 0. The library keeps an integer past the
+// range of long long as unsigned, which get<long long>() would wrap round into range.
+bool InRange(const json& v, long long lo, long long hi) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi);
+    const long long x = v.get<long long>();
+    return x >= lo && x <= hi;
+}
+
+struct TooDeep {};
+
+// Which element of the "shapes" array the parser is in, so that what the parser itself
+// refuses (bad syntax, a number past a double, deep nesting) names the entry as the checks
+// after it do.
+class ParsePlace {
+public:
+    bool Step(int depth, json::parse_event_t event, const json& parsed) {
+        using E = json::parse_event_t;
+        const bool opens = event == E::object_start || event == E::array_start;
+        if (opens && depth >= kMaxDepth) throw TooDeep{};
+        if (depth == 1 && event == E::key) shapesKey_ = parsed == "shapes";
+        if (depth == 1 && event == E::array_start) inShapes_ = shapesKey_;
+        if (depth == 1 && event == E::array_end) inShapes_ = false;
+        if (depth == 2 && inShapes_ && (opens || event == E::value)) ++entry_;
+        return true;
+    }
+    std::string Entry() const { return entry_ < 0 ? "" : "entry " + std::to_string(entry_); }
+
+private:
+    bool shapesKey_ = false, inShapes_ = false;
+    long entry_ = -1;
+};
 
 // What the game relies on for each index: single cubes exactly where the code gives them by
 // force, small shapes where the run limit counts small picks, and a four-cube shape at 20.
@@ -38,11 +97,18 @@ void CheckRole(const std::string& file, const std::string& entry, int index, std
 }  // namespace
 
 std::vector<ShapeTemplate> ShapeTemplates::Parse(const std::string& text, const std::string& file) {
-    nlohmann::json doc;
+    json doc;
+    ParsePlace place;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Fail(file, "", std::string("not valid JSON (") + e.what() + ")");
+        doc = json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
+            return place.Step(depth, event, parsed);
+        });
+    } catch (const TooDeep&) {
+        Fail(file, place.Entry(), "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    } catch (const json::parse_error& e) {
+        Fail(file, place.Entry(), "not valid JSON (" + LibraryText(e) + ")");
+    } catch (const json::exception& e) {
+        Fail(file, place.Entry(), LibraryText(e));
     }
     if (!doc.is_object() || !doc.contains("shapes") || !doc["shapes"].is_array())
         Fail(file, "", "expected an object with a \"shapes\" array");
@@ -59,9 +125,9 @@ std::vector<ShapeTemplate> ShapeTemplates::Parse(const std::string& text, const 
         if (!e.is_object()) Fail(file, entry, "expected an object with \"index\" and \"cells\"");
         if (!e.contains("index") || !e["index"].is_number_integer())
             Fail(file, entry, "\"index\" is missing or not an integer");
+        if (!InRange(e["index"], 0, kCount - 1))
+            Fail(file, entry, "index " + e["index"].dump() + " is outside 0 to " + std::to_string(kCount - 1));
         const long long index = e["index"].get<long long>();
-        if (index < 0 || index >= kCount)
-            Fail(file, entry, "index " + std::to_string(index) + " is outside 0 to " + std::to_string(kCount - 1));
         entry = "shape " + std::to_string(index);
         if (seen[index]) Fail(file, entry, "index is listed twice");
         seen[index] = true;
@@ -78,12 +144,11 @@ std::vector<ShapeTemplate> ShapeTemplates::Parse(const std::string& text, const 
         int minX = 1 << 30, maxX = -(1 << 30), minZ = 1 << 30, maxZ = -(1 << 30);
         for (const auto& cell : e["cells"]) {
             if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_integer() || !cell[1].is_number_integer())
-                Fail(file, entry, "a cell is not a pair of integers [x, z]: " + cell.dump());
-            const long long x = cell[0].get<long long>(), z = cell[1].get<long long>();
-            if (x < -ShapeRules::kBoardHeight || x > ShapeRules::kBoardHeight || z < -ShapeRules::kBoardHeight ||
-                z > ShapeRules::kBoardHeight)
+                Fail(file, entry, "a cell is not a pair of integers [x, z]: " + Excerpt(cell));
+            constexpr int kFar = ShapeRules::kBoardHeight;
+            if (!InRange(cell[0], -kFar, kFar) || !InRange(cell[1], -kFar, kFar))
                 Fail(file, entry, "cell " + cell.dump() + " is far off the grid");
-            std::array<int, 2> c{static_cast<int>(x), static_cast<int>(z)};
+            std::array<int, 2> c{cell[0].get<int>(), cell[1].get<int>()};
             if (!unique.insert(c).second) Fail(file, entry, "cell " + cell.dump() + " is listed twice");
             t.cells.push_back(c);
             minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
