@@ -194,13 +194,11 @@ void BoardManagerB::GameEnd(bool topEnd) {
     AlertTopRow();
     BestUpdate();
     topEnded_ = topEnd;
-    if (topEnd && !revieved) {
-        StartRoutine("ReviveCountdown", ReviveCountdown());
-    } else {
-        // No revive is offered: the way on is the restart.
-        Show(reviveButton, false);
-        Show(restButton, true);
-    }
+    const bool offer = topEnd && !revieved;
+    // The revive button is up exactly while a revive is on offer.
+    Show(reviveButton, offer);
+    Show(restButton, !offer);
+    if (offer) StartRoutine("ReviveCountdown", ReviveCountdown());
 }
 
 // ---- the revive ----

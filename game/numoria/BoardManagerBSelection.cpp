@@ -144,6 +144,9 @@ void BoardManagerB::CheckCutting() {
         lvlCompleted = false;
         // The level is over: nothing may time out under its panel.
         StopRoutine("CountTimer");
+        // No revive on a won level: its panel's button goes on to the next one.
+        Show(reviveButton, false);
+        Show(restButton, true);
         if (sc) sc->LvlComp();
         return;
     }

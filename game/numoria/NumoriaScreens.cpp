@@ -109,7 +109,7 @@ void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm
     bm.restButton = &TranslatedControl(ui, sc, "EndButton", T::kPlayAgain, end, kMiddle, {0, -130}, {260, 70},
                                        [&sc] { sc.EndButton(); })->gameObject();
     bm.restButton->SetActive(false);
-    eng::Button* revive = TranslatedControl(ui, sc, "ReviveRequest", T::kRevive, end, kMiddle, {0, -130}, {260, 70},
+    eng::Button* revive = TranslatedControl(ui, sc, "ReviveRequest", T::kRevive, end, kMiddle, {0, -230}, {260, 70},
                                             [&bm] { bm.ReviveRequest(); });
     bm.reviveButton = &revive->gameObject();
     bm.reviveImg = ui.Picture("reviveImg", bm.reviveButton, {1, 0.5f}, {40, 0}, {64, 64}, "ring", kHighlight);
