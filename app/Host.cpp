@@ -1,6 +1,7 @@
 #include "app/Host.h"
 
 #include <chrono>
+#include <future>
 #include <malloc.h>
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "app/ProcessStatus.h"
 #include "app/ScriptRunner.h"
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/SynthClips.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -44,8 +44,9 @@ int Fail(const Failure& f) {
 
 bool WantsDrawing(const Options& o) { return !o.headless || !o.screenshot.empty(); }
 
-// Starts the warm-up at once; the destructor waits for it. A failure is left for the first
-// real use to report.
+// Starts the warm-up of the letters at once (they need no game); the destructor waits for it.
+// A failure is left for the first real use to report. What the games registered, their
+// pictures and clips, starts once they are registered (OpenDevices).
 class Warmup {
 public:
     explicit Warmup(bool drawing) {
@@ -57,9 +58,7 @@ public:
                 }
             };
         };
-        jobs_.emplace_back(quietly([] { eng::SynthClips::Get("tick"); }));
         if (!drawing) return;
-        jobs_.emplace_back(quietly([] { eng::SpriteAtlas::Get(); }));
         jobs_.emplace_back(quietly([] { eng::Font::Default(); }));
         jobs_.emplace_back(quietly([] { eng::Font::Bold(); }));
     }
@@ -239,6 +238,11 @@ std::optional<Failure> RegisterGames(const Options& o, Session& s) {
 }
 
 std::optional<Failure> OpenDevices(const Options& o, Session& s) {
+    // The games' pictures bake and their clips are made on other cores while the window, the
+    // GL context and the sound device open; the first frame waits for what is not done yet.
+    s.engine->content().MakeClipsInBackground();
+    std::future<eng::SpriteAtlas> atlas;
+    if (WantsDrawing(o)) atlas = eng::BakeAtlasInBackground(s.engine->content());
     try {
         plat::PlatformConfig pc;
         pc.headless = o.headless;
@@ -257,8 +261,8 @@ std::optional<Failure> OpenDevices(const Options& o, Session& s) {
     s.audio->Open(s.mixer);
     if (s.platform->HasGl()) {
         try {
-            s.renderer = std::make_unique<eng::Renderer>(*s.platform);
-            s.renderer->ReleasePicturesAfterUpload();
+            s.renderer = std::make_unique<eng::Renderer>(*s.platform, std::move(atlas));
+            s.renderer->ReleaseLettersAfterUpload();
         } catch (const std::exception& e) {
             return Failure{e.what(), 1};
         }

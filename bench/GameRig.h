@@ -14,6 +14,7 @@
 #include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 #include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 
@@ -76,8 +77,9 @@ inline std::vector<PlayedMode> PlayedModes() {
 // The same puzzle drawn: a rising game at stage 3 with no tutorial, on the offscreen surface.
 struct GameRig {
     std::unique_ptr<plat::Platform> platform = OffscreenPlatform();
-    std::unique_ptr<eng::Renderer> renderer = std::make_unique<eng::Renderer>(*platform);
     AutoplayedGame game{Options()};
+    std::unique_ptr<eng::Renderer> renderer =
+        std::make_unique<eng::Renderer>(*platform, eng::SpriteAtlas(game.engine->content().pictures()));
 
     explicit GameRig(int warmupFrames = 150) {
         for (int i = 0; i < warmupFrames; ++i) Step();

@@ -6,9 +6,20 @@
 #include <vector>
 
 #include "engine/audio/Mixer.h"
-#include "engine/audio/SynthClips.h"
+#include "engine/core/Content.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
+
+// The puzzle's clips, made once for the benchmarks here.
+struct PuzzleClips {
+    eng::Content content;
+    PuzzleClips() { RegisterStackriseLooks(content); }
+};
+const eng::Content& Clips() {
+    static const PuzzleClips clips;
+    return clips.content;
+}
 
 void BM_MixEightVoices(benchmark::State& state) {
     eng::Mixer mixer;
@@ -19,7 +30,7 @@ void BM_MixEightVoices(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 8; ++i)
             if (!mixer.IsPlaying(voices[i]))
-                voices[i] = mixer.Play(*eng::SynthClips::Get(names[i]), 0.8f, pitches[i]);
+                voices[i] = mixer.Play(*Clips().Clip(names[i]), 0.8f, pitches[i]);
         mixer.Mix(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -31,7 +42,7 @@ BENCHMARK(BM_MixEightVoices);
 void BM_MixEightVoicesSilenced(benchmark::State& state) {
     eng::Mixer mixer;
     mixer.SetFloat("sfxs", eng::Mixer::kSilenceDb);
-    const eng::AudioClip* clip = eng::SynthClips::Get("stage");
+    const eng::AudioClip* clip = Clips().Clip("stage");
     std::vector<float> out(2 * 1024);
     for (auto _ : state) {
         while (mixer.ActiveVoices() < 8) mixer.Play(*clip, 1.0f, 0.9f);

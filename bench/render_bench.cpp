@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/stackrise/StackriseLooks.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -35,7 +36,8 @@ struct Rig {
 
     Rig() {
         platform = bench::OffscreenPlatform();
-        renderer = std::make_unique<eng::Renderer>(*platform);
+        RegisterStackriseLooks(engine.content());
+        renderer = std::make_unique<eng::Renderer>(*platform, eng::SpriteAtlas(engine.content().pictures()));
         engine.RegisterScene("board", BuildBoard);
         engine.LoadSceneNow("board");
         engine.StepFrame();

@@ -1,21 +1,25 @@
 // What the pieces of a start cost before the first frame can be drawn, each built afresh:
-// the procedural sprite atlas, the synthesized sound clips, the two baked font faces, the
-// shape templates read from their file, and the "Stackrise" scene built and started headless.
+// the sprite atlas of the puzzle's pictures, its synthesized sound clips, the two baked font
+// faces, the shape templates read from their file, and the "Stackrise" scene built and started
+// headless.
 #include <benchmark/benchmark.h>
 
 #include "app/Games.h"
-#include "engine/audio/SynthClips.h"
+#include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/stackrise/ShapeTemplates.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
 void BM_StartSpriteAtlas(benchmark::State& state) {
+    eng::Content looks;
+    RegisterStackriseLooks(looks);
     for (auto _ : state) {
-        eng::SpriteAtlas atlas;
+        eng::SpriteAtlas atlas(looks.pictures());
         benchmark::DoNotOptimize(atlas.pixels().data());
     }
 }
@@ -37,18 +41,27 @@ void BM_StartShapeTemplates(benchmark::State& state) {
 }
 BENCHMARK(BM_StartShapeTemplates)->Unit(benchmark::kMillisecond);
 
-// The clips are made once per process: the first call is the whole cost.
+// Every clip the puzzle registers, made in a fresh registry (each is made once per registry).
 void BM_StartSoundClips(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(eng::SynthClips::Get("tick"));
+    for (auto _ : state) {
+        eng::Content looks;
+        RegisterStackriseLooks(looks);
+        for (const std::string& name : looks.ClipNames()) benchmark::DoNotOptimize(looks.Clip(name));
+    }
 }
-BENCHMARK(BM_StartSoundClips)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartSoundClips)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The clips the scene's sounds ask for are made on another core while the window opens (see
+// BM_StartSoundClips), so they are made here before the clock runs on.
 void BM_StartStackriseScene(benchmark::State& state) {
     eng::Prefs prefs = eng::Prefs::InMemory();
     for (auto _ : state) {
         eng::Engine engine;
         engine.prefs = &prefs;
         app::RegisterAllGames(engine, app::DefaultAssetDir());
+        state.PauseTiming();
+        for (const std::string& name : engine.content().ClipNames()) engine.content().Clip(name);
+        state.ResumeTiming();
         engine.LoadSceneNow("Stackrise");
         engine.StepFrame();
     }

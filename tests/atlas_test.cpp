@@ -1,10 +1,20 @@
+// The sprite atlas: baked from what the games registered and nothing else; the puzzle's
+// pictures all there, drawn, apart and shaped as promised; a picture too big is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/render/PictureCanvas.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/stackrise/StackriseGame.h"
+#include "support/TestAssets.h"
 
 namespace {
 
@@ -24,6 +34,16 @@ int AlphaAt(const eng::SpriteAtlas& a, const eng::AtlasRegion& r, float fx, floa
     return a.pixels()[(size_t(y) * a.width() + x) * 4 + 3];
 }
 
+// The atlas of the puzzle's registered pictures, baked once per test process.
+const eng::SpriteAtlas& PuzzleAtlas() {
+    static const eng::SpriteAtlas atlas = [] {
+        eng::Engine engine;
+        RegisterStackriseGame(engine, TestAssets());
+        return eng::SpriteAtlas(engine.content().pictures());
+    }();
+    return atlas;
+}
+
 // Share of opaque pixels in a region: a blank or clipped picture gives itself away.
 double Coverage(const eng::SpriteAtlas& a, const eng::AtlasRegion& r) {
     int x0 = PixelX(a, r.u0), y0 = PixelY(a, r.v0), opaque = 0;
@@ -33,8 +53,8 @@ double Coverage(const eng::SpriteAtlas& a, const eng::AtlasRegion& r) {
     return double(opaque) / (r.w * r.h);
 }
 
-TEST(SpriteAtlas, HasEveryPromisedPictureInsideTheBitmapWithoutOverlap) {
-    const eng::SpriteAtlas& a = eng::SpriteAtlas::Get();
+TEST(SpriteAtlas, ThePuzzleRegistersEveryPromisedPictureInsideTheBitmapWithoutOverlap) {
+    const eng::SpriteAtlas& a = PuzzleAtlas();
     ASSERT_EQ(a.pixels().size(), size_t(a.width()) * a.height() * 4);
     for (const std::string& name : kPromised) {
         const eng::AtlasRegion* r = a.Find(name);
@@ -60,7 +80,7 @@ TEST(SpriteAtlas, HasEveryPromisedPictureInsideTheBitmapWithoutOverlap) {
 }
 
 TEST(SpriteAtlas, PicturesAreDrawnAndFitTheirRegion) {
-    const eng::SpriteAtlas& a = eng::SpriteAtlas::Get();
+    const eng::SpriteAtlas& a = PuzzleAtlas();
     for (const std::string& name : a.Names()) {
         const eng::AtlasRegion& r = *a.Find(name);
         double cover = Coverage(a, r);
@@ -73,7 +93,7 @@ TEST(SpriteAtlas, PicturesAreDrawnAndFitTheirRegion) {
 }
 
 TEST(SpriteAtlas, CubeIsOpaqueInTheMiddleAndClearInTheCorners) {
-    const eng::SpriteAtlas& a = eng::SpriteAtlas::Get();
+    const eng::SpriteAtlas& a = PuzzleAtlas();
     for (const char* name : {"cube", "cube_row", "num3", "tile", "panel"}) {
         const eng::AtlasRegion& r = *a.Find(name);
         EXPECT_GT(AlphaAt(a, r, 0.5f, 0.5f), 240) << name;
@@ -94,7 +114,7 @@ TEST(SpriteAtlas, CubeIsOpaqueInTheMiddleAndClearInTheCorners) {
 }
 
 TEST(SpriteAtlas, MarkedCubesDifferFromThePlainCube) {
-    const eng::SpriteAtlas& a = eng::SpriteAtlas::Get();
+    const eng::SpriteAtlas& a = PuzzleAtlas();
     auto diff = [&](const char* x, const char* y) {
         const eng::AtlasRegion& p = *a.Find(x);
         const eng::AtlasRegion& q = *a.Find(y);
@@ -114,6 +134,113 @@ TEST(SpriteAtlas, MarkedCubesDifferFromThePlainCube) {
         for (int j = i + 1; j <= 5; ++j)
             EXPECT_GT(diff(("num" + std::to_string(i)).c_str(), ("num" + std::to_string(j)).c_str()), 2.0)
                 << i << " vs " << j;
+}
+
+TEST(SpriteAtlas, AnEngineWithNothingRegisteredHasNoPictures) {
+    eng::Engine engine;
+    EXPECT_TRUE(engine.content().pictures().empty());
+    const eng::SpriteAtlas a(engine.content().pictures());
+    EXPECT_TRUE(a.empty());
+    EXPECT_TRUE(a.Names().empty());
+    EXPECT_TRUE(a.pixels().empty());
+    EXPECT_EQ(a.height(), 0);
+    for (const char* name : {"cube", "white", "PlayImg", "particle"}) EXPECT_EQ(a.Find(name), nullptr) << name;
+}
+
+TEST(SpriteAtlas, HoldsWhatAGameRegisteredAndNothingElse) {
+    eng::Content content;
+    // Two tall pictures and a short one between them: the tall ones share the first shelf,
+    // in the order registered.
+    EXPECT_TRUE(content.AddPicture("red", 20, 30, [](eng::pic::Canvas& c) {
+        c.Fill([](eng::Vec2) { return -1e3f; }, eng::Color(1, 0, 0));
+    }));
+    EXPECT_TRUE(content.AddPicture("dot", 8, 8, [](eng::pic::Canvas& c) {
+        c.Fill([](eng::Vec2 p) { return eng::pic::Circle(p, eng::Vec2(0), 0.5f); }, eng::pic::Grey(1));
+    }));
+    EXPECT_TRUE(content.AddPicture("blue", 10, 30, [](eng::pic::Canvas& c) {
+        c.Fill([](eng::Vec2) { return -1e3f; }, eng::Color(0, 0, 1));
+    }));
+    const eng::SpriteAtlas a(content.pictures());
+    EXPECT_EQ(a.Names(), (std::vector<std::string>{"blue", "dot", "red"}));
+    EXPECT_EQ(a.width(), 1024);
+    EXPECT_EQ(a.height(), 34) << "one shelf, as tall as the tallest picture and its padding";
+    const eng::AtlasRegion& red = *a.Find("red");
+    const eng::AtlasRegion& blue = *a.Find("blue");
+    const eng::AtlasRegion& dot = *a.Find("dot");
+    EXPECT_EQ(red.w, 20);
+    EXPECT_EQ(red.h, 30);
+    EXPECT_LT(red.u0, blue.u0) << "pictures of one height keep their order";
+    EXPECT_LT(blue.u0, dot.u0) << "taller pictures come first";
+    EXPECT_TRUE(red.opaque);
+    EXPECT_FALSE(red.white);
+    EXPECT_FALSE(dot.opaque);
+    auto pixel = [&](const eng::AtlasRegion& r, int k) {
+        return a.pixels()[(size_t(PixelY(a, r.v0) + r.h / 2) * a.width() + PixelX(a, r.u0) + r.w / 2) * 4 + k];
+    };
+    EXPECT_EQ(pixel(red, 0), 255);
+    EXPECT_EQ(pixel(red, 2), 0);
+    EXPECT_EQ(pixel(blue, 0), 0);
+    EXPECT_EQ(pixel(blue, 2), 255);
+    EXPECT_EQ(AlphaAt(a, dot, 0.5f, 0.5f), 255);
+    EXPECT_EQ(AlphaAt(a, dot, 0.0f, 0.0f), 0);
+}
+
+TEST(SpriteAtlas, TheFirstRegistrationOfANameWins) {
+    eng::Content content;
+    auto grey = [](float v) {
+        return [v](eng::pic::Canvas& c) { c.Fill([](eng::Vec2) { return -1e3f; }, eng::pic::Grey(v)); };
+    };
+    EXPECT_TRUE(content.AddPicture("panel", 16, 16, grey(1)));
+    EXPECT_FALSE(content.AddPicture("panel", 64, 32, grey(0.5f)));
+    ASSERT_EQ(content.pictures().size(), 1u);
+    const eng::SpriteAtlas a(content.pictures());
+    const eng::AtlasRegion& panel = *a.Find("panel");
+    EXPECT_EQ(panel.w, 16);
+    EXPECT_EQ(panel.h, 16);
+    EXPECT_TRUE(panel.white);
+
+    EXPECT_THROW(content.AddPicture("", 8, 8, grey(1)), std::invalid_argument);
+    EXPECT_THROW(content.AddPicture("tiny", 0, 8, grey(1)), std::invalid_argument);
+    EXPECT_THROW(content.AddPicture("blank", 8, 8, nullptr), std::invalid_argument);
+}
+
+TEST(SpriteAtlas, APictureThatDoesNotFitIsNamed) {
+    auto fill = [](eng::pic::Canvas& c) { c.Fill([](eng::Vec2) { return -1e3f; }, eng::pic::Grey(1)); };
+    auto failure = [](const eng::Content& content) -> std::string {
+        try {
+            eng::SpriteAtlas atlas(content.pictures());
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    };
+    eng::Content wide;
+    wide.AddPicture("fine", 64, 64, fill);
+    wide.AddPicture("banner", 1100, 40, fill);
+    const std::string tooWide = failure(wide);
+    EXPECT_NE(tooWide.find("'banner' (1100 x 40) does not fit"), std::string::npos) << tooWide;
+
+    // Four shelves of 300-pixel pictures need more than the page's 1024 rows: the first
+    // picture of the fourth shelf is the one that does not fit.
+    eng::Content tall;
+    for (int i = 0; i < 13; ++i) tall.AddPicture("big" + std::to_string(i), 300, 300, fill);
+    const std::string tooTall = failure(tall);
+    EXPECT_NE(tooTall.find("'big9'"), std::string::npos) << tooTall;
+
+    // Baked in the background, the failure comes with the result.
+    EXPECT_THROW(eng::BakeAtlasInBackground(wide).get(), std::runtime_error);
+}
+
+TEST(SpriteAtlas, ABackgroundBakeIsTheSameAtlasAndOutlivesItsContent) {
+    auto engine = std::make_unique<eng::Engine>();
+    RegisterStackriseGame(*engine, TestAssets());
+    std::future<eng::SpriteAtlas> baking = eng::BakeAtlasInBackground(engine->content());
+    engine.reset();  // the bake took a copy of the pictures
+    const eng::SpriteAtlas baked = baking.get();
+    const eng::SpriteAtlas& direct = PuzzleAtlas();
+    EXPECT_EQ(baked.Names(), direct.Names());
+    EXPECT_EQ(baked.height(), direct.height());
+    EXPECT_TRUE(baked.pixels() == direct.pixels());
 }
 
 }  // namespace

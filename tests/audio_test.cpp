@@ -1,8 +1,10 @@
-// Sound: the mixer's levels, resampling, voice limits and clamping; the synthesized effects;
-// the sound source as scenes use it; and the SDL device, on the dummy and disk drivers.
+// Sound: the mixer's levels, resampling, voice limits and clamping; the puzzle's synthesized
+// effects and the registry games put clips in; the sound source as scenes use it; and the SDL
+// device, on the dummy and disk drivers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +21,13 @@
 #include "engine/audio/Mixer.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SoundSource.h"
-#include "engine/audio/SynthClips.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
+#include "engine/core/Content.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/common/Builders.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -205,11 +212,21 @@ TEST(MixerVoices, EmptyClipAndNoVoicesMixSilence) {
     EXPECT_EQ(PeakOf(MixLeft(mixer, 700)), 0.0f);  // every sample written, across chunks
 }
 
-TEST(SynthClips, EveryEffectIsShortAudibleAndClean) {
-    ASSERT_EQ(eng::SynthClips::Names().size(), 11u);
-    for (std::string_view name : eng::SynthClips::Names()) {
-        SCOPED_TRACE(std::string(name));
-        const AudioClip* clip = eng::SynthClips::Get(name);
+// The puzzle's clips as its registration gives them, made once per test process.
+const eng::Content& PuzzleClips() {
+    struct Registered {
+        eng::Content content;
+        Registered() { RegisterStackriseLooks(content); }
+    };
+    static const Registered clips;
+    return clips.content;
+}
+
+TEST(PuzzleClips, EveryEffectIsShortAudibleAndClean) {
+    ASSERT_EQ(PuzzleClips().ClipNames().size(), 11u);
+    for (const std::string& name : PuzzleClips().ClipNames()) {
+        SCOPED_TRACE(name);
+        const AudioClip* clip = PuzzleClips().Clip(name);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->Name(), name);
         EXPECT_EQ(clip->SampleRate(), 44100);
@@ -230,10 +247,70 @@ TEST(SynthClips, EveryEffectIsShortAudibleAndClean) {
     }
 }
 
-TEST(SynthClips, LookupByName) {
-    EXPECT_EQ(eng::SynthClips::Get("match"), eng::SynthClips::Get("match"));
-    EXPECT_NE(eng::SynthClips::Get("match"), eng::SynthClips::Get("tick"));
-    for (const char* unknown : {"", "Match", "music", "tick "}) EXPECT_EQ(eng::SynthClips::Get(unknown), nullptr);
+TEST(PuzzleClips, LookupByName) {
+    EXPECT_EQ(PuzzleClips().Clip("match"), PuzzleClips().Clip("match"));
+    EXPECT_NE(PuzzleClips().Clip("match"), PuzzleClips().Clip("tick"));
+    for (const char* unknown : {"", "Match", "music", "tick "}) EXPECT_EQ(PuzzleClips().Clip(unknown), nullptr);
+}
+
+TEST(ContentClips, AnEngineWithNothingRegisteredHasNoClipsAndItsSoundsStaySilent) {
+    eng::Engine engine;
+    EXPECT_TRUE(engine.content().ClipNames().empty());
+    EXPECT_EQ(engine.content().Clip("tick"), nullptr);
+    std::vector<std::string> warnings;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Warning) warnings.emplace_back(line);
+    });
+    eng::SoundSource* tick = nullptr;
+    engine.RegisterScene("quiet", [&](eng::Scene& s) { tick = builders::Sound(s, nullptr, "tickSound", "tick"); });
+    engine.LoadSceneNow("quiet");
+    eng::Log::SetSink(previous);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->clip, nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("no clip 'tick'"), std::string::npos) << warnings[0];
+}
+
+TEST(ContentClips, ASoundFindsTheClipItsGameRegistered) {
+    eng::Engine engine;
+    RegisterStackriseLooks(engine.content());
+    eng::SoundSource* match = nullptr;
+    engine.RegisterScene("loud", [&](eng::Scene& s) { match = builders::Sound(s, nullptr, "matchSound", "match"); });
+    engine.LoadSceneNow("loud");
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->clip, engine.content().Clip("match"));
+    ASSERT_NE(match->clip, nullptr);
+    EXPECT_EQ(match->clip->Samples(), PuzzleClips().Clip("match")->Samples()) << "the same recipe, the same samples";
+}
+
+TEST(ContentClips, EachIsMadeOnceWhicheverThreadsAsk) {
+    std::atomic<int> made{0};
+    eng::Content content;
+    content.AddClip("hum", [&made] {
+        ++made;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return AudioClip("hum", std::vector<float>(100, 0.25f));
+    });
+    content.MakeClipsInBackground();
+    std::vector<const AudioClip*> seen(6, nullptr);
+    std::vector<std::thread> askers;
+    for (std::size_t i = 0; i < seen.size(); ++i) askers.emplace_back([&, i] { seen[i] = content.Clip("hum"); });
+    for (std::thread& t : askers) t.join();
+    EXPECT_EQ(made.load(), 1);
+    for (const AudioClip* clip : seen) {
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip, seen[0]);
+    }
+    EXPECT_EQ(seen[0]->Frames(), 100);
+}
+
+TEST(ContentClips, TheFirstRegistrationOfANameWins) {
+    eng::Content content;
+    EXPECT_TRUE(content.AddClip("beep", [] { return AudioClip("beep", std::vector<float>(10, 0.5f)); }));
+    EXPECT_FALSE(content.AddClip("beep", [] { return AudioClip("beep", std::vector<float>(20, 0.5f)); }));
+    EXPECT_EQ(content.ClipNames(), std::vector<std::string>{"beep"});
+    EXPECT_EQ(content.Clip("beep")->Frames(), 10);
+    EXPECT_THROW(content.AddClip("silent", nullptr), std::invalid_argument);
 }
 
 TEST(SoundSource, PlaysOnItsMixerWithItsVolumeAndPitch) {
@@ -379,7 +456,7 @@ TEST(AudioDevice, DiskDriverRecordsWhatTheMixerPlays) {
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv path("SDL_DISKAUDIOFILE", file.string());
     Mixer mixer;
-    const AudioClip* match = eng::SynthClips::Get("match");
+    const AudioClip* match = PuzzleClips().Clip("match");
     ASSERT_NE(match, nullptr);
     {
         eng::SdlAudioDevice device;

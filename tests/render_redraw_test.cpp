@@ -23,20 +23,20 @@ TEST(RenderRedraw, PartialFramesEqualWholeRedrawsAndSameFramesAreNotDrawn) {
     plat::PlatformConfig config;
     config.headless = true;
     config.needGl = true;
-    std::unique_ptr<plat::Platform> platform;
-    std::unique_ptr<eng::Renderer> renderer;
-    try {
-        platform = plat::CreatePlatform(config);
-        renderer = std::make_unique<eng::Renderer>(*platform);
-    } catch (const std::exception& e) {
-        FAIL() << "cannot draw headless: " << e.what();
-    }
     eng::Prefs prefs = eng::Prefs::InMemory();
     prefs.SetInt(PrefKeys::Stage, 2);
     prefs.SetInt(PrefKeys::HighScoreSt, 10);
     eng::Engine engine;
     engine.prefs = &prefs;
     app::RegisterAllGames(engine, TestAssets());
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<eng::Renderer> renderer;
+    try {
+        platform = plat::CreatePlatform(config);
+        renderer = std::make_unique<eng::Renderer>(*platform, eng::BakeAtlasInBackground(engine.content()));
+    } catch (const std::exception& e) {
+        FAIL() << "cannot draw headless: " << e.what();
+    }
     engine.LoadSceneNow("Stackrise");
     stackrise::AutoPlayerOptions options;
     options.thinkFrames = 20;

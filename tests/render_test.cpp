@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/stackrise/StackriseLooks.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -192,7 +194,9 @@ protected:
         // No skipping: a machine that cannot draw headless fails every test here, loudly.
         try {
             platform_ = plat::CreatePlatform(config).release();
-            renderer_ = new eng::Renderer(*platform_);
+            eng::Content looks;  // the puzzle's pictures: "white", "coin", "particle", ...
+            RegisterStackriseLooks(looks);
+            renderer_ = new eng::Renderer(*platform_, eng::SpriteAtlas(looks.pictures()));
         } catch (const std::exception& e) {
             ADD_FAILURE() << "cannot draw headless: " << e.what();
         }
@@ -225,11 +229,14 @@ protected:
         engine_.LoadSceneNow("frame");
     }
 
-    void Draw() {
+    // With another renderer than the suite's, on the same surface: it draws the whole frame.
+    void Draw(eng::Renderer* other = nullptr) {
+        eng::Renderer& renderer = other ? *other : *renderer_;
+        if (other) other->Invalidate();
         engine_.StepFrame();
-        renderer_->Render(*engine_.activeScene());
+        renderer.Render(*engine_.activeScene());
         int w = 0, h = 0;
-        ASSERT_TRUE(renderer_->ReadPixels(pixels_, w, h));
+        ASSERT_TRUE(renderer.ReadPixels(pixels_, w, h));
         ASSERT_EQ(w, kW);
         ASSERT_EQ(h, kH);
     }
@@ -456,6 +463,49 @@ TEST_F(RenderFrame, AMissingSpriteIsLoggedOnceAndDrawnMagenta) {
     ExpectColor(PixelAt(kW / 2, kH / 2), Color(1, 0, 1), 0.01f, "placeholder");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("no_such_picture"), std::string::npos);
+}
+
+TEST_F(RenderFrame, WithNothingRegisteredASpriteIsTheMagentaPlaceholderLoggedOnce) {
+    ASSERT_TRUE(engine_.content().pictures().empty());
+    eng::Renderer bare(*platform_, eng::BakeAtlasInBackground(engine_.content()));
+    std::vector<std::string> errors;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Error) errors.emplace_back(line);
+    });
+    Build([&](eng::Scene& s) {
+        FlatSprite(s, "Cube", Vec3(2.5f, 0, 4), Color(1, 1, 1))->GetComponent<eng::SpriteRenderer>()->sprite = "cube";
+    });
+    Draw(&bare);
+    Draw(&bare);
+    eng::Log::SetSink(previous);
+    ExpectColor(PixelAt(kW / 2, kH / 2), Color(1, 0, 1), 0.01f, "placeholder");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"cube\""), std::string::npos) << errors[0];
+}
+
+// The old shared atlas gave its pixels to the first renderer only: a later one drew blank.
+TEST_F(RenderFrame, TwoRenderersInOneProcessBothDrawTheirPictures) {
+    renderer_->ReleaseLettersAfterUpload();  // as the game's own renderer does
+    Build([&](eng::Scene& s) {
+        auto* coin = FlatSprite(s, "Coin", Vec3(2.5f, 0, 4), Color(1, 1, 1))->GetComponent<eng::SpriteRenderer>();
+        coin->sprite = "coin";
+        coin->size = Vec2(3);
+    });
+    Draw();
+    const std::vector<std::uint8_t> byFirst = pixels_;
+    // The coin: gold with a dark gold star in the middle, its corners clear.
+    const Color centre = PixelAt(kW / 2, kH / 2);
+    EXPECT_GT(centre.r, centre.g + 0.1f);
+    EXPECT_GT(centre.g, centre.b + 0.1f);
+    ExpectColor(WorldPixel(2.5f - 1.4f, 4 + 1.4f), Color::Rgb255(20, 30, 40), 0.01f, "the coin's clear corner");
+
+    eng::Engine game;
+    RegisterStackriseLooks(game.content());
+    eng::Renderer second(*platform_, eng::BakeAtlasInBackground(game.content()));
+    Draw(&second);
+    EXPECT_TRUE(pixels_ == byFirst) << "the second renderer draws the same coin";
+    Draw(renderer_);
+    EXPECT_TRUE(pixels_ == byFirst) << "and so does the first, still";
 }
 
 TEST_F(RenderFrame, AFrameWritesAsPng) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Content.h"
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -75,6 +76,9 @@ public:
     Random& cosmeticRandom() { return cosmetic_; }
     Input& input() { return input_; }
     const EngineConfig& config() const { return config_; }
+    // The pictures and clips the games registered with their scenes (none of the engine's own).
+    Content& content() { return content_; }
+    const Content& content() const { return content_; }
 
     // Shared services, owned by the host and kept across scene loads.
     Prefs* prefs = nullptr;
@@ -98,6 +102,7 @@ private:
     void ReplaceScene(const std::string& name);
 
     EngineConfig config_;
+    Content content_;  // before scene_: its clips outlive the scene's sound sources
     Time time_;
     Random random_;
     Random cosmetic_;

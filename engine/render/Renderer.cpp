@@ -44,8 +44,8 @@ std::vector<std::size_t> SpriteDrawOrder(const std::vector<SpriteSortKey>& keys,
 constexpr std::size_t kBusyTriangles = 2048, kBusySprites = 512, kBusyEffects = 64, kBusyMeshes = 32;
 
 struct Renderer::Impl {
-    explicit Impl(plat::Platform& p)
-        : platform(p), device([&p](const char* name) { return p.GetGlProc(name); }), pictures(device) {
+    Impl(plat::Platform& p, std::future<SpriteAtlas> atlas)
+        : platform(p), device([&p](const char* name) { return p.GetGlProc(name); }), pictures(device, std::move(atlas)) {
         items.reserve(kBusyTriangles);
         shown.reserve(kBusyTriangles);
         for (auto* list : {&prevSeq, &lisParent}) list->reserve(kBusyTriangles);
@@ -113,15 +113,24 @@ plat::Platform& RequireGl(plat::Platform& p) {
     return p;
 }
 
+std::future<SpriteAtlas> Ready(SpriteAtlas atlas) {
+    std::promise<SpriteAtlas> ready;
+    ready.set_value(std::move(atlas));
+    return ready.get_future();
+}
+
 }  // namespace
 
-Renderer::Renderer(plat::Platform& platform) : impl_(std::make_unique<Impl>(RequireGl(platform))) {}
+Renderer::Renderer(plat::Platform& platform, std::future<SpriteAtlas> atlas)
+    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {}
+
+Renderer::Renderer(plat::Platform& platform, SpriteAtlas atlas) : Renderer(platform, Ready(std::move(atlas))) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::Finish() { impl_->device.api().Finish(); }
 
-void Renderer::ReleasePicturesAfterUpload() { impl_->pictures.releaseAfterUpload = true; }
+void Renderer::ReleaseLettersAfterUpload() { impl_->pictures.releaseLettersAfterUpload = true; }
 
 int Renderer::lastDrawCalls() const { return impl_->lastDrawCalls; }
 

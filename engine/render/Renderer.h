@@ -1,15 +1,18 @@
 // Draws a scene into the platform's framebuffer with GL: the cameras' solid meshes, then
 // their sprites back to front along the sort axis, then particles, then every canvas of the
-// UI on top. The host makes one renderer after the platform and hooks it to the engine's
-// frame (engine.render); tests and screenshots read the picture back with ReadPixels.
+// UI on top. The host makes one renderer after the platform, with the sprite atlas baked from
+// the games' registered pictures, and hooks it to the engine's frame (engine.render); tests and
+// screenshots read the picture back with ReadPixels.
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace plat {
 class Platform;
@@ -42,8 +45,12 @@ void SpriteDrawOrder(const std::vector<SpriteSortKey>& keys, const Vec3& axis, s
 
 class Renderer {
 public:
-    // Throws std::runtime_error when the platform has no GL context or GL cannot be set up.
-    explicit Renderer(plat::Platform& platform);
+    // Draws sprites from atlas, which it owns (BakeAtlasInBackground bakes one from the games'
+    // pictures; the first frame with a sprite waits for it). Without one every sprite name is
+    // missing and drawn as the magenta placeholder. Throws std::runtime_error when the platform
+    // has no GL context or GL cannot be set up.
+    Renderer(plat::Platform& platform, std::future<SpriteAtlas> atlas);
+    explicit Renderer(plat::Platform& platform, SpriteAtlas atlas = SpriteAtlas());
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -61,9 +68,10 @@ public:
     // Waits until every drawing command so far has been carried out (benchmarks).
     void Finish();
 
-    // The process's one renderer frees the baked pictures and letters once they are
-    // uploaded: the GL driver holds its own copy. A renderer made after it draws them blank.
-    void ReleasePicturesAfterUpload();
+    // The process's one renderer frees the shared baked letters once they are uploaded: the GL
+    // driver holds its own copy. A renderer made after it draws texts blank. (Its atlas is its
+    // own and always freed once uploaded.)
+    void ReleaseLettersAfterUpload();
 
     // Draw calls of the last frame (meshes one each, every batch of pictures one).
     int lastDrawCalls() const;

@@ -1,12 +1,17 @@
-// The one picture atlas every sprite, UI image and particle draws from. All pictures are
-// drawn in code on first use (no image files), white or grey where the game tints them,
-// coloured where they are fixed. The renderer uploads pixels() once and looks regions up by name.
+// The picture page a renderer draws every sprite, UI image and particle from, baked from the
+// pictures the games registered (eng::Content): each drawn in code into its own canvas, white or
+// grey where the game tints them, coloured where they are fixed, then packed on one page. The
+// renderer owns its atlas, uploads pixels() once and looks regions up by name.
 #pragma once
 #include <cstdint>
+#include <future>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/core/Content.h"
 
 namespace eng {
 
@@ -21,30 +26,41 @@ struct AtlasRegion {
 
 class SpriteAtlas {
 public:
-    // The shared atlas, built on first call.
-    static const SpriteAtlas& Get();
+    // The page is this wide and at most this tall; its height is that of its shelves.
+    static constexpr int kWidth = 1024;
+    static constexpr int kMaxHeight = 1024;
+
+    // No pictures: every name is missing.
+    SpriteAtlas();
+    // Draws every picture (on the machine's cores) and packs them on shelves, tallest first,
+    // pictures of one height in the order given. Throws std::runtime_error naming the first
+    // picture that does not fit on the page. A name given twice keeps its first picture.
+    explicit SpriteAtlas(std::span<const PictureRecipe> pictures);
 
     int width() const { return width_; }
     int height() const { return height_; }
+    bool empty() const { return regions_.empty(); }
     // RGBA8, straight (not premultiplied) alpha, row 0 at the top. Empty once released.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    // Frees the shared atlas's pixels: the game's one renderer calls it once they are
-    // uploaded, as the GL driver keeps a copy of its own. Regions stay.
-    static void ReleaseSharedPixels();
+    // Frees the pixels (the renderer, once they are uploaded: the GL driver keeps a copy of
+    // its own). Regions stay.
+    void ReleasePixels();
 
     // The region called name, or nullptr when there is none (the caller draws a placeholder).
     const AtlasRegion* Find(std::string_view name) const;
     // Every region name, sorted.
     std::vector<std::string> Names() const;
 
-    // Builds a fresh atlas; Get() keeps one. Public so tools and tests can build their own.
-    SpriteAtlas();
-
 private:
-    int width_ = 0;
+    int width_ = kWidth;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
     std::unordered_map<std::string, AtlasRegion> regions_;
 };
+
+// Bakes the atlas of content's pictures on a worker thread, so it is drawn while the window
+// and the GL context open; hand the result to the renderer. The pictures are copied: content
+// may go away before the bake ends.
+std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content);
 
 }  // namespace eng

@@ -1,7 +1,6 @@
 #include "game/common/Builders.h"
 
 #include "engine/audio/SoundSource.h"
-#include "engine/audio/SynthClips.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -27,7 +26,7 @@ eng::SoundSource* Sound(eng::Scene& s, eng::SceneObject* parent, const std::stri
                         float volume, float pitch) {
     eng::SceneObject* o = s.CreateObject(name, parent);
     auto* src = o->AddComponent<eng::SoundSource>();
-    src->clip = eng::SynthClips::Get(clip);
+    src->clip = s.engine().content().Clip(clip);
     if (!src->clip) eng::Log::Warning("Sound '" + name + "' has no clip '" + clip + "'; it stays silent");
     src->mixer = s.engine().mixer;
     src->volume = volume;

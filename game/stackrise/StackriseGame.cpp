@@ -5,10 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "game/stackrise/AutoPlayer.h"
+#include "game/stackrise/StackriseLooks.h"
 #include "game/stackrise/StackriseScene.h"
 
 void RegisterStackriseGame(eng::Engine& engine, const std::filesystem::path& assets) {
     RegisterStackriseScenes(engine, assets);
+    RegisterStackriseLooks(engine.content());
 
     auto player = std::make_shared<eng::PlayerEntry>();
     player->modes.assign(stackrise::kAutoModes.begin(), stackrise::kAutoModes.end());

@@ -1,5 +1,5 @@
 // The block-shape puzzle as the app sees it: one call registers its scenes ("Stackrise",
-// "BlockCutErase") and the autoplayer both share.
+// "BlockCutErase"), its looks (pictures and clips) and the autoplayer both scenes share.
 #pragma once
 #include <filesystem>
 

@@ -4,21 +4,25 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
-#include "engine/render/SpriteAtlas.h"
 
 namespace eng::gl {
 
+const SpriteAtlas& PictureSet::Atlas() {
+    if (!atlasReady_) {
+        atlasReady_ = true;  // a bake that failed throws once; the set then has no pictures
+        if (pending_.valid()) atlas_ = pending_.get();
+        if (!atlas_.pixels().empty())
+            device_.UploadPage(Page::Atlas, atlas_.width(), atlas_.height(), atlas_.pixels().data(), false);
+        else if (!atlas_.empty())
+            Log::Error("the sprite atlas came without its pixels (released before); pictures are drawn blank");
+        atlas_.ReleasePixels();
+    }
+    return atlas_;
+}
+
 Picture PictureSet::Sprite(std::string_view name) {
     if (name.empty()) return Picture{};
-    if (!atlas_) {
-        atlas_ = &SpriteAtlas::Get();
-        if (atlas_->pixels().empty())
-            Log::Error("the sprite atlas was released by an earlier renderer; pictures are drawn blank");
-        else
-            device_.UploadPage(Page::Atlas, atlas_->width(), atlas_->height(), atlas_->pixels().data(), false);
-        if (releaseAfterUpload) SpriteAtlas::ReleaseSharedPixels();
-    }
-    if (const AtlasRegion* r = atlas_->Find(name))
+    if (const AtlasRegion* r = Atlas().Find(name))
         return Picture{Page::Atlas, r->u0, r->v0, r->u1, r->v1, true, r->opaque, r->white};
     if (missing_.emplace(name).second) Log::Error("missing sprite \"" + std::string(name) + "\", drawn magenta");
     Picture p;
@@ -37,7 +41,7 @@ const Font* PictureSet::FontFor(bool bold, Page& page) {
                 Log::Error("the letters were released by an earlier renderer; texts are drawn blank");
             else
                 device_.UploadPage(page, f.width(), f.height(), f.pixels().data(), true);
-            if (releaseAfterUpload) f.ReleasePixels();
+            if (releaseLettersAfterUpload) f.ReleasePixels();
             slot.font = &f;
         } catch (const std::exception& e) {
             Log::Error(std::string("texts cannot be drawn: ") + e.what());

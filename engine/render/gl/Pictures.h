@@ -1,16 +1,17 @@
-// Where the renderer's pictures come from: regions of the sprite atlas and the two font
+// Where the renderer's pictures come from: regions of its own sprite atlas and the two font
 // faces, each uploaded to its GL page on first use. A missing sprite is logged once by name
 // and drawn as a magenta placeholder; a missing font is logged once and its texts skipped.
 #pragma once
+#include <future>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/gl/GlDevice.h"
 
 namespace eng {
 class Font;
-class SpriteAtlas;
 }
 
 namespace eng::gl {
@@ -27,11 +28,13 @@ inline const Color kPlaceholderColor(1.0f, 0.0f, 1.0f, 1.0f);
 
 class PictureSet {
 public:
-    explicit PictureSet(GlDevice& device) : device_(device) {}
+    // atlas may still be baking: the first sprite waits for it (and passes on its failure).
+    PictureSet(GlDevice& device, std::future<SpriteAtlas> atlas) : device_(device), pending_(std::move(atlas)) {}
 
-    // Frees the baked pixels once uploaded; only for the process's one renderer, as no
-    // later renderer could upload them again.
-    bool releaseAfterUpload = false;
+    // Frees the letters' pixels once uploaded; only for the process's one renderer, as no
+    // later renderer could upload them again. The atlas is this set's own: its pixels are
+    // always freed once uploaded.
+    bool releaseLettersAfterUpload = false;
 
     // The atlas picture called name; empty names a plain quad.
     Picture Sprite(std::string_view name);
@@ -44,8 +47,12 @@ private:
         bool tried = false;
     };
 
+    const SpriteAtlas& Atlas();
+
     GlDevice& device_;
-    const SpriteAtlas* atlas_ = nullptr;
+    std::future<SpriteAtlas> pending_;
+    SpriteAtlas atlas_;
+    bool atlasReady_ = false;
     std::unordered_set<std::string> missing_;
     FontSlot fonts_[2];
 };

@@ -1,0 +1,38 @@
+// Pictures several games want (white, panels, bars, discs, rings, glows, particles, arrows,
+// stars and the usual control icons), as draw functions for the engine's picture canvas. A game
+// registers the ones it uses, under the names and sizes it wants, with its own looks
+// (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
+#pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace eng::pic {
+class Canvas;
+}
+
+namespace looks {
+
+// The three corners of an arrow head whose tip points along dir (a unit vector).
+std::vector<eng::Vec2> ArrowHead(eng::Vec2 tip, eng::Vec2 dir, float len, float halfWidth);
+
+// All opaque white (4 x 4): plain quads and backgrounds tinted by the game.
+void White(eng::pic::Canvas& c);
+void Panel(eng::pic::Canvas& c);     // a rounded square (128 x 128)
+void Bar(eng::pic::Canvas& c);       // a pill four times as wide as tall (256 x 64)
+void Disc(eng::pic::Canvas& c);      // 128 x 128
+void Ring(eng::pic::Canvas& c);      // a thin circle (256 x 256)
+void Glow(eng::pic::Canvas& c);      // a soft round light fading out (128 x 128)
+void Particle(eng::pic::Canvas& c);  // a small soft dot (32 x 32)
+void Arrow(eng::pic::Canvas& c);     // points right; rotate to aim (128 x 128)
+void Star(eng::pic::Canvas& c);      // 128 x 128
+// Control icons, white on clear, 128 x 128.
+void SoundOn(eng::pic::Canvas& c);
+void SoundOff(eng::pic::Canvas& c);
+void Home(eng::pic::Canvas& c);
+void Restart(eng::pic::Canvas& c);   // a circling arrow
+void Play(eng::pic::Canvas& c);
+void Close(eng::pic::Canvas& c);
+void Settings(eng::pic::Canvas& c);  // a gear
+
+}  // namespace looks
