@@ -364,6 +364,8 @@ TEST(BoardCutting, LevelsModeTurnsBlackNeighboursPlainAndGrowsOneCube) {
     b.bm->eraseMode = true;
     b.bm->lvlNum = 5;
     b.bm->LevelsMode();
+    // A level plays on a rising or static board; this is the short path of a game in neither.
+    b.bm->tetMode = false;
     b.SetBoard({"......", "Boo...", "oBo..."});
     b.Offer({b.TemplateWithCells(1)});
     b.bm->height = 2;

@@ -87,7 +87,7 @@ void BoardManager::MilestoneCheck() {
     if (nextScore < 0 || nextScore >= static_cast<int>(achScores.size())) return;
     if (Score < achScores[static_cast<std::size_t>(nextScore)]) return;
     if (nextScore <= 4) nextScore += 1;
-    if (tetMode && Score > highScore && sc) sc->achScore = Score;
+    if (tetMode && !levelMode && Score > highScore && sc) sc->achScore = Score;
 }
 
 bool BoardManager::AnyCubeMoving(int columns, int rows) const {
@@ -208,6 +208,11 @@ void BoardManager::ClearBoardForLayout() {
 
 void BoardManager::EndlessMode() {
     if (sc && sc->goin) return;
+    RisingSetUp(true);
+    if (sc) sc->onerLimit = eraseMode ? 4 : 7;
+}
+
+void BoardManager::RisingSetUp(bool tutorialDue) {
     tetMode = true;
     staticMode = false;
     StartingSet();
@@ -225,7 +230,7 @@ void BoardManager::EndlessMode() {
     NeighboursFill();
     height = 3;
 
-    if (stage > 0 || tutoing) {
+    if (stage > 0 || tutoing || !tutorialDue) {
         ShowOf(pwrButton, true);
         SetText(bestScoreTxt, "Best " + std::to_string(highScore));
     } else {
@@ -234,11 +239,15 @@ void BoardManager::EndlessMode() {
         TutoN();
         SetText(bestScoreTxt, "");
     }
-    if (sc) sc->onerLimit = eraseMode ? 4 : 7;
 }
 
 void BoardManager::StatcMode() {
     if (sc && sc->goin) return;
+    StaticSetUp(true);
+    if (sc) sc->onerLimit = 5;
+}
+
+void BoardManager::StaticSetUp(bool tutorialDue) {
     ShowOf(pwrButton, true);
     height = kRows;
     ClearBoardForLayout();
@@ -246,7 +255,8 @@ void BoardManager::StatcMode() {
     staticMode = true;
     StartingSet();
 
-    if (highScoreSt > 0 || tutoing) {
+    // Before the cubes are rolled: they read whether the tutorial runs.
+    if (highScoreSt > 0 || tutoing || !tutorialDue) {
         ShowOf(pwrButton, true);
         SetText(bestScoreTxt, "Best " + std::to_string(highScoreSt));
     } else {
@@ -263,12 +273,19 @@ void BoardManager::StatcMode() {
         }
     }
     NeighboursFill();
-    if (sc) sc->onerLimit = 5;
 }
 
 void BoardManager::LevelsMode() {
+    if (sc && sc->goin) return;
+    // A level is played on the board of the mode the last game ran in, rising when none did;
+    // the tutorial has no level of its own, and the level's bar and labels come on top.
+    if (staticMode)
+        StaticSetUp(false);
+    else
+        RisingSetUp(false);
     levelMode = true;
     ShowOf(scoreTxt, false);
+    SetText(bestScoreTxt, "");
     if (sc) ShowOf(sc->ProgressSlider, true);
     SetText(curLvlTxt, std::to_string(lvlNum));
     SetText(nxtLvlTxt, std::to_string(lvlNum + 1));

@@ -281,6 +281,12 @@ private:
     void GameEndCommon();
     // Switches every slot off for a fresh layout, dropping marks left from the last game.
     void ClearBoardForLayout();
+    // A mode's per-game reset and opening board; the tutorial runs only when it is due.
+    void RisingSetUp(bool tutorialDue);
+    void StaticSetUp(bool tutorialDue);
+    // Stores a rising-mode score above the best; the stage completion and the end of the
+    // chain that completed it both ask, as the chain may score after the completion.
+    void StageBest();
     // Stops what is left of the last game's turn and puts every cube back on its slot.
     void HaltTurn();
     void SetBarMax(float max);

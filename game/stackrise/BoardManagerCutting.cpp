@@ -112,11 +112,18 @@ eng::Routine BoardManager::CheckCutting() {
         // while the cut ran (rising mode) has shown its end screen already: completing it
         // again would count the stage twice and toggle the end screen away.
         if (levelMode) {
-            prefs().SetInt(PrefKeys::LvlNum, lvlNum);
+            // The key is shared with the number puzzle's level progress, which may be further.
+            prefs().RaiseInt(PrefKeys::LvlNum, lvlNum);
             lvlNum += 1;
             SetText(LvlsTxt, std::to_string(lvlNum));
             lvlCompleted = false;
+            // The screen offers the next level, not a revive of the one just won.
+            Show(reviveButton, false);
+            SetEndPanelSprite("PlayImg");
+            Show(restButton, true);
             if (sc) sc->LvlComp();
+        } else {
+            StageBest();  // the end of the cut scored after the completion
         }
         co_return;
     }
@@ -384,7 +391,7 @@ eng::Routine BoardManager::ComboStep() {
         ReplayAnim(scoreTxtAnim);
         if (sc) sc->Shake(upCleared);
         if (upCleared > 2 && upCleared > upAch) {
-            prefs().SetInt(PrefKeys::upAch, upCleared);
+            prefs().RaiseInt(PrefKeys::upAch, upCleared);
             upAch = upCleared;
             if (sc) sc->UpAchCheck();
         }

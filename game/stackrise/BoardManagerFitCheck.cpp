@@ -21,6 +21,8 @@ void BoardManager::CutCubes() {
 }
 
 void BoardManager::BoardCubes() {
+    // Every chain ends in this check; one that completed a stage may have scored since.
+    if (lvlCompleted) StageBest();
     if (RiseMoving()) return;
     for (;;) {
         const int last = static_cast<int>(sc->CurrMinos.size()) - 1;

@@ -91,13 +91,14 @@ void BoardManager::NoFitEnd() {
     if (gameOver) return;
     GameEndCommon();
     DePwr();
-    if (tetMode && Score > highScore) {
-        prefs().SetInt(PrefKeys::HighScore, Score);
+    // A level's points are not a mode's score: they set no best.
+    if (!levelMode && tetMode && Score > highScore) {
+        prefs().RaiseInt(PrefKeys::HighScore, Score);
         highScore = Score;
         SetText(endScoreTxt, "NEW HIGHSCORE!\n" + std::to_string(Score));
         SetText(bestScoreTxt, "");
-    } else if (staticMode && Score > highScoreSt) {
-        prefs().SetInt(PrefKeys::HighScoreSt, Score);
+    } else if (!levelMode && staticMode && Score > highScoreSt) {
+        prefs().RaiseInt(PrefKeys::HighScoreSt, Score);
         highScoreSt = Score;
         SetText(endScoreTxt, "NEW HIGHSCORE!\n" + std::to_string(Score));
         SetText(bestScoreTxt, "");
@@ -114,8 +115,8 @@ void BoardManager::TopEnd() {
         eng::SceneObject* o = allBlocks[c][kRows - 1];
         if (o->activeSelf()) o->GetComponent<CubeMan>()->Alerting();
     }
-    if (Score > highScore) {
-        prefs().SetInt(PrefKeys::HighScore, Score);
+    if (!levelMode && Score > highScore) {
+        prefs().RaiseInt(PrefKeys::HighScore, Score);
         highScore = Score;
         SetText(endScoreTxt, "NEW HIGHSCORE\n" + std::to_string(Score));
     } else {

@@ -61,7 +61,9 @@ void BoardManager::MoveDrop(eng::Vec3 pos) {
 }
 
 void BoardManager::CoinArrival(eng::SceneObject* coin) {
-    if (eng::Slider* bar = sc ? sc->ProgressSlider : nullptr) {
+    // In the levels mode the bar is the level's progress, counted by the cut itself.
+    eng::Slider* bar = sc && !levelMode ? sc->ProgressSlider : nullptr;
+    if (bar) {
         // The bar clamps: a coin past a full bar is lost.
         bar->SetValue(bar->value() + kCoinStep);
         SetText(nxtLvlTxt, BarNumber(bar->value()) + "/" + BarNumber(bar->maxValue));
@@ -85,8 +87,9 @@ void BoardManager::GlowEnd() { glowing = false; }
 
 void BoardManager::StageAdd() {
     eng::Slider* bar = sc ? sc->ProgressSlider : nullptr;
-    // With steps of 5 and maxima in tens this means a full bar.
-    if (!bar || !(bar->value() > bar->maxValue - 3) || lvlCompleted) return;
+    // With steps of 5 and maxima in tens this means a full bar. A level has no stages: its
+    // cut completes it.
+    if (!bar || !(bar->value() > bar->maxValue - 3) || lvlCompleted || levelMode) return;
 
     if (tetMode) {
         canDraw = false;
@@ -97,15 +100,11 @@ void BoardManager::StageAdd() {
         // A second glow; its stage check finds the stage already complete.
         Invoke("GlowBack", kGlowSeconds, [this] { GlowBack(); });
         stage += 1;
-        prefs().SetInt(PrefKeys::Stage, stage);
+        prefs().RaiseInt(PrefKeys::Stage, stage);
         SetText(endScoreTxt, "Stage " + std::to_string(stage) + " Completed");
         SetText(highSTxt, "Stage\n" + std::to_string(stage + 1));
         SetEndPanelSprite("PlayImg");
-        if (Score > highScore) {
-            prefs().SetInt(PrefKeys::HighScore, Score);
-            highScore = Score;
-            SetText(bestScoreTxt, "New Best!");
-        }
+        StageBest();
         Show(restButton, true);
         if (sc) sc->LvlComp();
         DePwr();
@@ -128,6 +127,13 @@ void BoardManager::StageAdd() {
         }
     }
     if (stage == 5) StartRoutine("StartTheReview", StartTheReview());
+}
+
+void BoardManager::StageBest() {
+    if (!tetMode || levelMode || Score <= highScore) return;
+    prefs().RaiseInt(PrefKeys::HighScore, Score);
+    highScore = Score;
+    SetText(bestScoreTxt, "New Best!");
 }
 
 // ---- the row power-up ----

@@ -91,7 +91,9 @@ eng::Routine ShapeChecker::StartUI() {
     goin = true;
     co_await eng::Wait(0.1);
     if (!gameplayStart) {
-        if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
+        // A level runs no tutorial, so it gets no tutorial offer either.
+        if (bm->levelMode) FillMinos();
+        else if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
         else if (bm->staticMode && bm->highScoreSt == 0) TutorialOffer(0.0f, 2.1f, 4.2f);
         else FillMinos();
         if (homeUI) {
@@ -189,7 +191,7 @@ void ShapeChecker::LEndUI() {
 }
 
 void ShapeChecker::Rest() {
-    if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
+    if (bm->tetMode && bm->stage == 0 && !bm->levelMode) TutorialOffer(-0.1f, 2.0f, 4.1f);
     else FillMinos();
     oner = 0;
     fourer = 0;
