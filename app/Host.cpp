@@ -186,7 +186,12 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         return Fail({e.what(), 1});
     }
 
-    if (auto failure = WriteOutputs(o, s)) return Fail(*failure);
+    // The screenshot draws a frame of its own, which may be the first to need the pictures.
+    try {
+        if (auto failure = WriteOutputs(o, s)) return Fail(*failure);
+    } catch (const std::exception& e) {
+        return Fail({e.what(), 1});
+    }
     s.audio->Close();
     if (player) {
         std::printf("autoplay games=%d faults=%d frames=%ld\n", player->gamesPlayed(), faults, loop.framesRun());
@@ -294,8 +299,8 @@ int RunGame(const Options& o) {
     // Every thread (ours at the start, the software rasteriser's) would get a malloc arena
     // of its own, each keeping what it once held; two are plenty for this program.
     mallopt(M_ARENA_MAX, 2);
-    // What the first frame needs and code draws or bakes (pictures, letters, sounds) is made
-    // on other cores while the window and the store open; the first use waits for it.
+    // The letters are baked on other cores while the store opens and the games register;
+    // the games' pictures and sounds follow once registered (OpenDevices).
     Warmup warmup(WantsDrawing(o));
 
     std::optional<Script> script;
