@@ -121,8 +121,9 @@ std::optional<Failure> WriteOutputs(const Options& o, Session& s) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
-    if (!s.renderer->ReadPixels(rgba, w, h) || !eng::WritePng(o.screenshot, rgba, w, h, &error))
-        return Failure{o.screenshot + ": cannot write the screenshot " + error, 1};
+    if (!s.renderer->ReadPixels(rgba, w, h)) return Failure{o.screenshot + ": the frame could not be read back", 1};
+    // WritePng's message names the file and the reason already.
+    if (!eng::WritePng(o.screenshot, rgba, w, h, &error)) return Failure{error, 1};
     return std::nullopt;
 }
 

@@ -28,14 +28,6 @@ int CubesOn(BoardManager& bm) {
     return n;
 }
 
-bool StepUntil(SceneHarness& h, const std::function<bool()>& done, double maxSeconds = 10) {
-    for (int i = 0; i < static_cast<int>(maxSeconds * 30); ++i) {
-        if (done()) return true;
-        h.Step();
-    }
-    return done();
-}
-
 bool Shown(eng::SceneObject* o) { return o && o->activeSelf(); }
 
 TEST(LevelsMode, ALevelIsPlayedOnTheLastModesBoardAndCompletesAtAFullBar) {
@@ -90,7 +82,7 @@ TEST(LevelsMode, ALevelIsPlayedOnTheLastModesBoardAndCompletesAtAFullBar) {
         // Four cuts of five cubes fill the bar of level 1; the coins only fly.
         for (int cut = 1; cut <= 4; ++cut) {
             SCOPED_TRACE("cut " + std::to_string(cut));
-            ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+            ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
             LayBoard(h, tc.board);
             bm.NeighboursFill();
             SetOffer(h, {kFiveAcross});
@@ -109,7 +101,7 @@ TEST(LevelsMode, ALevelIsPlayedOnTheLastModesBoardAndCompletesAtAFullBar) {
         EXPECT_EQ(bm.lvlNum, 2);
         EXPECT_EQ(h.prefs.GetInt(PrefKeys::Stage), 0);
         EXPECT_FALSE(bm.canDraw);
-        ASSERT_TRUE(StepUntil(h, [&] { return Shown(h.Obj("homeTxt")); }, 3));
+        ASSERT_TRUE(h.StepUntil([&] { return Shown(h.Obj("homeTxt")); }, 3));
         EXPECT_TRUE(Shown(h.Obj("lvlCompParts")));
         EXPECT_EQ(h.TextOf("LvlsTxt"), "2");
         EXPECT_FALSE(Shown(bm.reviveButton));
@@ -117,7 +109,7 @@ TEST(LevelsMode, ALevelIsPlayedOnTheLastModesBoardAndCompletesAtAFullBar) {
 
         // Its restart plays the next level on a fresh board.
         h.Tap("LEndUI");
-        ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }, 3));
+        ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }, 3));
         EXPECT_TRUE(bm.levelMode);
         EXPECT_FALSE(h.sc().EndUI->gameObject().activeSelf());
         EXPECT_EQ(CubesOn(bm), tc.cubesAtStart);

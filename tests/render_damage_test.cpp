@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "platform/Platform.h"
+#include "support/Offscreen.h"
 
 namespace {
 
@@ -44,16 +45,10 @@ eng::SpriteRenderer* FlatSprite(eng::Scene& s, const char* name, float left, flo
 }
 
 TEST(RenderDamage, ASpriteSlidLeftByLessThanACellLeavesNoTrace) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    plat::PlatformConfig config;
-    config.headless = true;
-    config.needGl = true;
-    config.width = kW;
-    config.height = kH;
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
     try {
-        platform = plat::CreatePlatform(config);
+        platform = OffscreenPlatform(kW, kH);
         renderer = std::make_unique<eng::Renderer>(*platform);
     } catch (const std::exception& e) {
         FAIL() << "cannot draw headless: " << e.what();

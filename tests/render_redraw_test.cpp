@@ -14,15 +14,12 @@
 #include "engine/render/Renderer.h"
 #include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
+#include "support/Offscreen.h"
 #include "support/TestAssets.h"
 
 namespace {
 
 TEST(RenderRedraw, PartialFramesEqualWholeRedrawsAndSameFramesAreNotDrawn) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    plat::PlatformConfig config;
-    config.headless = true;
-    config.needGl = true;
     eng::Prefs prefs = eng::Prefs::InMemory();
     prefs.SetInt(PrefKeys::Stage, 2);
     prefs.SetInt(PrefKeys::HighScoreSt, 10);
@@ -32,7 +29,7 @@ TEST(RenderRedraw, PartialFramesEqualWholeRedrawsAndSameFramesAreNotDrawn) {
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
     try {
-        platform = plat::CreatePlatform(config);
+        platform = OffscreenPlatform();
         renderer = std::make_unique<eng::Renderer>(*platform, eng::BakeAtlasInBackground(engine.content()));
     } catch (const std::exception& e) {
         FAIL() << "cannot draw headless: " << e.what();

@@ -31,6 +31,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/stackrise/StackriseLooks.h"
 #include "platform/Platform.h"
+#include "support/Offscreen.h"
 
 namespace {
 
@@ -185,15 +186,9 @@ constexpr float kPixelsPerUnit = kH / 10.0f;  // orthographic size 5
 class RenderFrame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        plat::PlatformConfig config;
-        config.headless = true;
-        config.needGl = true;
-        config.width = kW;
-        config.height = kH;
         // No skipping: a machine that cannot draw headless fails every test here, loudly.
         try {
-            platform_ = plat::CreatePlatform(config).release();
+            platform_ = OffscreenPlatform(kW, kH).release();
             eng::Content looks;  // the puzzle's pictures: "white", "coin", "particle", ...
             RegisterStackriseLooks(looks);
             renderer_ = new eng::Renderer(*platform_, eng::SpriteAtlas(looks.pictures()));

@@ -49,14 +49,6 @@ void LandCoins(SceneHarness& h, int n) {
     h.StepSeconds(1.0);
 }
 
-bool StepUntil(SceneHarness& h, const std::function<bool()>& done, double maxSeconds = 10) {
-    for (int i = 0; i < static_cast<int>(maxSeconds * 30); ++i) {
-        if (done()) return true;
-        h.Step();
-    }
-    return done();
-}
-
 }  // namespace
 
 TEST(StageBar, MaximumAndCaptionFollowTheModeAndEachCoinAddsFive) {
@@ -131,7 +123,7 @@ TEST(StageBar, OneGlowAtATimeTintsTheBarAndFadesBack) {
     EXPECT_EQ(Bar(h).value(), 10.0f);
     EXPECT_NE(bm.sliderBGImage->color, bm.sliderBGColor);
 
-    ASSERT_TRUE(StepUntil(h, [&] { return !bm.glowing; }, 0.5));
+    ASSERT_TRUE(h.StepUntil([&] { return !bm.glowing; }, 0.5));
     // The second coin started no glow of its own: none follows.
     for (int i = 0; i < 20; ++i) {
         h.Step();
@@ -151,19 +143,19 @@ TEST(Stages, SixteenCutCubesCompleteTheFirstRisingStage) {
     const std::vector<std::vector<std::string>> traces = {kSquare, kEss, kJay, kSquare};
     for (std::size_t i = 0; i < traces.size(); ++i) {
         SCOPED_TRACE("trace " + std::to_string(i));
-        ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+        ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
         h.StepSeconds(0.6);  // the offer refills after the tutorial
         LayBoard(h, kFourRows);
         if (i == 3) SetOffer(h, {20});
         h.Trace(traces[i]);
         ASSERT_FALSE(bm.canDraw) << "the trace did not match";
         if (i < 3) {
-            ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+            ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
             EXPECT_FALSE(bm.lvlCompleted);
             EXPECT_EQ(h.TextOf("nxtLvlTxt"), std::to_string(20 * (i + 1)) + "/80");
         }
     }
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.lvlCompleted; }, 3));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.lvlCompleted; }, 3));
     EXPECT_FALSE(bm.canDraw);
     EXPECT_EQ(h.TextOf("nxtLvlTxt"), "80/80");
     EXPECT_EQ(h.TextOf("endScoreTxt"), "Stage 1 Completed");
@@ -313,7 +305,7 @@ TEST(RowPowerup, FiveCutsLeaveItChargingAndTheSixthMakesItReady) {
             SetOffer(h, {0});  // a single cube: one tap is a cut
             // Along the diagonal, so no row empties.
             h.Tap(BoardManager::SlotName(cuts % 6, cuts));
-            ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+            ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
         }
         SCOPED_TRACE(std::to_string(a.cuts) + " cuts");
         EXPECT_NEAR(bm.pwrSliderImg->fillAmount, a.charge, 1e-4f);
@@ -326,7 +318,7 @@ TEST(RowPowerup, ARowBlastInTheRisingModeCostsNoRise) {
     SceneHarness h("Stackrise", 1, {{PrefKeys::Stage, 2}});
     StartGame(h, "EndlessMode");
     BoardManager& bm = h.bm();
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     std::vector<std::string> board = kFourRows;
     board[7] = "oobooo";  // row 1 holds a black cube: it picks its row like any other
     LayBoard(h, board);
@@ -348,7 +340,7 @@ TEST(RowPowerup, ARowBlastInTheRisingModeCostsNoRise) {
     h.Tap("(0, 0)");
     EXPECT_TRUE(bm.allBlocks[0][0]->activeSelf());
 
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     EXPECT_FALSE(bm.rowPwrActivated);
     EXPECT_EQ(CubesOn(bm), 18);  // four rows less the blasted one, and no row rose
     h.StepSeconds(2.0);
@@ -361,7 +353,7 @@ TEST(RowPowerup, TheButtonWaitsWhileATurnIsRunning) {
     SceneHarness h("Stackrise", 1, {{PrefKeys::Stage, 2}});
     StartGame(h, "EndlessMode");
     BoardManager& bm = h.bm();
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     LayBoard(h, kFourRows);
     bm.PwrTuto();
     SetOffer(h, {20});
@@ -372,7 +364,7 @@ TEST(RowPowerup, TheButtonWaitsWhileATurnIsRunning) {
     EXPECT_FALSE(bm.arrows->activeSelf());
 
     // The turn ends as usual, with a rise, and the charge is still there to use.
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     EXPECT_EQ(CubesOn(bm), 24 - 4 + 6);
     EXPECT_EQ(bm.pwrSliderImg->fillAmount, 1.0f);
     EXPECT_TRUE(bm.pwrButton->interactable);
@@ -390,7 +382,7 @@ TEST(RowPowerup, PowAddRaisesTheBlackCountUntilTheNextCut) {
     EXPECT_EQ(bm.blackCount, before + 2);
     SetOffer(h, {0});
     h.Tap("(3, 3)");
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     EXPECT_FALSE(bm.powAdded);
     EXPECT_EQ(bm.blackCount, before + 1);
 }

@@ -29,14 +29,6 @@ const std::vector<std::string> kFull(9, "oooooo");
 const std::vector<std::string> kFourRows = {"......", "......", "......", "......", "......",
                                             "oooooo", "oooooo", "oooooo", "oooooo"};
 
-bool StepUntil(SceneHarness& h, const std::function<bool()>& done, double maxSeconds = 10) {
-    for (int i = 0; i < static_cast<int>(maxSeconds * 30); ++i) {
-        if (done()) return true;
-        h.Step();
-    }
-    return done();
-}
-
 bool Shown(eng::SceneObject* o) { return o && o->activeSelf(); }
 bool Shown(eng::Component* c) { return c && c->gameObject().activeSelf(); }
 
@@ -73,7 +65,7 @@ void StartTutorial(SceneHarness& h, const ModeCase& m) {
 
 // Lays the board out afresh and traces one of the tutorial's shapes at the bottom left.
 void TraceOnFreshBoard(SceneHarness& h, const ModeCase& m, const std::vector<std::string>& cubes) {
-    ASSERT_TRUE(StepUntil(h, [&] { return h.bm().canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return h.bm().canDraw; }));
     LayBoard(h, m.board);
     h.Trace(cubes);
     ASSERT_FALSE(h.bm().canDraw) << "the trace did not match";
@@ -215,7 +207,7 @@ TEST(Tutorial, LeavingItHalfWayLeavesNothingBehindAndTheNextGameStartsItAfresh) 
     ASSERT_EQ(bm.handed, 3);
 
     // Home before the second hand shows: its call is dropped with the caption.
-    ASSERT_TRUE(StepUntil(h, [&] { return bm.canDraw; }));
+    ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw; }));
     h.Tap("Starter");
     h.StepSeconds(1.0);
     ASSERT_TRUE(Shown(h.sc().homeUI));

@@ -37,6 +37,14 @@ void SceneHarness::StepSeconds(double s) {
     Step(static_cast<int>(std::ceil(s / engine.config().frameSeconds - 1e-9)));
 }
 
+bool SceneHarness::StepUntil(const std::function<bool()>& done, double maxSeconds) {
+    for (int i = 0; i < static_cast<int>(maxSeconds * 30); ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
 eng::SceneObject* SceneHarness::Obj(std::string_view name) {
     eng::Scene* s = engine.activeScene();
     if (!s) return nullptr;

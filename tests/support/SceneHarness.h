@@ -3,6 +3,7 @@
 // path (pointer dispatch for world objects, the UI system for controls).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,8 @@ struct SceneHarness {
     void Step(int frames = 1);
     // Whole frames covering at least s seconds.
     void StepSeconds(double s);
+    // Steps until done() holds, for at most maxSeconds of frames; whether it came to hold.
+    bool StepUntil(const std::function<bool()>& done, double maxSeconds = 10);
 
     // The active object of that name, else an inactive one, else null.
     eng::SceneObject* Obj(std::string_view name);
