@@ -11,7 +11,7 @@ namespace eng {
 
 class SpriteRenderer : public Component {
 public:
-    std::string sprite;  // atlas name, e.g. "cube", "cube_row", "coin"; empty draws a plain quad
+    std::string sprite;  // name of a picture a game registered; empty draws a plain quad
     Color color{};
     Vec2 size{1.0f, 1.0f};
     int sortingOrder = 0;  // higher draws later among sprites at equal sort distance
