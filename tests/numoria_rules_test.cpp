@@ -136,7 +136,9 @@ TEST(NumoriaRules, AcceptedTargetsStayInRangeAndChangeOverRandomBoards) {
         if (s.tryin >= R::kTryLimit) continue;
         EXPECT_GE(s.numberGoal, 5) << seed;
         EXPECT_LE(s.numberGoal, 11) << seed;
-        if (s.tryin == 0) EXPECT_NE(s.numberGoal, shown) << seed;
+        if (s.tryin == 0) {
+            EXPECT_NE(s.numberGoal, shown) << seed;
+        }
     }
 }
 
