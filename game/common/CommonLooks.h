@@ -1,5 +1,5 @@
 // Pictures several games want (white, panels, bars, discs, rings, glows, particles, arrows,
-// stars and the usual control icons), as draw functions for the engine's picture canvas. A game
+// stars, cubes, number cubes, the hand and the usual control icons), as draw functions for the engine's picture canvas. A game
 // registers the ones it uses, under the names and sizes it wants, with its own looks
 // (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
 #pragma once
@@ -34,5 +34,11 @@ void Restart(eng::pic::Canvas& c);   // a circling arrow
 void Play(eng::pic::Canvas& c);
 void Close(eng::pic::Canvas& c);
 void Settings(eng::pic::Canvas& c);  // a gear
+// A white cube face lit from the top left; brightness below 1 darkens it (128 x 128).
+void CubeFace(eng::pic::Canvas& c, float brightness = 1.0f);
+// The cube face with the digit n (1 to 5) on it in dark ink (128 x 128).
+void NumberCube(eng::pic::Canvas& c, int n);
+// A pointing hand, white with a dark outline (128 x 128).
+void Hand(eng::pic::Canvas& c);
 
 }  // namespace looks

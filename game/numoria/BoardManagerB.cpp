@@ -226,7 +226,7 @@ void BoardManagerB::EndlessMode() {
     SetText(scoreTxt, "0");
     ShowOf(scoreTxt, true);
     ShowOf(curLvlTxt, false);
-    if (sc) ShowOf(sc->ProgressSlider, false);
+    if (sc) sc->ShowLevelBar(false);
     FreshBottomRow();
     if (highScore <= 0 && lvlNum <= 0) {
         EndTuto();
@@ -253,7 +253,7 @@ void BoardManagerB::LevelsMode() {
     ShowOf(highSTxt, false);
     if (sc && sc->ProgressSlider) {
         sc->ProgressSlider->SetValue(0);
-        ShowOf(sc->ProgressSlider, true);
+        sc->ShowLevelBar(true);
     }
     SetText(curLvlTxt, R::LevelCaption(level, lang));
     ShowOf(curLvlTxt, true);

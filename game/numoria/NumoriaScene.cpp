@@ -58,7 +58,7 @@ void BuildBoard(eng::Scene& s, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.BGImg = builders::WorldSprite(s, "BGImg", nullptr, Vec3(2, -1.0f, 4), "white", kBackground, 1, -10)
                    ->GetComponent<eng::SpriteRenderer>();
     sc.BGImg->size = {30, 30};
-    sc.BGImgO = builders::WorldSprite(s, "BGImgO", nullptr, Vec3(2, -0.8f, 4), "panel", kBoardRest, 1, -9)
+    sc.BGImgO = builders::WorldSprite(s, "BGImgO", nullptr, Vec3(2, -0.8f, 4), "num_backdrop", kBoardRest, 1, -9)
                     ->GetComponent<eng::SpriteRenderer>();
     sc.BGImgO->size = {kWidth + 0.5f, 9.5f};
 

@@ -61,16 +61,22 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB
 
     bm.curLvlTxt = ui.Label("curLvlTxt", canvas, kTop, {0, -26}, {220, 32}, "", 24, kWhite, true);
     bm.curLvlTxt->gameObject().SetActive(false);
-    SceneObject* sliderObj = ui.Node("ProgressSlider", canvas, kTop, {0, -56}, {220, 16});
+    // The bar lies in a bed of its own, made before it so that it is drawn beneath.
+    eng::Image* bed = ui.Picture("ProgressBed", canvas, kTop, {0, -56}, {240, 30}, "num_bar", kNight);
+    SceneObject* sliderObj = ui.Node("ProgressSlider", canvas, kTop, {0, -56}, {220, 14});
     sc.ProgressSlider = sliderObj->AddComponent<eng::Slider>();
     sc.ProgressSlider->fillColor = kHighlight;
+    sc.ProgressSlider->backgroundColor = Color(1, 1, 1, 0.12f);
     sc.ProgressSlider->SetMaxValue(8);
     sc.SliImg = ui.Picture("SliImg", sliderObj, {1.0f, 0.5f}, {16, 0}, {30, 30}, "star", kDeepBlue);
     sliderObj->SetActive(false);
+    sc.ProgressBed = &bed->gameObject();
+    sc.ProgressBed->SetActive(false);
 
     // The timer ring of the time game sits on its own panel, which the layout moves.
     SceneObject* timer = ui.Node("TimerPanel", canvas, kTop, {0, -72}, {90, 90});
-    bm.timeImg = ui.Picture("timeImg", timer, kMiddle, {0, 0}, {90, 90}, "ring", kHighlight);
+    ui.Picture("timeTrack", timer, kMiddle, {0, 0}, {90, 90}, "num_timer", Color(1, 1, 1, 0.18f));
+    bm.timeImg = ui.Picture("timeImg", timer, kMiddle, {0, 0}, {90, 90}, "num_timer", kHighlight);
     bm.timeImg->fillMethod = eng::FillMethod::Radial360;
     timer->SetActive(false);
 
@@ -112,7 +118,7 @@ void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm
     eng::Button* revive = TranslatedControl(ui, sc, "ReviveRequest", T::kRevive, end, kMiddle, {0, -230}, {260, 70},
                                             [&bm] { bm.ReviveRequest(); });
     bm.reviveButton = &revive->gameObject();
-    bm.reviveImg = ui.Picture("reviveImg", bm.reviveButton, {1, 0.5f}, {40, 0}, {64, 64}, "ring", kHighlight);
+    bm.reviveImg = ui.Picture("reviveImg", bm.reviveButton, {1, 0.5f}, {40, 0}, {64, 64}, "num_revive", kHighlight);
     bm.reviveImg->fillMethod = eng::FillMethod::Radial360;
 
     // The celebration of a completed level: a burst of stars over the panel.

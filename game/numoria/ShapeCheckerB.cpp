@@ -204,6 +204,11 @@ void ShapeCheckerB::ReloadZorvu() {
     engine().LoadScene(kBlockPuzzleScene);
 }
 
+void ShapeCheckerB::ShowLevelBar(bool on) {
+    SetShown(ProgressSlider, on);
+    SetShown(ProgressBed, on);
+}
+
 bool ShapeCheckerB::TakeReloadMark() {
     if (!reloadMark || !*reloadMark) return false;
     *reloadMark = false;

@@ -38,6 +38,7 @@ public:
     eng::SpriteRenderer* BGImg = nullptr;   // (scene)
     eng::SpriteRenderer* BGImgO = nullptr;  // (scene)
     eng::Slider* ProgressSlider = nullptr;  // (scene)
+    eng::SceneObject* ProgressBed = nullptr;  // (scene) drawn under the bar, shown with it
     eng::Image* SliImg = nullptr;           // (scene)
     eng::FadePanel* EndUI = nullptr;        // (scene)
     eng::Text* EndTxt = nullptr;            // (scene)
@@ -112,6 +113,8 @@ public:
     void CloseRate();
     // The revive offer was taken or the end panel must go at once: no fade is left running.
     void DropEndPanel();
+    // The level bar and its bed, shown or hidden together.
+    void ShowLevelBar(bool on);
     // Takes the mark a self-reload left; true when this scene start follows one.
     bool TakeReloadMark();
 

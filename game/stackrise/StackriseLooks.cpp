@@ -24,35 +24,6 @@ using namespace eng::pic;
 
 // ---- pictures ----
 
-constexpr float kCubeHalf = 0.9f;
-constexpr float kCubeRadius = 0.26f;
-
-float CubeBody(Vec2 p) { return RoundBox(p, Vec2(0), Vec2(kCubeHalf), kCubeRadius); }
-
-// A white cube face lit from the top left: a bevel band whose brightness follows the edge
-// normal, over a face that darkens slightly toward the bottom. Tints keep their hue because
-// the brightest parts stay near white.
-void DrawCube(Canvas& c, float brightness = 1.0f) {
-    const float bevel = 0.16f;
-    const Vec2 light = glm::normalize(Vec2(-1, -1.3f));
-    c.Fill(CubeBody, Solid(Grey(0.55f * brightness)));  // rim, shows as a thin dark edge
-    c.Fill([](Vec2 p) { return CubeBody(p) + 0.03f; },
-           [&](Vec2 p) {
-               const float e = 1e-3f;
-               Vec2 n(CubeBody(p + Vec2(e, 0)) - CubeBody(p - Vec2(e, 0)),
-                      CubeBody(p + Vec2(0, e)) - CubeBody(p - Vec2(0, e)));
-               float ln = glm::length(n);
-               n = ln > 0 ? n / ln : Vec2(0);
-               float lit = 0.8f + 0.2f * glm::dot(n, light);
-               return Grey(std::clamp(lit, 0.0f, 1.0f) * brightness);
-           });
-    c.Fill([=](Vec2 p) { return CubeBody(p) + bevel; },
-           [=](Vec2 p) { return Grey((0.97f - 0.07f * (p.y + 1) * 0.5f) * brightness); });
-    // A soft sheen across the top of the face.
-    c.Fill([=](Vec2 p) { return RoundBox(p, Vec2(0, -0.45f), Vec2(0.6f, 0.14f), 0.14f); },
-           Grey(1, 0.35f * brightness), 6);
-}
-
 const Color kMark = Grey(0.22f);
 
 void DrawDoubleArrow(Canvas& c, bool vertical) {
@@ -61,54 +32,6 @@ void DrawDoubleArrow(Canvas& c, bool vertical) {
     c.Fill([=](Vec2 p) { return Polygon(p, looks::ArrowHead(d * 0.62f, d, 0.34f, 0.26f)) - 0.02f; }, kMark);
     c.Fill([=](Vec2 p) { return Polygon(p, looks::ArrowHead(-d * 0.62f, -d, 0.34f, 0.26f)) - 0.02f; },
            kMark);
-}
-
-// Digits as strokes on a 2-unit tall box centred on the origin.
-std::vector<std::vector<Vec2>> DigitStrokes(int n) {
-    switch (n) {
-        case 1: return {{{-0.32f, -0.62f}, {0.05f, -1}, {0.05f, 1}}, {{-0.4f, 1}, {0.5f, 1}}};
-        case 2: {
-            auto top = Arc({0, -0.45f}, 0.5f, 190, 380);
-            top.push_back({-0.5f, 1});
-            top.push_back({0.55f, 1});
-            return {top};
-        }
-        case 3: {
-            auto upper = Arc({0, -0.5f}, 0.45f, 200, 450);
-            auto lower = Arc({0, 0.48f}, 0.52f, -90, 160);
-            return {upper, lower};
-        }
-        case 4: return {{{0.25f, 1}, {0.25f, -1}, {-0.55f, 0.38f}, {0.6f, 0.38f}}};
-        case 5: {
-            std::vector<Vec2> s{{0.5f, -1}, {-0.38f, -1}, {-0.45f, -0.08f}};
-            auto bowl = Arc({0.0f, 0.4f}, 0.58f, -125, 145);
-            s.insert(s.end(), bowl.begin(), bowl.end());
-            return {s};
-        }
-    }
-    return {};
-}
-
-void DrawDigit(Canvas& c, int n) {
-    auto strokes = DigitStrokes(n);
-    const float scale = 0.42f, half = 0.085f;
-    for (auto& s : strokes)
-        for (auto& p : s) p *= scale;
-    c.Fill([=](Vec2 p) {
-        float d = 1e9f;
-        for (auto& s : strokes) d = std::min(d, Stroke(p, s, half));
-        return d;
-    }, kMark);
-}
-
-float Hand(Vec2 p) {
-    float d = Segment(p, {-0.16f, -0.6f}, {-0.16f, 0.15f}, 0.16f);                  // index finger
-    d = std::min(d, RoundBox(p, {0.08f, 0.46f}, {0.4f, 0.36f}, 0.22f));              // palm
-    d = std::min(d, Segment(p, {0.1f, 0.1f}, {0.1f, 0.2f}, 0.14f));                  // curled fingers
-    d = std::min(d, Segment(p, {0.33f, 0.14f}, {0.33f, 0.24f}, 0.13f));
-    d = std::min(d, Segment(p, {0.52f, 0.2f}, {0.52f, 0.3f}, 0.11f));
-    d = std::min(d, Segment(p, {-0.26f, 0.5f}, {-0.58f, 0.18f}, 0.13f));             // thumb
-    return d;
 }
 
 float Trophy(Vec2 p) {
@@ -130,16 +53,16 @@ void AddPictures(eng::Content& content) {
         content.AddPicture(name, w, h, std::move(draw));
     };
     add("white", 4, 4, looks::White);
-    add("cube", 128, 128, [](Canvas& c) { DrawCube(c); });
-    add("cube_row", 128, 128, [](Canvas& c) { DrawCube(c), DrawDoubleArrow(c, false); });
-    add("cube_column", 128, 128, [](Canvas& c) { DrawCube(c), DrawDoubleArrow(c, true); });
+    add("cube", 128, 128, [](Canvas& c) { looks::CubeFace(c); });
+    add("cube_row", 128, 128, [](Canvas& c) { looks::CubeFace(c), DrawDoubleArrow(c, false); });
+    add("cube_column", 128, 128, [](Canvas& c) { looks::CubeFace(c), DrawDoubleArrow(c, true); });
     add("cube_double", 128, 128, [](Canvas& c) {
-        DrawCube(c);
+        looks::CubeFace(c);
         c.Fill([](Vec2 p) { return std::abs(RoundBox(p, Vec2(0), Vec2(0.5f), 0.14f)) - 0.055f; },
                Grey(0.4f));
     });
     add("cube_black", 128, 128, [](Canvas& c) {
-        DrawCube(c, 0.45f);
+        looks::CubeFace(c, 0.45f);
         c.Fill([](Vec2 p) {
             return std::min(Segment(p, {-0.36f, -0.36f}, {0.36f, 0.36f}, 0.08f),
                             Segment(p, {-0.36f, 0.36f}, {0.36f, -0.36f}, 0.08f));
@@ -147,7 +70,7 @@ void AddPictures(eng::Content& content) {
     });
     for (int n = 1; n <= 5; ++n) {
         static const char* names[] = {"num1", "num2", "num3", "num4", "num5"};
-        add(names[n - 1], 128, 128, [n](Canvas& c) { DrawCube(c), DrawDigit(c, n); });
+        add(names[n - 1], 128, 128, [n](Canvas& c) { looks::NumberCube(c, n); });
     }
     add("tile", 128, 128, [](Canvas& c) {
         c.Fill([](Vec2 p) { return RoundBox(p, Vec2(0), Vec2(0.9f), 0.22f); }, Grey(0.9f), 4);
@@ -164,10 +87,7 @@ void AddPictures(eng::Content& content) {
             return std::max(Circle(p, Vec2(0), 0.76f), -Circle(p, {0.1f, 0.1f}, 0.76f));
         }, Grey(1, 0.6f));
     });
-    add("hand", 128, 128, [](Canvas& c) {
-        c.Fill([](Vec2 p) { return Hand(p) - 0.07f; }, Grey(0.15f));
-        c.Fill(Hand, Grey(1));
-    });
+    add("hand", 128, 128, looks::Hand);
     add("sound_on", 128, 128, looks::SoundOn);
     add("sound_off", 128, 128, looks::SoundOff);
     add("night", 128, 128, [=](Canvas& c) {
