@@ -4,12 +4,14 @@
 
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
+#include "game/numoria/NumoriaGame.h"
 #include "game/stackrise/StackriseGame.h"
 
 namespace app {
 
 void RegisterAllGames(eng::Engine& engine, const std::filesystem::path& assets) {
     RegisterStackriseGame(engine, assets);
+    RegisterNumoriaGame(engine, assets);
     engine.RegisterScene(kTestSceneName, BuildTestScene);
 }
 

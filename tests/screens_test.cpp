@@ -345,19 +345,34 @@ TEST(Screens, LinkControlsOpenTheirConfiguredAddresses) {
     EXPECT_EQ(log.Count(std::string("open url: ") + Links::DrizzleFoxStore), 1);
 }
 
-TEST(Screens, AGameTheAppDoesNotHaveYetIsShownAsComingSoon) {
-    SceneHarness h("Stackrise", 1, kReturning);
+TEST(Screens, TheNumberPuzzleCardShowsItsBestAndOpensIt) {
+    Prefs prefs = kReturning;
+    prefs.push_back({PrefKeys::HighScoreB, 73});
+    SceneHarness h("Stackrise", 1, prefs);
     h.Step();
-    ASSERT_FALSE(h.engine.HasScene("Numoria"));
-    EXPECT_FALSE(h.Comp<eng::Button>("MathLevel")->interactable);
-    EXPECT_EQ(h.TextOf("MathLevel soon"), "COMING SOON");
+    ASSERT_TRUE(h.engine.HasScene("Numoria"));
+    EXPECT_TRUE(h.Comp<eng::Button>("MathLevel")->interactable);
+    EXPECT_EQ(h.engine.activeScene()->FindAny("MathLevel soon"), nullptr);
+    EXPECT_EQ(h.TextOf("highSMathTxt"), "Best\n73");
     h.Tap("MathLevel");
     h.StepSeconds(1.0);
-    EXPECT_FALSE(Shown(h.bm().mathPanel));
+    EXPECT_EQ(h.engine.activeSceneName(), "Numoria");
+    h.Step();
+    // A returning player meets the number puzzle's home menu; from its game the back key
+    // leads here again.
+    EXPECT_TRUE(h.engine.activeScene()->FindAny("homeUI")->activeSelf());
+    h.Tap("PlayClassic");
+    h.Step(10);
+    h.Back();
+    h.Step(2);
     EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
-    EXPECT_TRUE(Shown(h.sc().homeUI));
+    EXPECT_EQ(h.prefs.GetInt(PrefKeys::Rest), 1);
+    EXPECT_EQ(h.prefs.GetInt(PrefKeys::From), 1);
+}
 
-    // The variant board is reachable, and from it the way back.
+TEST(Screens, TheVariantBoardIsReachableAndLeadsBack) {
+    SceneHarness h("Stackrise", 1, kReturning);
+    h.Step();
     h.Tap("LoadBlacks");
     h.Step();
     EXPECT_EQ(h.engine.activeSceneName(), "BlockCutErase");

@@ -1,5 +1,5 @@
-// A short soak: the autoplayer plays forty games of both modes in both scenes of the puzzle
-// headless. Nothing may go wrong on the way: no game stuck, no traced shape left uncut, no
+// A short soak: the autoplayers play sixty games headless, both modes of the block puzzle in
+// its two scenes and the number puzzle's games in turn. Nothing may go wrong on the way: no game stuck, no traced shape left uncut, no
 // error logged, no exception; scripts/test.sh also runs it under the address and
 // undefined-behaviour sanitizers.
 #include <gtest/gtest.h>
@@ -11,24 +11,26 @@
 
 namespace {
 
-TEST(Soak, FortyMixedGamesInBothScenesWithoutFault) {
+TEST(Soak, SixtyMixedGamesInEveryPlayedSceneWithoutFault) {
     app::SoakOptions options;
-    options.games = 40;
+    options.games = 60;
     options.gamesPerScene = 10;
     options.seed = 17;
-    int rising = 0, staticGames = 0;
+    int rising = 0, staticGames = 0, numbers = 0;
     std::set<std::string> scenes;
     options.onGame = [&](const std::string& scene, const std::string& line) {
         scenes.insert(scene);
-        (line.find(" mode=rising ") != std::string::npos ? rising : staticGames) += 1;
+        if (scene == "Numoria") ++numbers;
+        else (line.find(" mode=rising ") != std::string::npos ? rising : staticGames) += 1;
     };
     const app::SoakResult r = app::RunSoak(options);
-    EXPECT_EQ(r.games, 40);
+    EXPECT_EQ(r.games, 60);
     EXPECT_EQ(r.faults, 0);
     for (const std::string& line : r.faultLines) ADD_FAILURE() << line;
     EXPECT_EQ(rising, 20);
     EXPECT_EQ(staticGames, 20);
-    EXPECT_EQ(scenes, (std::set<std::string>{"Stackrise", "BlockCutErase"}));
+    EXPECT_EQ(numbers, 20);
+    EXPECT_EQ(scenes, (std::set<std::string>{"Stackrise", "BlockCutErase", "Numoria"}));
 }
 
 }  // namespace
