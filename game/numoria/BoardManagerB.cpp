@@ -78,7 +78,10 @@ bool BoardManagerB::TimerRunning() const { return IsRoutineRunning("CountTimer")
 // ---- scene start ----
 
 void BoardManagerB::Start() {
-    scene().System<eng::RenderSettings>().sortAxis = eng::Vec3(0, 0, -1);
+    // Seen from straight above, what lies lower is farther: backgrounds, then floor tiles, then
+    // cubes, whatever row each stands in. (Sorted along the board's rows instead, the backdrop
+    // at the board's middle would cover the lower rows and their cubes.)
+    scene().System<eng::RenderSettings>().sortAxis = eng::Vec3(0, -1, 0);
     engine().targetFrameRate = 30;
 
     assert(width >= 5 && width <= kMaxColumns && "a new row switches five cubes on first");

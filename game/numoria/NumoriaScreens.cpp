@@ -52,8 +52,9 @@ eng::Button* TranslatedControl(SceneUi& ui, ShapeCheckerB& sc, const std::string
 }
 
 void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {
-    Translated(ui, sc, T::kScoreCaption, canvas, {0, 1}, {80, -30}, {140, 30}, 20, kWhite, false);
-    bm.scoreTxt = ui.Label("scoreTxt", canvas, {0, 1}, {80, -66}, {150, 46}, "0", 38, kWhite, true);
+    // Room for two lines under the caption: a new best is announced here in words.
+    Translated(ui, sc, T::kScoreCaption, canvas, {0, 1}, {125, -22}, {140, 26}, 18, kWhite, false);
+    bm.scoreTxt = ui.Label("scoreTxt", canvas, {0, 1}, {125, -74}, {250, 90}, "0", 34, kWhite, true);
     auto* pulse = bm.scoreTxt->gameObject().AddComponent<eng::Animation>();
     pulse->clips.push_back(builders::ScaleClip("scorePulse", {{0, 1}, {0.1f, 1.2f}, {0.25f, 1}}, eng::AnimTrack::RectScale));
     bm.scoreTxtAnim = pulse;
@@ -82,7 +83,11 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB
 
     bm.numberGoalTxt = ui.Label("numberGoalTxt", canvas, kTop, {0, -141}, {200, 70}, "", 60, kWhite, true);
     Translated(ui, sc, T::kTarget, &bm.numberGoalTxt->gameObject(), kTop, {0, 16}, {160, 26}, 18, kWhite, false);
-    bm.numberCurrentTxt = ui.Label("numberCurrentTxt", canvas, kBottom, {0, 60}, {220, 60}, "", 48, kWhite, true);
+    // The running sum and its sign stand just left of the target, which moves aside for them
+    // while a selection is made: "7 >" beside "5" reads as the comparison it is.
+    bm.numberCurrentTxt = ui.Label("numberCurrentTxt", &bm.numberGoalTxt->gameObject(), kMiddle, {-96, -3},
+                                   {190, 60}, "", 48, kWhite, true);
+    bm.numberCurrentTxt->align = eng::TextAlign::Right;
 
     // The tutorial: a caption, the button that steps it, and three hands over the board.
     bm.tutoTxt = ui.Label("tutoTxt", canvas, kBottom, {0, 120}, {500, 60}, "", 24, kWhite, true);
