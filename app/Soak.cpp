@@ -105,6 +105,10 @@ SoakResult RunSoak(const SoakOptions& o) {
     };
     enter(sceneIndex);
     auto played = [&] { return playedBefore + player->gamesPlayed(); };
+    // Growth is measured from the first game of the last scene of the first round: by then
+    // every scene has been built once, and what a first build keeps for good is in the start.
+    const long startAfter =
+        std::min(o.games, (o.gamesPerScene > 0 ? o.gamesPerScene * static_cast<long>(scenes.size() - 1) : 0) + 1);
 
     while (played() < o.games) {
         const long before = played();
@@ -122,7 +126,7 @@ SoakResult RunSoak(const SoakOptions& o) {
         }
         const long now = played();
         if (now == before) continue;
-        if (now == 1) result.atStart = ReadMemoryStatus();
+        if (now == startAfter) result.atStart = ReadMemoryStatus();
         if (o.onProgress && o.progressEvery > 0 && now % o.progressEvery == 0) o.onProgress(now, ReadMemoryStatus());
         if (o.gamesPerScene > 0 && now % o.gamesPerScene == 0 && now < o.games && scenes.size() > 1) {
             sceneIndex = (sceneIndex + 1) % scenes.size();

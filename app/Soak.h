@@ -39,7 +39,7 @@ struct SoakResult {
     long frames = 0;
     int faults = 0;
     std::vector<std::string> faultLines;  // the first few, for the report
-    MemoryStatus atStart;                 // once the first game is over
+    MemoryStatus atStart;                 // once every scene has been played (first game of the last)
     MemoryStatus atEnd;
     double seconds = 0;
     // Growth of the resident set from the start to the end, in percent.
