@@ -1,6 +1,7 @@
 // Colliders live in the scene's collision world (Bullet) from the moment their object is
 // active; the layer is the collision filter group. Ray casts from the camera find them for
-// touches; triggers report overlaps after the physics step.
+// touches; triggers report overlaps after the physics step. A collider stands still unless
+// its object also carries a Rigidbody (Rigidbody.h).
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -35,6 +36,13 @@ public:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;  // scaled by the largest of the object's world scale axes
+};
+
+// Upright along the object's local y axis.
+class CylinderCollider : public Collider {
+public:
+    float radius = 0.5f;  // scaled by the larger of the object's world x and z scale
+    float height = 2.0f;  // scaled by its world y scale
 };
 
 }  // namespace eng

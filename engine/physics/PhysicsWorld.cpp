@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/bullet/BulletWorld.h"
 
 namespace eng {
@@ -14,6 +15,8 @@ struct PhysicsWorld::Entry {
     Collider* collider = nullptr;
     const BoxCollider* box = nullptr;
     const SphereCollider* sphere = nullptr;
+    const CylinderCollider* cylinder = nullptr;
+    Rigidbody* rb = nullptr;  // moves this collider's body
     std::uint64_t serial = 0;
     std::size_t index = 0;  // in entries_
     bullet::BulletWorld::Body* body = nullptr;
@@ -25,16 +28,28 @@ struct PhysicsWorld::Entry {
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     bullet::ShapeDesc shape;
+    std::optional<bullet::MotionDesc> motion;
 };
 
 namespace {
 
-bullet::ShapeDesc ShapeOf(const BoxCollider* box, const SphereCollider* sphere, const Vec3& absScale) {
+struct Shapes {
+    const BoxCollider* box = nullptr;
+    const SphereCollider* sphere = nullptr;
+    const CylinderCollider* cylinder = nullptr;
+};
+
+bullet::ShapeDesc ShapeOf(const Shapes& of, const Vec3& absScale) {
     bullet::ShapeDesc d;
-    if (sphere) {
+    if (const SphereCollider* sphere = of.sphere) {
         d.kind = bullet::ShapeDesc::Kind::Sphere;
         d.radius = std::abs(sphere->radius) * std::max({absScale.x, absScale.y, absScale.z});
+    } else if (const CylinderCollider* cylinder = of.cylinder) {
+        d.kind = bullet::ShapeDesc::Kind::Cylinder;
+        const float r = std::abs(cylinder->radius) * std::max(absScale.x, absScale.z);
+        d.halfExtents = Vec3(r, std::abs(cylinder->height) * absScale.y * 0.5f, r);
     } else {
+        const BoxCollider* box = of.box;
         d.kind = bullet::ShapeDesc::Kind::Box;
         d.halfExtents = glm::abs(box->size) * absScale * 0.5f;
     }
@@ -48,6 +63,20 @@ std::uint32_t GroupOf(int layer) {
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bullet::MotionDesc MotionOf(const Rigidbody& rb) {
+    bullet::MotionDesc m;
+    m.kinematic = rb.isKinematic;
+    m.mass = rb.mass;
+    m.gravity = rb.useGravity;
+    m.linearDamping = rb.drag;
+    m.angularDamping = rb.angularDrag;
+    m.restitution = rb.bounciness;
+    m.friction = rb.friction;
+    return m;
+}
+
+Vec3 CentreIn(const Transform& t, const Vec3& center) { return Vec3(t.WorldMatrix() * Vec4(center, 1.0f)); }
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() : backend_(std::make_unique<bullet::BulletWorld>()) {}
@@ -57,11 +86,19 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& e : entries_) {
         e->collider->world_ = nullptr;
         e->collider->backendHandle = nullptr;
+        if (e->rb) {
+            e->rb->world_ = nullptr;
+            e->rb->entry_ = nullptr;
+        }
     }
 }
 
 PhysicsWorld::Entry* PhysicsWorld::Find(const Collider& c) const {
     return c.world_ == this ? static_cast<Entry*>(c.backendHandle) : nullptr;
+}
+
+PhysicsWorld::Entry* PhysicsWorld::Find(const Rigidbody& rb) const {
+    return rb.world_ == this ? static_cast<Entry*>(rb.entry_) : nullptr;
 }
 
 void PhysicsWorld::Add(Collider& c) {
@@ -73,14 +110,20 @@ void PhysicsWorld::Add(Collider& c) {
     auto e = std::make_unique<Entry>();
     e->box = dynamic_cast<const BoxCollider*>(&c);
     e->sphere = dynamic_cast<const SphereCollider*>(&c);
-    if (!e->box && !e->sphere) return;  // a bare Collider has no shape to find
+    e->cylinder = dynamic_cast<const CylinderCollider*>(&c);
+    if (!e->box && !e->sphere && !e->cylinder) return;  // a bare Collider has no shape to find
     e->collider = &c;
     e->serial = nextSerial_++;
     e->index = entries_.size();
-    e->shape = ShapeOf(e->box, e->sphere, Vec3(1.0f));
+    e->shape = ShapeOf({e->box, e->sphere, e->cylinder}, Vec3(1.0f));
     e->body = backend_->CreateBody(e.get(), e->shape, e->position, e->rotation);
     c.world_ = this;
     c.backendHandle = e.get();
+    if (Rigidbody* rb = c.gameObject().GetComponent<Rigidbody>(); rb && !rb->world_) {
+        e->rb = rb;
+        rb->world_ = this;
+        rb->entry_ = e.get();
+    }
     entries_.push_back(std::move(e));
     SyncEntry(*entries_.back());
 }
@@ -94,6 +137,11 @@ void PhysicsWorld::Remove(Collider& c) {
     e->registered = false;
     c.world_ = nullptr;
     c.backendHandle = nullptr;
+    if (e->rb) {
+        e->rb->world_ = nullptr;
+        e->rb->entry_ = nullptr;
+        e->rb = nullptr;
+    }
     const std::size_t i = e->index;
     assert(i < entries_.size() && entries_[i].get() == e);
     std::unique_ptr<Entry> owned = std::move(entries_[i]);
@@ -115,11 +163,89 @@ int PhysicsWorld::CollidersInWorld() {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](auto& e) { return e->inWorld; }));
 }
 
+void PhysicsWorld::NameLayer(int layer, std::string name) {
+    assert(layer >= 0 && layer < 32 && "layers are 0 to 31");
+    layerNames_[layer & 31] = std::move(name);
+}
+
+int PhysicsWorld::LayerNamed(std::string_view name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!name.empty() && layerNames_[i] == name) return i;
+    return -1;
+}
+
+std::uint32_t PhysicsWorld::MaskOf(std::initializer_list<std::string_view> names) const {
+    std::uint32_t mask = 0;
+    for (std::string_view n : names) {
+        const int layer = LayerNamed(n);
+        assert(layer >= 0 && "a layer is named before it is used");
+        if (layer >= 0) mask |= GroupOf(layer);
+    }
+    return mask;
+}
+
+void PhysicsWorld::Attach(Rigidbody& rb) {
+    if (Entry* known = Find(rb)) {
+        SyncEntry(*known);
+        return;
+    }
+    // The first collider of the object; one that is not in the world yet links itself when
+    // it is added.
+    for (const auto& comp : rb.gameObject().components()) {
+        const auto* c = ComponentAs<Collider>(comp.get());
+        if (!c) continue;
+        Entry* e = Find(*c);
+        if (!e || e->rb) return;
+        e->rb = &rb;
+        rb.world_ = this;
+        rb.entry_ = e;
+        SyncEntry(*e);
+        return;
+    }
+}
+
+void PhysicsWorld::Detach(Rigidbody& rb) {
+    if (Entry* e = Find(rb)) e->rb = nullptr;  // still from the next sync on
+    rb.world_ = nullptr;
+    rb.entry_ = nullptr;
+}
+
+Vec3 PhysicsWorld::VelocityOf(const Rigidbody& rb, bool angular) {
+    Entry* e = Find(rb);
+    if (!e || !e->inWorld) return Vec3(0.0f);
+    return angular ? backend_->AngularVelocity(e->body) : backend_->LinearVelocity(e->body);
+}
+
+void PhysicsWorld::SetVelocityOf(Rigidbody& rb, const Vec3& linear, const Vec3& angular) {
+    Entry* e = Find(rb);
+    if (!e) return;
+    SyncEntry(*e);
+    if (e->inWorld && Finite(linear) && Finite(angular)) backend_->SetVelocity(e->body, linear, angular);
+}
+
+void PhysicsWorld::Push(Rigidbody& rb, const Vec3& amount, ForceMode mode) {
+    Entry* e = Find(rb);
+    if (!e || !Finite(amount)) return;
+    SyncEntry(*e);
+    if (!e->inWorld) return;
+    if (mode == ForceMode::Impulse)
+        backend_->AddImpulse(e->body, amount);
+    else
+        backend_->AddForce(e->body, amount);
+}
+
+Vec3 PhysicsWorld::CentreOf(const Rigidbody& rb) {
+    const Entry* e = Find(rb);
+    const Transform& t = rb.transform();
+    return e ? CentreIn(t, e->collider->center) : t.position();
+}
+
 void PhysicsWorld::Leave(Entry& e) {
     if (!e.inWorld) return;
     backend_->RemoveFromWorld(e.body);
     e.inWorld = false;
     if (e.trigger) --activeTriggers_;
+    if (e.motion) --activeBodies_;
     DropPairsOf(e.serial);
 }
 
@@ -139,12 +265,19 @@ void PhysicsWorld::SyncEntry(Entry& e) {
         return;
     }
     const Transform& t = obj.transform;
-    const Vec3 position = Vec3(t.WorldMatrix() * Vec4(c.center, 1.0f));
+    const Vec3 position = CentreIn(t, c.center);
     const Quat rotation = t.rotation();
-    const bullet::ShapeDesc shape = ShapeOf(e.box, e.sphere, glm::abs(t.lossyScale()));
+    const bullet::ShapeDesc shape = ShapeOf({e.box, e.sphere, e.cylinder}, glm::abs(t.lossyScale()));
     if (!(shape == e.shape)) {
         backend_->SetShape(e.body, shape);
         e.shape = shape;
+    }
+    std::optional<bullet::MotionDesc> motion;
+    if (e.rb) motion = MotionOf(*e.rb);
+    if (motion != e.motion) {
+        backend_->SetMotion(e.body, motion ? &*motion : nullptr);
+        if (e.inWorld) activeBodies_ += (motion ? 1 : 0) - (e.motion ? 1 : 0);
+        e.motion = motion;
     }
     if (position != e.position || rotation != e.rotation) {
         backend_->SetPose(e.body, position, rotation);
@@ -154,6 +287,7 @@ void PhysicsWorld::SyncEntry(Entry& e) {
     const std::uint32_t group = GroupOf(obj.layer);
     if (!e.inWorld || group != e.group || c.isTrigger != e.trigger) {
         if (e.inWorld && e.trigger) --activeTriggers_;
+        if (!e.inWorld && e.motion) ++activeBodies_;
         backend_->AddToWorld(e.body, group, c.isTrigger);
         e.inWorld = true;
         e.group = group;
@@ -184,11 +318,30 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     return out;
 }
 
+void PhysicsWorld::WriteBackPoses() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        if (!e.inWorld || !e.motion || e.motion->kinematic) continue;
+        Vec3 position;
+        Quat rotation;
+        backend_->GetPose(e.body, position, rotation);
+        if (position == e.position && rotation == e.rotation) continue;
+        Transform& t = e.collider->gameObject().transform;
+        t.SetRotation(rotation);
+        // The body sits at the collider's centre, which may be off the object's origin.
+        t.SetPosition(position - (CentreIn(t, e.collider->center) - t.position()));
+        // What the next sync will compute from the transform, so it is not taken for a move.
+        e.position = CentreIn(t, e.collider->center);
+        e.rotation = t.rotation();
+    }
+}
+
 void PhysicsWorld::OnPhysics(Scene&, float dt) {
     Sync();
-    // Nothing can touch anything without a trigger (or, later, a rigid body).
-    if (activeTriggers_ == 0 && touching_.empty()) return;
+    // Nothing can touch or move without a trigger or a rigid body.
+    if (activeTriggers_ == 0 && activeBodies_ == 0 && touching_.empty()) return;
     backend_->Step(dt);
+    WriteBackPoses();
 
     rawPairs_.clear();
     backend_->TouchingPairs(rawPairs_);
@@ -229,14 +382,19 @@ void PhysicsWorld::OnPhysics(Scene&, float dt) {
 void PhysicsWorld::Deliver(const Pair& pair, Change change) {
     const bool trigger = pair.first->trigger || pair.second->trigger;
     if (!trigger && change == Change::Exit) return;  // there is no collision-exit call
+    // An earlier call may have switched either one off, its object, or its component.
+    const auto live = [](const Entry* e) {
+        if (!e->registered || !e->inWorld || !e->collider->enabled) return false;
+        const SceneObject& o = e->collider->gameObject();
+        return o.activeInHierarchy() && !o.destroyed();
+    };
     const auto tell = [&](Entry* self, Entry* other) {
-        // An earlier call may have switched either one off.
-        if (!self->registered || !self->inWorld || !other->registered || !other->inWorld) return;
+        if (!live(self) || !live(other)) return;
         SceneObject& me = self->collider->gameObject();
         SceneObject& them = other->collider->gameObject();
         for (std::size_t k = 0; k < me.components().size(); ++k) {
             Component* comp = me.components()[k].get();
-            if (!comp->enabled || !me.activeInHierarchy()) continue;
+            if (!comp->enabled || !live(self) || !live(other)) continue;
             if (!trigger)
                 comp->OnCollisionEnter(them);
             else if (change == Change::Enter)

@@ -1,6 +1,8 @@
 // The scene's collision world: every enabled collider of an active object, placed where its
 // object stands. Pointer dispatch and the games ray-cast into it; after each physics step it
-// tells components which trigger volumes began or stopped overlapping.
+// tells components which trigger volumes began or stopped overlapping and which solid
+// bodies first touched. Colliders with a Rigidbody move: the step runs in substeps with
+// swept tests on fast bodies, so a ball does not pass through a thin wall.
 //
 // Layers: an object on layer n is in filter group 1 << n, and ray casts take a mask of
 // layers. A collider leaves the world when its object is switched off, its component is
@@ -9,8 +11,11 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +30,8 @@ class BulletWorld;
 }
 
 class Collider;
+class Rigidbody;
+enum class ForceMode;
 
 struct RaycastHit {
     SceneObject* object = nullptr;
@@ -41,9 +48,11 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
-    // Step 5 of the frame: brings every collider up to date, steps, then calls
-    // OnTriggerEnter/OnTriggerExit (and OnCollisionEnter between solid bodies, once there
-    // are rigid bodies) on both objects of each pair that began or ended touching.
+    // Step 5 of the frame: brings every collider up to date, steps, writes the poses of the
+    // moved bodies back to their objects, then calls OnTriggerEnter/OnTriggerExit on both
+    // objects of each pair with a trigger that began or ended touching, and OnCollisionEnter
+    // on both of each solid pair that began touching. A collider switched off (or its
+    // object) by one of these calls gets no further ones.
     void OnPhysics(Scene& scene, float dt) override;
 
     // The nearest collider the ray meets within maxDistance on the masked layers.
@@ -58,6 +67,21 @@ public:
 
     // Colliders that ray casts and overlaps can find right now.
     int CollidersInWorld();
+
+    // Layers by name, as the scene builder names them; -1 for a name never given.
+    void NameLayer(int layer, std::string name);
+    int LayerNamed(std::string_view name) const;
+    // The ray-cast mask of the named layers; every name must have been given.
+    std::uint32_t MaskOf(std::initializer_list<std::string_view> names) const;
+
+    // Rigid bodies, from their own OnEnable, destructor and calls.
+    void Attach(Rigidbody& rb);
+    void Detach(Rigidbody& rb);
+    Vec3 VelocityOf(const Rigidbody& rb, bool angular);
+    void SetVelocityOf(Rigidbody& rb, const Vec3& linear, const Vec3& angular);
+    void Push(Rigidbody& rb, const Vec3& amount, ForceMode mode);
+    // Where the body's collider centre is in the world.
+    Vec3 CentreOf(const Rigidbody& rb);
 
 private:
     struct Entry;
@@ -78,7 +102,9 @@ private:
     void DropPairsOf(std::uint64_t serial);
     void Leave(Entry& e);
     void Deliver(const Pair& pair, Change change);
+    void WriteBackPoses();
     Entry* Find(const Collider& c) const;
+    Entry* Find(const Rigidbody& rb) const;
 
     std::unique_ptr<bullet::BulletWorld> backend_;
     std::vector<std::unique_ptr<Entry>> entries_;
@@ -86,6 +112,8 @@ private:
     std::vector<Pair> touching_;                   // sorted by key, as of the last step
     std::uint64_t nextSerial_ = 1;
     int activeTriggers_ = 0;
+    int activeBodies_ = 0;  // rigid bodies in the world
+    std::string layerNames_[32];
     bool delivering_ = false;
     // Scratch, reused each step.
     std::vector<std::pair<void*, void*>> rawPairs_;

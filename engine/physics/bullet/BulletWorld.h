@@ -1,7 +1,7 @@
 // The Bullet side of the scene's collision world. PhysicsWorld owns one and speaks to it in
 // engine types only, so nothing above this folder includes a Bullet header.
-// Bodies are static collision objects for now; rigid bodies will be a second kind of Body
-// created here, with the overlap filter below already letting them pair with anything.
+// A body is a still collision object until it is given motion: then it is a Bullet rigid
+// body, moved by the solver (dynamic) or by its object's transform (kinematic).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,11 +14,23 @@
 namespace eng::bullet {
 
 struct ShapeDesc {
-    enum class Kind : std::uint8_t { Box, Sphere };
+    enum class Kind : std::uint8_t { Box, Sphere, Cylinder };
     Kind kind = Kind::Box;
-    Vec3 halfExtents{0.5f};  // box, world units
+    Vec3 halfExtents{0.5f};  // box and cylinder (x = z = radius, y = half the height), world units
     float radius = 0.5f;     // sphere, world units
     bool operator==(const ShapeDesc&) const = default;
+};
+
+// How a rigid body moves; a body without one stands still.
+struct MotionDesc {
+    bool kinematic = false;
+    float mass = 1;
+    bool gravity = true;
+    float linearDamping = 0;
+    float angularDamping = 0.05f;
+    float restitution = 0;
+    float friction = 0.6f;
+    bool operator==(const MotionDesc&) const = default;
 };
 
 struct CastHit {
@@ -31,6 +43,10 @@ class BulletWorld {
 public:
     class Body;
 
+    // The longest single solver step: a frame of 1/30 s runs as two, and swept tests on fast
+    // bodies catch what moves further than that in one of them.
+    static constexpr float kMaxSubstep = 1.0f / 60.0f;
+
     BulletWorld();
     ~BulletWorld();
     BulletWorld(const BulletWorld&) = delete;
@@ -41,23 +57,39 @@ public:
     void DestroyBody(Body* body);
 
     void SetShape(Body* body, const ShapeDesc& shape);
+    // A kinematic body in the world travels there over the next step (so it pushes what is in
+    // its way); any other body is put there at once, a dynamic one keeping its velocity.
     void SetPose(Body* body, const Vec3& position, const Quat& rotation);
-    // Enters the world with one filter group bit; triggers report overlaps, never push.
+    void GetPose(const Body* body, Vec3& position, Quat& rotation) const;
+    // Null makes the body still again. Keeps the body in the world if it was.
+    void SetMotion(Body* body, const MotionDesc* motion);
+    // Enters the world with one filter group bit; triggers report overlaps, never push. A
+    // rigid body enters at rest.
     void AddToWorld(Body* body, std::uint32_t group, bool trigger);
     void RemoveFromWorld(Body* body);
+
+    // Dynamic bodies in the world only; the others read zero and ignore these.
+    Vec3 LinearVelocity(const Body* body) const;
+    Vec3 AngularVelocity(const Body* body) const;
+    void SetVelocity(Body* body, const Vec3& linear, const Vec3& angular);
+    // Added up and applied over every substep of the next Step, then cleared.
+    void AddForce(Body* body, const Vec3& force);
+    void AddImpulse(Body* body, const Vec3& impulse);
 
     // The nearest body the segment meets whose group is in the mask.
     std::optional<CastHit> RayCast(const Vec3& from, const Vec3& to, std::uint32_t mask) const;
     // Farthest distance from point to the bounds of everything in the world (0 when empty).
     float ReachFrom(const Vec3& point) const;
 
-    // Runs the collision step; afterwards TouchingPairs lists every pair whose shapes overlap,
-    // among the pairs that may touch (one of them is a trigger or a dynamic body).
+    // Runs the collision step (in substeps once there are rigid bodies); afterwards
+    // TouchingPairs lists every pair that touched at the end of any substep, among the pairs
+    // that may touch (one of them is a trigger or a dynamic body).
     void Step(float dt);
     void TouchingPairs(std::vector<std::pair<void*, void*>>& out) const;
 
 private:
     struct Parts;
+    void CollectTouching();
     std::unique_ptr<Parts> parts_;
 };
 
