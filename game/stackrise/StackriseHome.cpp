@@ -244,6 +244,15 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     ui.Label("bonusTxt", bonus, kMiddle, {16, 0}, {84, 30}, "BONUS", 20, kInk, true);
     sc.ZorvuAchB = bonus;
 
+    // The drawing board is a scene of its own: its card sits in the corner facing the bonus.
+    if (engine.HasScene("DrawBoard")) {
+        SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -52}, {140, 56}, "panel",
+                                        Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("DrawBoard"); })
+                                 ->gameObject();
+        ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
+        ui.Label("drawBoardTxt", draw, kMiddle, {16, 0}, {84, 30}, "DRAW", 20, kInk, true);
+    }
+
     BuildOptions(ui, home, bm, sc);
     BuildCredits(ui, home, sc);
     BuildEraseQuestion(ui, home, sc);

@@ -1,0 +1,278 @@
+#include "game/drawboard/DrawBoardPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/ScreenPoint.h"
+#include "game/drawboard/DrawBoardScene.h"
+#include "game/drawboard/DrawCubeManager.h"
+#include "game/drawboard/DrawRules.h"
+#include "game/drawboard/DrawTile.h"
+
+namespace drawboard {
+
+namespace {
+using Type = plat::InputEvent::Type;
+
+int CellOf(float v) { return static_cast<int>(std::lround(v)); }
+}  // namespace
+
+std::string FormatGameLine(const GameRecord& g) {
+    char line[160];
+    std::snprintf(line, sizeof line, "game=%d mode=%s shapes=%d cubes=%d score=%d frames=%ld objects=%d", g.number,
+                  g.mode.c_str(), g.shapes, g.cubes, g.score, g.frames, g.objects);
+    return line;
+}
+
+DrawBoardPlayer::DrawBoardPlayer(eng::Engine& engine, PlayerOptions options)
+    : engine_(engine), options_(options), rng_(options.seed ^ 0xD5A3B0A2Dull) {
+    previousOnLoad_ = engine_.onSceneLoaded;
+    engine_.onSceneLoaded = [this](eng::Scene& s) {
+        if (previousOnLoad_) previousOnLoad_(s);
+        // The old board is gone, and with it any touch in progress on it.
+        rebind_ = true;
+        gesture_ = Gesture::None;
+        steps_.clear();
+        next_ = 0;
+        wait_ = 0;
+    };
+}
+
+DrawBoardPlayer::~DrawBoardPlayer() { engine_.onSceneLoaded = previousOnLoad_; }
+
+bool DrawBoardPlayer::Bind() {
+    if (rebind_) {
+        rebind_ = false;
+        eng::Scene* scene = engine_.activeScene();
+        eng::SceneObject* o = scene ? scene->FindAny("DrawCubeManager") : nullptr;
+        dcm_ = o ? o->GetComponent<DrawCubeManager>() : nullptr;
+        tiles_.assign(static_cast<std::size_t>(kColumns * kRows), nullptr);
+        if (dcm_)
+            for (eng::SceneObject* child : dcm_->gameObject().children()) {
+                auto* tile = child->GetComponent<DrawTile>();
+                if (!tile) continue;
+                const eng::Vec3 at = child->transform.localPosition;
+                const int c = CellOf(at.x), r = CellOf(at.z);
+                if (c >= 0 && c < kColumns && r >= 0 && r < kRows)
+                    tiles_[static_cast<std::size_t>(r * kColumns + c)] = tile;
+            }
+        current_ = GameRecord{};
+        current_.number = gamesPlayed_ + 1;
+        current_.mode = dcm_ && dcm_->blockCut ? "draw" : "place";
+        cutDone_ = false;
+    }
+    // The tiles look for their board in their first frame; until then a touch draws nothing.
+    return dcm_ && dcm_->started() && dcm_->CubeDrawed;
+}
+
+DrawTile* DrawBoardPlayer::TileAt(int column, int row) const {
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return nullptr;
+    return tiles_[static_cast<std::size_t>(row * kColumns + column)];
+}
+
+int DrawBoardPlayer::HeldCubes() const {
+    return dcm_ && dcm_->CubeDrawed ? static_cast<int>(dcm_->CubeDrawed->children().size()) : 0;
+}
+
+bool DrawBoardPlayer::Point(const eng::SceneObject& obj, eng::Vec2& out) const {
+    const std::optional<eng::Vec2> p = eng::ScreenPointOf(obj);
+    if (!p) return false;
+    out = *p;
+    return true;
+}
+
+void DrawBoardPlayer::Fault(const std::string& what) {
+    ++faults_;
+    if (onFault) onFault(what);
+}
+
+void DrawBoardPlayer::BeforeFrame() {
+    const bool bound = Bind();
+    ++current_.frames;
+    if (!bound) {
+        if (++idle_ > options_.stallFrames) {
+            Fault("no drawing board to play in scene " + engine_.activeSceneName());
+            idle_ = 0;
+        }
+        return;
+    }
+    if (next_ < steps_.size()) {
+        for (; next_ < steps_.size(); ++next_) {
+            const Step& s = steps_[next_];
+            engine_.QueueEvent({s.type, 0, s.at.x, s.at.y});
+            if (!s.withNext) break;
+        }
+        ++next_;
+        return;
+    }
+    if (gesture_ != Gesture::None) {
+        Check();
+        gesture_ = Gesture::None;
+        wait_ = options_.thinkFrames;
+    }
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    Decide();
+    if (gesture_ == Gesture::None && ++idle_ > options_.stallFrames) {
+        Fault("the board offers nothing to do (" + current_.mode + ", " + std::to_string(current_.shapes) +
+              " shapes)");
+        idle_ = 0;
+    }
+}
+
+void DrawBoardPlayer::Decide() {
+    steps_.clear();
+    next_ = 0;
+    const bool drawOnly = dcm_->blockCut;
+    if (!drawOnly && dcm_->draggin) {
+        if (PlanDrop()) return;
+    }
+    if (current_.shapes < options_.shapesPerGame && PlanStroke()) return;
+    if (!cutDone_ && !dcm_->CubesToCut.empty() && rng_.Value() < options_.cutChance) {
+        if (PlanTap("CutCubes", Gesture::Cut)) return;
+    }
+    cutDone_ = true;
+    if (PlanTap("Restart", Gesture::Restart)) {
+        eng::Scene* scene = engine_.activeScene();
+        current_.score = dcm_->Score;
+        current_.objects = scene ? static_cast<int>(scene->objects().size()) : 0;
+        ++gamesPlayed_;
+        if (onGameEnd) onGameEnd(FormatGameLine(current_));
+    }
+}
+
+bool DrawBoardPlayer::PlanStroke() {
+    // A held shape lands by its cells' offsets from the first tile, so strokes stay off the
+    // last row: the 0.51 shift of the drop then keeps every cube on the board.
+    const bool drawOnly = dcm_->blockCut;
+    const int rows = drawOnly ? kRows : kRows - 1;
+    auto freeAt = [&](int c, int r) {
+        if (r >= rows) return false;
+        DrawTile* t = TileAt(c, r);
+        return t && !t->drawed;
+    };
+    std::vector<eng::Vec2> starts;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            if (freeAt(c, r)) starts.emplace_back(c, r);
+    if (starts.empty()) return false;
+    stroke_.assign(1, starts[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(starts.size())))]);
+    const int length = rng_.Range(1, options_.longestStroke + 1);
+    const eng::Vec2 dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (static_cast<int>(stroke_.size()) < length) {
+        std::vector<eng::Vec2> next;
+        for (const eng::Vec2& d : dirs) {
+            const eng::Vec2 n = stroke_.back() + d;
+            if (freeAt(CellOf(n.x), CellOf(n.y)) && std::find(stroke_.begin(), stroke_.end(), n) == stroke_.end())
+                next.push_back(n);
+        }
+        if (next.empty()) break;
+        stroke_.push_back(next[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(next.size())))]);
+    }
+    for (std::size_t i = 0; i < stroke_.size(); ++i) {
+        Step s;
+        s.type = i == 0 ? Type::PointerDown : Type::PointerMove;
+        if (!Point(TileAt(CellOf(stroke_[i].x), CellOf(stroke_[i].y))->gameObject(), s.at)) return false;
+        steps_.push_back(s);
+    }
+    steps_.push_back({Type::PointerUp, steps_.back().at});
+    heldBefore_ = HeldCubes();
+    scoreBefore_ = dcm_->Score;
+    gesture_ = Gesture::Stroke;
+    idle_ = 0;
+    return true;
+}
+
+bool DrawBoardPlayer::PlanDrop() {
+    // Cells of the held shape relative to the board's corner, where the holder started.
+    int maxC = 0, maxR = 0;
+    for (eng::SceneObject* cube : dcm_->CubeDrawed->children()) {
+        const eng::Vec3 local = cube->transform.localPosition;
+        maxC = std::max(maxC, CellOf(local.x));
+        maxR = std::max(maxR, CellOf(local.z));
+    }
+    const int spanC = std::max(0, kColumns - 1 - maxC), spanR = std::max(0, kRows - 2 - maxR);
+    const int tc = rng_.Range(0, spanC + 1), tr = rng_.Range(0, spanR + 1);
+    DrawTile* target = TileAt(tc, tr);
+    // The press goes down on a tile of the shape itself, which adds no cube to it.
+    DrawTile* grip = nullptr;
+    for (DrawTile* t : tiles_)
+        if (t && t->drawed) grip = t;
+    if (!target || !grip) grip = target;
+    if (!target) return false;
+    Step down{Type::PointerDown, {}}, move{Type::PointerMove, {}};
+    if (!Point(grip->gameObject(), down.at) || !Point(target->gameObject(), move.at)) return false;
+    steps_ = {down, move, {Type::PointerUp, move.at}};
+    heldBefore_ = HeldCubes();
+    scoreBefore_ = dcm_->Score;
+    placedBefore_ = dcm_->CubesOnBoard.size();
+    gesture_ = Gesture::Drop;
+    idle_ = 0;
+    return true;
+}
+
+bool DrawBoardPlayer::PlanTap(std::string_view control, Gesture gesture) {
+    eng::Scene* scene = engine_.activeScene();
+    eng::SceneObject* o = scene ? scene->Find(control) : nullptr;
+    Step down{Type::PointerDown, {}, true};
+    if (!o || !Point(*o, down.at)) {
+        Fault("no control " + std::string(control) + " to tap");
+        return false;
+    }
+    steps_ = {down, {Type::PointerUp, down.at}};
+    gesture_ = gesture;
+    idle_ = 0;
+    return true;
+}
+
+void DrawBoardPlayer::Check() {
+    if (!dcm_) return;
+    const int held = HeldCubes();
+    switch (gesture_) {
+        case Gesture::Stroke: {
+            const int drawn = held - heldBefore_;
+            if (drawn != static_cast<int>(stroke_.size()))
+                Fault("a stroke over " + std::to_string(stroke_.size()) + " free tiles drew " + std::to_string(drawn) +
+                      " cubes");
+            if (dcm_->blockCut) {
+                if (dcm_->Score != 0) Fault("the drawing-only board scored " + std::to_string(dcm_->Score));
+                ++current_.shapes;
+                current_.cubes += drawn;
+            } else if (!dcm_->draggin) {
+                Fault("the stroke's release did not hold the shape");
+            }
+            return;
+        }
+        case Gesture::Drop: {
+            const int n = heldBefore_;
+            const int expected = DrawRules::Place(scoreBefore_, n).Score;
+            if (dcm_->Score != expected)
+                Fault("a shape of " + std::to_string(n) + " cubes took the score from " + std::to_string(scoreBefore_) +
+                      " to " + std::to_string(dcm_->Score) + ", not " + std::to_string(expected));
+            if (dcm_->draggin || held != 0) Fault("the dropped shape is still held");
+            if (dcm_->CubesOnBoard.size() != placedBefore_ + static_cast<std::size_t>(n))
+                Fault("the board did not take the dropped shape's cubes");
+            ++current_.shapes;
+            current_.cubes += n;
+            return;
+        }
+        case Gesture::Cut:
+            cutDone_ = true;
+            if (!dcm_->CubesToCut.empty() || dcm_->drawin) Fault("CutCubes left cubes to cut or a stroke going");
+            return;
+        case Gesture::Restart:
+            // A Restart that works reloads the scene, which forgets the gesture before this.
+            Fault("Restart did not reload the board");
+            return;
+        case Gesture::None: return;
+    }
+}
+
+}  // namespace drawboard
