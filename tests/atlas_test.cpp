@@ -220,12 +220,12 @@ TEST(SpriteAtlas, APictureThatDoesNotFitIsNamed) {
     const std::string tooWide = failure(wide);
     EXPECT_NE(tooWide.find("'banner' (1100 x 40) does not fit"), std::string::npos) << tooWide;
 
-    // Four shelves of 300-pixel pictures need more than the page's 1024 rows: the first
-    // picture of the fourth shelf is the one that does not fit.
+    // Seven shelves of three 300-pixel pictures need more than the page's 2048 rows: the
+    // first picture of the seventh shelf is the one that does not fit.
     eng::Content tall;
-    for (int i = 0; i < 13; ++i) tall.AddPicture("big" + std::to_string(i), 300, 300, fill);
+    for (int i = 0; i < 19; ++i) tall.AddPicture("big" + std::to_string(i), 300, 300, fill);
     const std::string tooTall = failure(tall);
-    EXPECT_NE(tooTall.find("'big9'"), std::string::npos) << tooTall;
+    EXPECT_NE(tooTall.find("'big18'"), std::string::npos) << tooTall;
 
     // Baked in the background, the failure comes with the result.
     EXPECT_THROW(eng::BakeAtlasInBackground(wide).get(), std::runtime_error);

@@ -26,9 +26,10 @@ struct AtlasRegion {
 
 class SpriteAtlas {
 public:
-    // The page is this wide and at most this tall; its height is that of its shelves.
+    // The page is this wide and at most this tall (every GL ES 3 device and WebGL2 takes
+    // 2048); its height is that of its shelves, so a page of one game stays small.
     static constexpr int kWidth = 1024;
-    static constexpr int kMaxHeight = 1024;
+    static constexpr int kMaxHeight = 2048;
 
     // No pictures: every name is missing.
     SpriteAtlas();
