@@ -1,8 +1,8 @@
 // The scene's collision world: every enabled collider of an active object, placed where its
 // object stands. Pointer dispatch and the games ray-cast into it; after each physics step it
 // tells components which trigger volumes began or stopped overlapping and which solid
-// bodies first touched. Colliders with a Rigidbody move: the step runs in substeps with
-// swept tests on fast bodies, so a ball does not pass through a thin wall.
+// bodies first touched. Colliders with a Rigidbody move: a long frame is cut into substeps
+// and fast bodies get swept tests, so a ball does not pass through a thin wall.
 //
 // Layers: an object on layer n is in filter group 1 << n, and ray casts take a mask of
 // layers. A collider leaves the world when its object is switched off, its component is

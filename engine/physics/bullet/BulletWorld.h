@@ -43,9 +43,10 @@ class BulletWorld {
 public:
     class Body;
 
-    // The longest single solver step: a frame of 1/30 s runs as two, and swept tests on fast
-    // bodies catch what moves further than that in one of them.
-    static constexpr float kMaxSubstep = 1.0f / 60.0f;
+    // The longest single solver step: the engine's frame of 1/30 s is one, a longer frame (a
+    // slow window) is cut into equal parts. Swept tests on fast bodies catch what moves
+    // further than half its thickness in one step, so nothing passes through a thin wall.
+    static constexpr float kMaxSubstep = 1.0f / 30.0f;
 
     BulletWorld();
     ~BulletWorld();
