@@ -57,7 +57,9 @@ TEST(NumoriaPlayerSearch, FindsSideBySideRowsAndFallsBackToAnySet) {
         }
         const std::vector<int> set = numoria::FindSumSet(cells, c.target);
         EXPECT_EQ(!set.empty(), c.any) << c.target;
-        if (!set.empty()) EXPECT_EQ(SumOf(cells, set), c.target);
+        if (!set.empty()) {
+            EXPECT_EQ(SumOf(cells, set), c.target);
+        }
     }
 }
 
@@ -106,8 +108,11 @@ TEST(NumoriaPlayer, PlaysEveryModeInTurnWithoutFault) {
     // The first level needs 8 cut cubes: the player completes it.
     EXPECT_EQ(run.games[3].end, "level-completed") << run.lines;
     // Every top end is offered its revive first, and the player took each.
-    for (const numoria::GameRecord& g : run.games)
-        if (g.end == "top") EXPECT_TRUE(g.revived) << run.lines;
+    for (const numoria::GameRecord& g : run.games) {
+        if (g.end == "top") {
+            EXPECT_TRUE(g.revived) << run.lines;
+        }
+    }
     EXPECT_TRUE(run.faults.empty()) << run.faults.front();
 }
 

@@ -3,6 +3,7 @@
 // how, then CourseFor for a generated level's layout.
 #pragma once
 #include "CourseRules.h"
+#include "game/common/PrefKeys.h"
 
 namespace eng {
 class Prefs;
@@ -13,7 +14,7 @@ namespace ballcourse {
 // The level the stored course was generated for; 0 (never written) means none, since
 // generated levels start at 17. A retry or a return to the menu rebuilds the stored course
 // only when it belongs to the level being played, so the level after a finish is new.
-inline constexpr const char* kCourseLevelKey = "CourseLevel";
+inline constexpr const char* kCourseLevelKey = PrefKeys::CourseLevel;
 
 enum class LevelBuild { HandMade, Generate, Rebuild };
 

@@ -36,6 +36,7 @@ inline constexpr const char* Restart = "Restart";        // how the scene was le
 inline constexpr const char* DiaCount = "DiaCount";      // diamonds owned
 inline constexpr const char* difficulty = "difficulty";  // difficulty sum of the last generated course
 inline constexpr const char* ez = "ez";                  // 1 while the current generated course is easy
+inline constexpr const char* CourseLevel = "CourseLevel";  // the level the stored course was made for
 
 // The generated course is stored chunk by chunk, n = 0 .. ChunkCount - 1.
 inline constexpr int ChunkCount = 5;
@@ -44,9 +45,9 @@ inline std::string RowChunk(int n) { return "RowChunk" + std::to_string(n); }   
 inline std::string BlackChunk(int n) { return "BlackChunk" + std::to_string(n); }  // black chunk before n; 0 none
 
 // Every fixed key above, for checks that must cover them all.
-inline constexpr std::array<const char*, 19> Fixed = {
-    HighScore, HighScoreSt, Stage,  upAch,     Zorvu,   logged,   From,       HighScoreB, HighScoreT, LangState,
-    Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez};
+inline constexpr std::array<const char*, 20> Fixed = {
+    HighScore, HighScoreSt, Stage,     upAch,  Zorvu,     logged,  From,     HighScoreB, HighScoreT, LangState,
+    Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez,         CourseLevel};
 
 // What each key may hold; the store reads a value outside its key's range (a hand edit, a
 // damaged row) as never written. Each range covers what the games can reach, with room to
@@ -79,6 +80,7 @@ inline const eng::KeyRanges& Ranges() {
             {DiaCount, {0, CountMax}},  // a skip spends 5 only when there are 5
             {difficulty, {0, 20}},      // five chunks of cost 3 at most, a black chunk 1 more
             {ez, {0, 1}},
+            {CourseLevel, {0, CountMax}},
         };
         for (int n = 0; n < ChunkCount; ++n) {
             t.Set(TierChunk(n), {0, 2});
