@@ -12,31 +12,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/numoria/CubeManB.h"
 #include "game/numoria/NumoriaRules.h"
 #include "game/numoria/ShapeCheckerB.h"
 
+using namespace sceneops;
+
 namespace R = NumoriaRules;
 
 // ---- small helpers ----
-
-void BoardManagerB::SetText(eng::Text* t, const std::string& s) {
-    if (t) t->text = s;
-}
-
-void BoardManagerB::Show(eng::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void BoardManagerB::ShowOf(eng::Component* c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-}
-
-void BoardManagerB::PlaySound(eng::SoundSource* s, float pitch) {
-    if (!s) return;
-    if (pitch > 0) s->pitch = pitch;
-    s->Play();
-}
 
 std::string BoardManagerB::SlotName(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
 

@@ -179,10 +179,5 @@ private:
     void FallFromAbove();
     void BurstAt(eng::Vec3 pos);
 
-    static void SetText(eng::Text* t, const std::string& s);
-    static void Show(eng::SceneObject* o, bool on);
-    static void ShowOf(eng::Component* c, bool on);
-    static void PlaySound(eng::SoundSource* s, float pitch = -1);
-
     bool topEnded_ = false;  // the game ended with a cube in the top row: a revive may follow
 };

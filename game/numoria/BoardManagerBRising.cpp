@@ -10,11 +10,14 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/CubeManB.h"
 #include "game/numoria/NumoriaRules.h"
 #include "game/numoria/ShapeCheckerB.h"
 #include "game/numoria/TileParentB.h"
+
+using namespace sceneops;
 
 namespace R = NumoriaRules;
 

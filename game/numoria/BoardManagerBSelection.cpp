@@ -13,10 +13,13 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/CubeManB.h"
 #include "game/numoria/NumoriaRules.h"
 #include "game/numoria/ShapeCheckerB.h"
+
+using namespace sceneops;
 
 namespace R = NumoriaRules;
 

@@ -1,22 +1,13 @@
 #include "game/numoria/CubeManB.h"
 
-#include <glm/geometric.hpp>
-
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/common/StraightMove.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/NumoriaRules.h"
 
 namespace {
-
-// Straight toward the target by at most maxStep, never past it.
-eng::Vec3 MoveTowards(const eng::Vec3& from, const eng::Vec3& to, float maxStep) {
-    const eng::Vec3 d = to - from;
-    const float len = glm::length(d);
-    if (len <= maxStep || len == 0.0f) return to;
-    return from + d / len * maxStep;
-}
 
 constexpr const char* kMoves[3] = {"DecreaseRow", "IncreaseRow", "DecreaseColumn"};
 
@@ -110,22 +101,9 @@ eng::Routine CubeManB::IncreaseRow() { return Move(2, 1, 5, 0.11f); }
 eng::Routine CubeManB::DecreaseColumn() { return Move(0, -1, 7, 0.1f); }
 
 // One move along a board axis (0 = x, 2 = z) toward decNum; direction -1 heads for smaller
-// values. The arrival test comes before each step, so a cube already there ends at once.
+// values.
 eng::Routine CubeManB::Move(int axis, float direction, float speed, float arrive) {
-    decreasing = true;
-    co_await eng::Wait(0.1);
-    targPosition = transform().localPosition;
-    targPosition[axis] = static_cast<float>(decNum);
-    for (;;) {
-        eng::Vec3& p = transform().localPosition;
-        if ((targPosition[axis] - p[axis]) * direction <= arrive) {
-            p = targPosition;
-            decreasing = false;
-            co_return;
-        }
-        p = MoveTowards(p, targPosition, speed * DeltaTime());
-        co_await eng::NextFrame();
-    }
+    return straightmove::MoveAlongAxis(*this, targPosition, decreasing, decNum, {axis, direction, speed, arrive, 0.1, false});
 }
 
 void CubeManB::PlaceAt(eng::Vec3 localPosition) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/common/RatePrompt.h"
 
 namespace eng {
 class Random;
@@ -133,12 +134,11 @@ inline constexpr float kTallAspect = 0.53f;
 inline constexpr float kTallSize = 7.0f;
 
 // ---- the rating prompt ----
-struct RateVerdict {
-    bool show = false;
-    int store = 0;
-};
+using RateVerdict = rateprompt::RateVerdict;
+// Shows the prompt when the counter has reached 3 and starts it again; a rated player (99) is
+// never asked.
 RateVerdict RateStep(int counter);
-inline constexpr int kRated = 99;
+inline constexpr int kRated = rateprompt::kRated;
 
 // ---- texts the game writes (lang 1 = Turkish, otherwise English) ----
 inline constexpr int kTurkish = 1;

@@ -12,24 +12,21 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/AspectWatch.h"
+#include "game/common/Links.h"
+#include "game/common/PanelFade.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/RatePrompt.h"
+#include "game/common/SceneOps.h"
+#include "game/common/SoundSwitch.h"
 #include "game/numoria/BoardManagerB.h"
-#include "game/numoria/NumoriaLinks.h"
 #include "game/numoria/NumoriaRules.h"
 
 namespace R = NumoriaRules;
+using sceneops::Show;
+using sceneops::Shown;
 
 namespace {
-
-bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
-bool Shown(const eng::SceneObject* o) { return o && o->activeSelf(); }
-
-void SetShown(eng::Component* c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-}
-void SetShown(eng::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
 
 void Place(eng::SceneObject* o, eng::Vec2 pos, float scale = -1) {
     auto* rt = o ? o->GetComponent<eng::RectTransform>() : nullptr;
@@ -46,22 +43,26 @@ constexpr const char* kBlockPuzzleScene = "Stackrise";
 
 void ShapeCheckerB::Start() {
     Resize();
-    ssfx = prefs().GetInt(PrefKeys::sfx);
-    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
+    ssfx = soundswitch::Load(prefs(), master);
     SfxPicture();
-    if (prefs().GetInt(PrefKeys::Zorvu) > 0) SetShown(ZorvuAchB, false);
+    if (prefs().GetInt(PrefKeys::Zorvu) > 0) Show(ZorvuAchB, false);
     if (cam && cam->aspect <= R::kTallAspect) cam->orthographicSize = R::kTallSize;
 }
 
 void ShapeCheckerB::Update() {
     if (!engine().input().BackPressed()) return;
-    if (!Shown(homeUI)) {
-        SetShown(EndUI, false);
-        ReloadZorvu();
-    } else if (Shown(OptionsPanel)) {
-        if (Shown(CreditsPanel)) SetShown(CreditsPanel, false);
-        else SetShown(OptionsPanel, false);
+    if (backKeys_.empty()) {
+        // In a game the key leaves for the block puzzle; on the menu it closes the top panel.
+        backKeys_
+            .Add([this] { return !Shown(homeUI); },
+                 [this] {
+                     Show(EndUI, false);
+                     ReloadZorvu();
+                 })
+            .Add([this] { return Shown(OptionsPanel) && Shown(CreditsPanel); }, [this] { Show(CreditsPanel, false); })
+            .Add([this] { return Shown(OptionsPanel); }, [this] { Show(OptionsPanel, false); });
     }
+    backKeys_.Press();
 }
 
 void ShapeCheckerB::Resize() {
@@ -79,21 +80,14 @@ void ShapeCheckerB::Resize() {
 }
 
 eng::Routine ShapeCheckerB::CheckAspectRatio() {
-    for (;;) {
-        co_await eng::Wait(1);
-        if (cam && cam->aspect != aspRatio) {
-            // The new pass starts a watch of its own.
-            Resize();
-            co_return;
-        }
-    }
+    return aspectwatch::Watch(cam, aspRatio, [this] { Resize(); }, false);
 }
 
 // ---- the opening and the end panel ----
 
 void ShapeCheckerB::Starter() {
     if (goin) return;
-    SetShown(lvlCompParts, false);
+    Show(lvlCompParts, false);
     StopAllRoutines();
     if (SliImg) SliImg->color = bgColors[0];
     if (bm) bm->canDraw = true;
@@ -104,14 +98,7 @@ eng::Routine ShapeCheckerB::StartUI() {
     goin = true;
     co_await eng::Wait(0.1);
     StartRoutine("CheckAspectRatio", CheckAspectRatio());
-    if (mathPanelB) {
-        while (mathPanelB->alpha > 0) {
-            mathPanelB->alpha -= 4 * DeltaTime();
-            co_await eng::NextFrame();
-        }
-        mathPanelB->alpha = 0;
-        SetShown(mathPanelB, false);
-    }
+    if (mathPanelB) co_await panelfade::Out(*this, *mathPanelB, 4, panelfade::kEveryFrame);
     goin = false;
 }
 
@@ -129,22 +116,11 @@ eng::Routine ShapeCheckerB::LvlEndUI() {
     }
     if (!Shown(EndUI)) {
         co_await eng::Wait(1);
-        EndUI->alpha = 0;
-        SetShown(EndUI, true);
-        while (EndUI->alpha < 1) {
-            EndUI->alpha += 5 * DeltaTime();
-            co_await eng::Wait(0.01);
-        }
-        EndUI->alpha = 1;
+        co_await panelfade::In(*this, *EndUI, 5, 0.01);
         goin = false;
         co_return;
     }
-    while (EndUI->alpha > 0) {
-        EndUI->alpha -= 5 * DeltaTime();
-        co_await eng::Wait(0.01);
-    }
-    EndUI->alpha = 0;
-    SetShown(EndUI, false);
+    co_await panelfade::Out(*this, *EndUI, 5, 0.01);
     goin = false;
 }
 
@@ -157,8 +133,8 @@ void ShapeCheckerB::LvlEnd() {
 
 void ShapeCheckerB::LvlComp() {
     if (EndTxt) EndTxt->text = R::LevelDoneCaption(bm ? bm->lang : R::kEnglish);
-    SetShown(lvlCompParts, false);
-    SetShown(lvlCompParts, true);
+    Show(lvlCompParts, false);
+    Show(lvlCompParts, true);
     if (EndImg) EndImg->sprite = sprites[1];
     StartEndFade();
     if (LvlCompSound) LvlCompSound->Play();
@@ -167,7 +143,7 @@ void ShapeCheckerB::LvlComp() {
 void ShapeCheckerB::LEndUI() {
     if (goin) return;
     StartEndFade();
-    SetShown(lvlCompParts, false);
+    Show(lvlCompParts, false);
 }
 
 void ShapeCheckerB::EndButton() {
@@ -185,7 +161,7 @@ void ShapeCheckerB::DropEndPanel() {
     StopRoutine("LvlEndUI");
     goin = false;
     if (EndUI) EndUI->alpha = 0;
-    SetShown(EndUI, false);
+    Show(EndUI, false);
 }
 
 void ShapeCheckerB::Rest() {
@@ -205,8 +181,8 @@ void ShapeCheckerB::ReloadZorvu() {
 }
 
 void ShapeCheckerB::ShowLevelBar(bool on) {
-    SetShown(ProgressSlider, on);
-    SetShown(ProgressBed, on);
+    Show(ProgressSlider, on);
+    Show(ProgressBed, on);
 }
 
 bool ShapeCheckerB::TakeReloadMark() {
@@ -260,15 +236,13 @@ void ShapeCheckerB::BackToBlue() {
 
 void ShapeCheckerB::SfxPicture() {
     if (!sfxImage) return;
-    sfxImage->color = ssfx != 0 ? kSoundOff : kSoundOn;
-    // The picture says it too, for players who do not tell the colours apart.
-    sfxImage->sprite = ssfx != 0 ? "sound_off" : "sound_on";
+    const bool off = ssfx != soundswitch::kOn;
+    sfxImage->color = off ? kSoundOff : kSoundOn;
+    sfxImage->sprite = soundswitch::Sprite(off);
 }
 
 void ShapeCheckerB::SfxOnf() {
-    ssfx = ssfx == 0 ? -80 : 0;
-    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
-    prefs().SetInt(PrefKeys::sfx, ssfx);
+    ssfx = soundswitch::Toggle(prefs(), master, ssfx);
     SfxPicture();
 }
 
@@ -289,24 +263,17 @@ void ShapeCheckerB::CheckLang() {
 }
 
 void ShapeCheckerB::RateCheck() {
-    const R::RateVerdict v = R::RateStep(prefs().GetInt(PrefKeys::RateCheck));
-    if (v.show) SetShown(RateUI, true);
-    prefs().SetInt(PrefKeys::RateCheck, v.store);
+    rateprompt::Count(prefs(), RateUI, R::RateStep);
 }
 
-void ShapeCheckerB::Rated() { prefs().SetInt(PrefKeys::RateCheck, R::kRated); }
+void ShapeCheckerB::Rated() { rateprompt::MarkRated(prefs()); }
 
-void ShapeCheckerB::OpenLink(const char* url) {
-    // The opener reports its own failures; with none (tests, headless) the request is logged.
-    if (engine().openUrl) engine().openUrl(url);
-    else eng::Log::Info(std::string("open url: ") + url);
-}
-
-void ShapeCheckerB::Fb() { OpenLink(NumoriaLinks::SocialPage); }
-void ShapeCheckerB::Tw() { OpenLink(NumoriaLinks::SocialPage2); }
-void ShapeCheckerB::Rate() { OpenLink(NumoriaLinks::GameStore); }
-void ShapeCheckerB::Zorvu() { OpenLink(NumoriaLinks::GameStore); }
-void ShapeCheckerB::More() { OpenLink(NumoriaLinks::DeveloperPage); }
+// The block puzzle ships in the same app, so its store page is this game's.
+void ShapeCheckerB::Fb() { Links::OpenLink(engine(), Links::SocialPage); }
+void ShapeCheckerB::Tw() { Links::OpenLink(engine(), Links::SocialPage2); }
+void ShapeCheckerB::Rate() { Links::OpenLink(engine(), Links::ThisGameStore); }
+void ShapeCheckerB::Zorvu() { Links::OpenLink(engine(), Links::ThisGameStore); }
+void ShapeCheckerB::More() { Links::OpenLink(engine(), Links::DeveloperPage); }
 
 // ---- the home menu ----
 
@@ -314,12 +281,12 @@ void ShapeCheckerB::ShowHome() {
     if (!homeUI) return;
     StopRoutine("HomeFade");
     homeUI->alpha = 1;
-    SetShown(homeUI, true);
+    Show(homeUI, true);
 }
 
 void ShapeCheckerB::HideHome() {
-    SetShown(OptionsPanel, false);
-    SetShown(CreditsPanel, false);
+    Show(OptionsPanel, false);
+    Show(CreditsPanel, false);
     StopRoutine("HomeFade");
     StartRoutine("HomeFade", HomeFade());
 }
@@ -328,13 +295,8 @@ eng::Routine ShapeCheckerB::HomeFade() {
     if (!homeUI) co_return;
     // Its touches stop at once: the game under it is already running.
     homeUI->blocksRaycasts = false;
-    while (homeUI->alpha > 0) {
-        homeUI->alpha -= 5 * DeltaTime();
-        co_await eng::NextFrame();
-    }
-    homeUI->alpha = 0;
+    co_await panelfade::Out(*this, *homeUI, 5, panelfade::kEveryFrame);
     homeUI->blocksRaycasts = true;
-    SetShown(homeUI, false);
 }
 
 void ShapeCheckerB::PlayClassic() {
@@ -361,8 +323,8 @@ void ShapeCheckerB::PlayLevels() {
     RateCheck();
 }
 
-void ShapeCheckerB::Options() { SetShown(OptionsPanel, true); }
-void ShapeCheckerB::CloseOptions() { SetShown(OptionsPanel, false); }
-void ShapeCheckerB::Credits() { SetShown(CreditsPanel, true); }
-void ShapeCheckerB::CloseCredits() { SetShown(CreditsPanel, false); }
-void ShapeCheckerB::CloseRate() { SetShown(RateUI, false); }
+void ShapeCheckerB::Options() { Show(OptionsPanel, true); }
+void ShapeCheckerB::CloseOptions() { Show(OptionsPanel, false); }
+void ShapeCheckerB::Credits() { Show(CreditsPanel, true); }
+void ShapeCheckerB::CloseCredits() { Show(CreditsPanel, false); }
+void ShapeCheckerB::CloseRate() { Show(RateUI, false); }

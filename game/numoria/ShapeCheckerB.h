@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+#include "game/common/BackKeys.h"
 
 namespace eng {
 class Camera;
@@ -123,5 +124,6 @@ private:
     void HideHome();
     eng::Routine HomeFade();
     void SfxPicture();
-    void OpenLink(const char* url);
+
+    BackKeyTable backKeys_;  // filled on the first press, when the scene is wired
 };

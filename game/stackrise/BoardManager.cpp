@@ -17,9 +17,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/TileParent.h"
+
+using namespace sceneops;
 
 namespace {
 constexpr eng::Color kMenuNight = eng::Color::Rgb255(15, 88, 147);
@@ -27,22 +30,6 @@ constexpr eng::Color kMenuDay = eng::Color::Rgb255(62, 140, 214);
 }  // namespace
 
 // ---- small helpers ----
-
-void BoardManager::SetText(eng::Text* t, const std::string& s) {
-    if (t) t->text = s;
-}
-
-void BoardManager::Show(eng::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void BoardManager::ShowOf(eng::Component* c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-}
-
-void BoardManager::PlaySound(eng::SoundSource* s) {
-    if (s) s->Play();
-}
 
 void BoardManager::ReplayAnim(eng::Animation* a) {
     if (!a || a->clips.empty()) return;

@@ -292,10 +292,6 @@ private:
     void SetBarMax(float max);
     void ResetScanState();
 
-    // Scene references may be left unset in a stripped-down scene; these skip a missing one.
-    static void SetText(eng::Text* t, const std::string& s);
-    static void Show(eng::SceneObject* o, bool on);
-    static void ShowOf(eng::Component* c, bool on);
-    static void PlaySound(eng::SoundSource* s);
+    // A scene reference may be left unset in a stripped-down scene; this skips a missing one.
     static void ReplayAnim(eng::Animation* a);
 };

@@ -15,10 +15,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/TileParent.h"
+
+using namespace sceneops;
 
 namespace {
 

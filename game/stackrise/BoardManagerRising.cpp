@@ -8,9 +8,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
+
+using namespace sceneops;
 
 namespace {
 constexpr int kReviveSteps = 200;  // of 0.005 each, one per 0.03 s wait

@@ -17,8 +17,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"
+
+using namespace sceneops;
 
 namespace {
 constexpr float kCoinStep = 5;

@@ -3,10 +3,13 @@
 // calls Tuto before it updates the offer).
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
+
+using namespace sceneops;
 
 namespace {
 

@@ -1,21 +1,12 @@
 #include "game/stackrise/CubeMan.h"
 
-#include <glm/geometric.hpp>
-
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/common/StraightMove.h"
 #include "game/stackrise/BoardManager.h"
 
 namespace {
-
-// Straight toward the target by at most maxStep, never past it.
-eng::Vec3 MoveTowards(const eng::Vec3& from, const eng::Vec3& to, float maxStep) {
-    const eng::Vec3 d = to - from;
-    const float len = glm::length(d);
-    if (len <= maxStep || len == 0.0f) return to;
-    return from + d / len * maxStep;
-}
 
 constexpr float kMoveSpeed = 7.0f;
 constexpr float kArrive = 0.1f;
@@ -231,21 +222,9 @@ void CubeMan::IncreaseBlockRow(int dNum) {
 // One move along a board axis (0 = x for columns, 2 = z for rows) toward decNum; direction
 // is -1 for the collapses (toward smaller values) and +1 for the rise.
 eng::Routine CubeMan::MoveRoutine(int axis, float direction, double delaySeconds) {
-    decreasing = true;
-    co_await eng::Wait(delaySeconds);
-    targPosition = transform().localPosition;
-    targPosition[axis] = static_cast<float>(decNum);
-    for (;;) {
-        eng::Vec3& p = transform().localPosition;
-        if ((targPosition[axis] - p[axis]) * direction > kArrive) {
-            p = MoveTowards(p, targPosition, kMoveSpeed * DeltaTime());
-            co_await eng::EndOfFrame();
-        } else {
-            p = targPosition;
-            decreasing = false;
-            co_return;
-        }
-    }
+    // Steps after the frame is drawn, as the board's own timing expects.
+    return straightmove::MoveAlongAxis(*this, targPosition, decreasing, decNum,
+                                       {axis, direction, kMoveSpeed, kArrive, delaySeconds, true});
 }
 
 void CubeMan::Alerting() {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/common/BackKeys.h"
 #include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeRules.h"
 
@@ -157,5 +158,6 @@ private:
     ShapeRules::Shown OnDisplayTest();
     void ReplaceSingle(int slot);
     void SfxPictures(bool atStart);
-    void OpenLink(const char* url);
+
+    BackKeyTable backKeys_;  // filled on the first press, when the scene is wired
 };

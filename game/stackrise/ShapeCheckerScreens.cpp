@@ -7,30 +7,35 @@
 #include "engine/audio/Mixer.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/AspectWatch.h"
+#include "game/common/PanelFade.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/RatePrompt.h"
+#include "game/common/SceneOps.h"
+#include "game/common/SoundSwitch.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeChecker.h"
 
+using sceneops::Show;
+using sceneops::Shown;
+
 namespace {
 
-bool Shown(const eng::Component* c) { return c && c->gameObject().activeSelf(); }
-
-void SetShown(eng::Component* c, bool on) {
-    if (c) c->gameObject().SetActive(on);
-}
-
-void SetShown(eng::SceneObject* o, bool on) {
-    if (o) o->SetActive(on);
+// Asked on every trip from a game to the menu: after six trips, then every sixth, until the
+// player has rated (the counter then stays at its mark).
+rateprompt::RateVerdict RateRule(int counter) {
+    if (counter > 98) return {false, counter};
+    if (counter > 5) return {true, 0};
+    return {false, counter + 1};
 }
 
 void Place(eng::Component* c, eng::Vec2 anchor, eng::Vec2 pos) {
@@ -50,36 +55,36 @@ void Move(eng::Component* c, eng::Vec2 pos) {
 
 void ShapeChecker::Start() {
     Resize();
-    ssfx = prefs().GetInt(PrefKeys::sfx);
-    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
+    ssfx = soundswitch::Load(prefs(), master);
     SfxPictures(true);
     achScore = prefs().GetInt(PrefKeys::HighScore);
     achStScore = prefs().GetInt(PrefKeys::HighScoreSt);
     achMathScore = prefs().GetInt(PrefKeys::HighScoreB);
-    if (prefs().GetInt(PrefKeys::Zorvu) > 0) SetShown(ZorvuAchB, false);
+    if (prefs().GetInt(PrefKeys::Zorvu) > 0) Show(ZorvuAchB, false);
     if (cam)
         if (auto* m = cam->gameObject().GetComponent<MainCam>()) mc = m;
     Invoke("GPlaygames", 0.85, [this] { GPlaygames(); });
 }
 
 void ShapeChecker::Update() {
-    if (!engine().input().BackPressed() || goin || (bm && bm->revieving) || ServiceScreenUp()) return;
-    if (gameplayStart) {
-        Starter();
-    } else if (PrefsDeletePanel && PrefsDeletePanel->activeInHierarchy()) {
-        // A question on top is answered "no" by the back key before anything under it closes.
-        PrefsDeleteCancel();
-    } else if (RateUI && RateUI->activeInHierarchy()) {
-        RateUI->SetActive(false);
-    } else if (OptionsPanel && OptionsPanel->activeSelf()) {
-        if (CreditsPanel && CreditsPanel->activeSelf()) CreditsPanel->SetActive(false);
-        else OptionsPanel->SetActive(false);
+    if (!engine().input().BackPressed()) return;
+    if (backKeys_.empty()) {
+        const auto up = [](eng::SceneObject* const& o) { return [&o] { return o && o->activeInHierarchy(); }; };
+        backKeys_
+            .Add([this] { return goin || (bm && bm->revieving) || ServiceScreenUp(); }, {})
+            .Add([this] { return gameplayStart; }, [this] { Starter(); })
+            // A question on top is answered "no" by the back key before anything under it closes.
+            .Add(up(PrefsDeletePanel), [this] { PrefsDeleteCancel(); })
+            .Add(up(RateUI), [this] { RateUI->SetActive(false); })
+            .Add([this] { return Shown(OptionsPanel) && Shown(CreditsPanel); }, [this] { CreditsPanel->SetActive(false); })
+            .Add([this] { return Shown(OptionsPanel); }, [this] { OptionsPanel->SetActive(false); });
     }
+    backKeys_.Press();
 }
 
 void ShapeChecker::Starter() {
     if (goin) return;
-    SetShown(lvlCompParts, false);
+    Show(lvlCompParts, false);
     oner = 0;
     fourer = 0;
     StopAllRoutines();
@@ -96,14 +101,7 @@ eng::Routine ShapeChecker::StartUI() {
         else if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
         else if (bm->staticMode && bm->highScoreSt == 0) TutorialOffer(0.0f, 2.1f, 4.2f);
         else FillMinos();
-        if (homeUI) {
-            while (homeUI->alpha > 0) {
-                homeUI->alpha -= 5 * DeltaTime();
-                co_await eng::Wait(0.005);
-            }
-            homeUI->alpha = 0;
-        }
-        SetShown(homeUI, false);
+        if (homeUI) co_await panelfade::Out(*this, *homeUI, 5, 0.005);
         gameplayStart = true;
         bm->canDraw = true;
         StartRoutine("CheckAspectRatio", CheckAspectRatio());
@@ -116,23 +114,13 @@ eng::Routine ShapeChecker::StartUI() {
         Rest();
     } else {
         bm->StopSession();
-        if (homeUI) {
-            homeUI->alpha = 0;
-            SetShown(homeUI, true);
-        }
         gameplayStart = false;
-        if (homeUI) {
-            while (homeUI->alpha < 0.9f) {
-                homeUI->alpha += 5 * DeltaTime();
-                co_await eng::Wait(0.005);
-            }
-            homeUI->alpha = 1;
-        }
+        if (homeUI) co_await panelfade::In(*this, *homeUI, 5, 0.005, 0.9f);
     }
     if (Shown(EndUI)) {
         EndUI->alpha = 0;
-        SetShown(EndUI, false);
-        SetShown(homeTxt, false);
+        Show(EndUI, false);
+        Show(homeTxt, false);
     }
     goin = false;
 }
@@ -145,7 +133,7 @@ void ShapeChecker::LvlEnd() {
 
 void ShapeChecker::LvlComp() {
     static const char* const kPraise[5] = {"PERFECT!", "AWESOME!", "SUCCESS!", "AMAZING!", "GOOD JOB!"};
-    SetShown(lvlCompParts, true);
+    Show(lvlCompParts, true);
     StartRoutine("LvlEndUI", LvlEndUI());
     if (LvlCompletedSound) LvlCompletedSound->Play();
     // Which praise shows is looks only: it must not move the game's own draws.
@@ -160,32 +148,21 @@ eng::Routine ShapeChecker::LvlEndUI() {
         co_return;
     }
     if (!Shown(EndUI)) {
-        EndUI->alpha = 0;
-        SetShown(EndUI, true);
-        while (EndUI->alpha < 1) {
-            EndUI->alpha += 5 * DeltaTime();
-            co_await eng::Wait(0.01);
-        }
+        co_await panelfade::In(*this, *EndUI, 5, 0.01);
         goin = false;
-        EndUI->alpha = 1;
-        SetShown(homeTxt, true);
+        Show(homeTxt, true);
         co_return;
     }
-    while (EndUI->alpha > 0) {
-        EndUI->alpha -= 5 * DeltaTime();
-        co_await eng::Wait(0.01);
-    }
-    EndUI->alpha = 0;
-    SetShown(EndUI, false);
+    co_await panelfade::Out(*this, *EndUI, 5, 0.01);
     goin = false;
-    SetShown(homeTxt, false);
+    Show(homeTxt, false);
     Rest();
 }
 
 void ShapeChecker::LEndUI() {
     if (!goin) {
         StartRoutine("LvlEndUI", LvlEndUI());
-        SetShown(lvlCompParts, false);
+        Show(lvlCompParts, false);
     }
     prefs().SetInt(PrefKeys::From, 1);
 }
@@ -200,35 +177,26 @@ void ShapeChecker::Rest() {
 }
 
 void ShapeChecker::SfxOnf() {
-    ssfx = ssfx == 0 ? -80 : 0;
-    if (master) master->SetFloat("sfxs", static_cast<float>(ssfx));
-    prefs().SetInt(PrefKeys::sfx, ssfx);
+    ssfx = soundswitch::Toggle(prefs(), master, ssfx);
     SfxPictures(false);
 }
 
 void ShapeChecker::SfxPictures(bool atStart) {
-    const bool off = atStart ? ssfx == -80 : ssfx != 0;
+    const bool off = atStart ? ssfx == soundswitch::kOff : ssfx != soundswitch::kOn;
     if (sfxImage)
         sfxImage->color = !off ? eng::Color::Rgb255(245, 246, 247)
                           : atStart ? eng::Color::Rgb255(51, 92, 156)
                                     : eng::Color::Rgb255(49, 100, 142);
     if (sfxImage2) sfxImage2->color = off ? eng::Color::Rgb255(186, 186, 186) : eng::Color::Rgb255(84, 149, 202);
     // The picture says it too, for players who do not tell the colours apart.
-    if (sfxImage) sfxImage->sprite = off ? "sound_off" : "sound_on";
+    if (sfxImage) sfxImage->sprite = soundswitch::Sprite(off);
 }
 
 void ShapeChecker::RateCheck() {
-    rateCCount = prefs().GetInt(PrefKeys::RateCheck);
-    if (rateCCount > 98) return;
-    if (rateCCount > 5) {
-        SetShown(RateUI, true);
-        prefs().SetInt(PrefKeys::RateCheck, 0);
-    } else {
-        prefs().SetInt(PrefKeys::RateCheck, rateCCount + 1);
-    }
+    rateCCount = rateprompt::Count(prefs(), RateUI, RateRule);
 }
 
-void ShapeChecker::Rated() { prefs().SetInt(PrefKeys::RateCheck, 99); }
+void ShapeChecker::Rated() { rateprompt::MarkRated(prefs()); }
 
 void ShapeChecker::PrefsDelete() {
     // Erasing cannot be undone: without the question on screen, this only asks it.
@@ -240,25 +208,19 @@ void ShapeChecker::PrefsDelete() {
     engine().LoadScene(engine().activeSceneName());
 }
 
-void ShapeChecker::PrefsDeleteAsk() { SetShown(PrefsDeletePanel, true); }
+void ShapeChecker::PrefsDeleteAsk() { Show(PrefsDeletePanel, true); }
 
-void ShapeChecker::PrefsDeleteCancel() { SetShown(PrefsDeletePanel, false); }
+void ShapeChecker::PrefsDeleteCancel() { Show(PrefsDeletePanel, false); }
 
-void ShapeChecker::OpenLink(const char* url) {
-    // The opener reports its own failures; with none (tests) the request is only logged.
-    if (engine().openUrl) engine().openUrl(url);
-    else eng::Log::Info(std::string("open url: ") + url);
-}
+void ShapeChecker::GoDrizzleFox() { Links::OpenLink(engine(), Links::DrizzleFoxStore); }
 
-void ShapeChecker::GoDrizzleFox() { OpenLink(Links::DrizzleFoxStore); }
+void ShapeChecker::GoStorePage() { Links::OpenLink(engine(), Links::ThisGameStore); }
 
-void ShapeChecker::GoStorePage() { OpenLink(Links::ThisGameStore); }
+void ShapeChecker::GoDeveloperPage() { Links::OpenLink(engine(), Links::DeveloperPage); }
 
-void ShapeChecker::GoDeveloperPage() { OpenLink(Links::DeveloperPage); }
+void ShapeChecker::GoSocialPage() { Links::OpenLink(engine(), Links::SocialPage); }
 
-void ShapeChecker::GoSocialPage() { OpenLink(Links::SocialPage); }
-
-void ShapeChecker::GoSocialPage2() { OpenLink(Links::SocialPage2); }
+void ShapeChecker::GoSocialPage2() { Links::OpenLink(engine(), Links::SocialPage2); }
 
 void ShapeChecker::CancelInv() { CancelInvoke(); }
 
@@ -313,11 +275,5 @@ void ShapeChecker::Resize() {
 }
 
 eng::Routine ShapeChecker::CheckAspectRatio() {
-    for (;;) {
-        if (cam && cam->aspect != aspRatio) {
-            Resize();
-            co_return;
-        }
-        co_await eng::Wait(1);
-    }
+    return aspectwatch::Watch(cam, aspRatio, [this] { Resize(); }, true);
 }

@@ -1,0 +1,18 @@
+#include "game/common/AspectWatch.h"
+
+#include "engine/render/Camera.h"
+
+namespace aspectwatch {
+
+eng::Routine Watch(eng::Camera* const& cam, const float& laidOut, std::function<void()> relayout, bool checkFirst) {
+    if (!checkFirst) co_await eng::Wait(1);
+    for (;;) {
+        if (cam && cam->aspect != laidOut) {
+            relayout();
+            co_return;
+        }
+        co_await eng::Wait(1);
+    }
+}
+
+}  // namespace aspectwatch

@@ -1,0 +1,24 @@
+// The outside pages both puzzles' controls open: the store page of the app (which holds every
+// game), the maker's developer page and its social-network pages. They are configuration and
+// live here only, so a release changes them in one place. OpenLink hands one to the engine's
+// URL opener (the system browser or store); never to a shell.
+#pragma once
+
+namespace eng {
+class Engine;
+}
+
+namespace Links {
+
+// The store page of this game (rating, and the number puzzle's way back to the block puzzle).
+inline constexpr const char* ThisGameStore = "https://play.google.com/store/apps/details?id=games.stackrise";
+// The maker's developer page in the store.
+inline constexpr const char* DeveloperPage = "https://play.google.com/store/apps/dev?id=stackrise.games";
+// The maker's pages on two social networks.
+inline constexpr const char* SocialPage = "https://www.facebook.com/stackrise.games";
+inline constexpr const char* SocialPage2 = "https://twitter.com/stackrisegames";
+
+// A screen controller's link control. With no opener (tests, headless) the request is logged.
+void OpenLink(eng::Engine& engine, const char* url);
+
+}  // namespace Links

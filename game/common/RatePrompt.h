@@ -1,0 +1,28 @@
+// The rating prompt's counter, kept under "RateCheck": each chance to ask counts, the game's
+// own rule says when the prompt shows and what the counter becomes, and a player who rated is
+// never asked again. The rules differ per game (ShapeChecker's and NumoriaRules::RateStep);
+// both screen controllers count through here.
+#pragma once
+
+namespace eng {
+class Prefs;
+class SceneObject;
+}  // namespace eng
+
+namespace rateprompt {
+
+struct RateVerdict {
+    bool show = false;  // the prompt comes up
+    int store = 0;      // the counter from now on
+};
+using Rule = RateVerdict (*)(int counter);
+
+// Stored once the player has rated.
+inline constexpr int kRated = 99;
+
+// One chance to ask: shows prompt when rule says so and stores its counter (a counter left as
+// it was is not written). Returns the counter as it was read.
+int Count(eng::Prefs& prefs, eng::SceneObject* prompt, Rule rule);
+void MarkRated(eng::Prefs& prefs);
+
+}  // namespace rateprompt
