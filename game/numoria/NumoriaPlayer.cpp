@@ -11,6 +11,7 @@
 #include "engine/input/ScreenPoint.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/SceneOps.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/CubeManB.h"
 #include "game/numoria/NumoriaScene.h"
@@ -20,6 +21,8 @@ namespace numoria {
 namespace {
 
 using Type = plat::InputEvent::Type;
+using sceneops::IsWithin;
+using sceneops::Visible;
 
 // Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
 constexpr int kMinStepFrames = 2;
@@ -30,15 +33,6 @@ constexpr long kRetapFrames = 45;
 constexpr int kSettleFrames = 2;
 // Long enough for the time game's 10 s to run out.
 constexpr int kDawdleFrames = 11 * 30;
-
-bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-bool Shown(const eng::SceneObject* o) { return o && o->activeInHierarchy(); }
-
-bool IsWithin(const eng::SceneObject* inner, const eng::SceneObject& outer) {
-    for (const eng::SceneObject* o = inner; o; o = o->parent())
-        if (o == &outer) return true;
-    return false;
-}
 
 // The block puzzle's controls on the way back: its prompts, its card for this game, and the
 // control that leads from its game in play to its home screen.
@@ -193,7 +187,7 @@ void NumoriaPlayer::BeforeFrame() {
 }
 
 void NumoriaPlayer::Observe() {
-    const bool inPlay = !bm_->gameOver && !Shown(sc_->EndUI) && !Shown(sc_->homeUI) && bm_->canDraw;
+    const bool inPlay = !bm_->gameOver && !Visible(sc_->EndUI) && !Visible(sc_->homeUI) && bm_->canDraw;
     if (inPlay && recorded_) StartRecord();
 }
 
@@ -205,29 +199,29 @@ void NumoriaPlayer::DecideAway() {
 
 void NumoriaPlayer::Decide() {
     // A panel over the game: close it the way a player who wants to play on would.
-    if (Shown(sc_->RateUI)) {
+    if (Visible(sc_->RateUI)) {
         Tap("CloseRate");
         return;
     }
-    if (Shown(sc_->CreditsPanel)) {
+    if (Visible(sc_->CreditsPanel)) {
         Tap("CloseCredits");
         return;
     }
-    if (Shown(sc_->OptionsPanel)) {
+    if (Visible(sc_->OptionsPanel)) {
         Tap("CloseOptions");
         return;
     }
-    if (Shown(sc_->EndUI)) {
+    if (Visible(sc_->EndUI)) {
         DecideEnd();
         return;
     }
-    if (Shown(sc_->homeUI)) {
+    if (Visible(sc_->homeUI)) {
         if (sc_->homeUI->alpha >= 1 && sc_->homeUI->blocksRaycasts) StartGameFromHome();
         return;
     }
     if (bm_->gameOver || !bm_->canDraw || bm_->AnyCubeMoving() || recorded_) return;
     // The tutorial's captions are read and stepped on, as a new player does.
-    if (Shown(bm_->tutoButton) && Tap("Tuto")) return;
+    if (Visible(bm_->tutoButton) && Tap("Tuto")) return;
     if (bm_->numberCurrent != 0) {
         // A selection left over (the tutorial's, or one the timer cut short): take it back first.
         PlanDeselect();
@@ -254,7 +248,7 @@ void NumoriaPlayer::DecideEnd() {
         if (!bm_->gameOver) current_.end = "level-completed";
         else current_.end = bm_->timeMode && bm_->timeImg && bm_->timeImg->fillAmount <= 0 ? "time-out" : "top";
     }
-    if (Shown(bm_->reviveButton)) {
+    if (Visible(bm_->reviveButton)) {
         if (!reviveDecided_) {
             reviveDecided_ = true;
             if (rng_.Value() < options_.reviveChance && Tap("ReviveRequest")) {
@@ -267,7 +261,7 @@ void NumoriaPlayer::DecideEnd() {
         idle_ = 0;
         return;
     }
-    if (!Shown(bm_->restButton)) return;
+    if (!Visible(bm_->restButton)) return;
     if (!recorded_) FinishGame();
     const AutoMode next = NextMode();
     // The end panel's control starts the next level from a level, and a classic game from any
@@ -291,7 +285,7 @@ void NumoriaPlayer::Leave() {
 bool NumoriaPlayer::Tap(std::string_view controlName) {
     eng::Scene* scene = engine_.activeScene();
     eng::SceneObject* obj = scene ? scene->Find(controlName) : nullptr;
-    return obj && Shown(obj) && TapObject(*obj);
+    return obj && Visible(obj) && TapObject(*obj);
 }
 
 bool NumoriaPlayer::TapObject(eng::SceneObject& obj) {

@@ -11,6 +11,7 @@
 #include "engine/input/ScreenPoint.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
@@ -20,6 +21,8 @@ namespace stackrise {
 namespace {
 
 using Type = plat::InputEvent::Type;
+using sceneops::IsWithin;
+using sceneops::Visible;
 
 // Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
 constexpr int kMinStepFrames = 2;
@@ -28,9 +31,6 @@ constexpr int kMaxStepFrames = 3;
 constexpr long kRetapFrames = 45;
 // After a gesture the player looks at the result for a moment before the next one.
 constexpr int kSettleFrames = 2;
-
-bool Shown(const eng::Component* c) { return c && c->gameObject().activeInHierarchy(); }
-bool Shown(const eng::SceneObject* o) { return o && o->activeInHierarchy(); }
 
 struct Prompt {
     const char* panel;
@@ -43,12 +43,6 @@ constexpr Prompt kPrompts[] = {
     {"OptionsPanel", "OptionsClose"},
 };
 static_assert(std::size(kPrompts) <= 8, "AutoPlayer::prompts_ holds eight");
-
-bool IsWithin(const eng::SceneObject* inner, const eng::SceneObject& outer) {
-    for (const eng::SceneObject* o = inner; o; o = o->parent())
-        if (o == &outer) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -231,7 +225,7 @@ void AutoPlayer::Observe() {
     if (bm_->upCount > lastUpCount_ && !recorded_) current_.rows += bm_->upCount - lastUpCount_;
     lastUpCount_ = bm_->upCount;
 
-    const bool inPlay = sc_->gameplayStart && !bm_->gameOver && !bm_->lvlCompleted && !Shown(sc_->EndUI);
+    const bool inPlay = sc_->gameplayStart && !bm_->gameOver && !bm_->lvlCompleted && !Visible(sc_->EndUI);
     if (!inPlay) return;
     if (recorded_) StartRecord();
     current_.mode = bm_->tetMode ? "rising" : "static";
@@ -241,22 +235,22 @@ void AutoPlayer::Observe() {
 void AutoPlayer::Decide() {
     // A prompt or panel over the game: close it the way a player who wants to play on would.
     for (std::size_t i = 0; i < std::size(kPrompts); ++i) {
-        if (Shown(prompts_[i])) {
+        if (Visible(prompts_[i])) {
             Tap(kPrompts[i].close);
             return;
         }
     }
     if (sc_->goin) return;
 
-    if (Shown(sc_->homeUI) && !sc_->gameplayStart) {
+    if (Visible(sc_->homeUI) && !sc_->gameplayStart) {
         if (sc_->homeUI->alpha >= 1) Tap(ModeOfNextGame() == AutoMode::Static ? "StatcMode" : "EndlessMode");
         return;
     }
 
-    if (Shown(sc_->EndUI)) {
+    if (Visible(sc_->EndUI)) {
         if (sc_->EndUI->alpha < 1) return;
         if (!recorded_) current_.stageCompleted = bm_->lvlCompleted;
-        if (Shown(bm_->reviveButton)) {
+        if (Visible(bm_->reviveButton)) {
             if (!endDecided_) {
                 endDecided_ = true;
                 if (!bm_->revieved && rng_.Value() < options_.reviveChance && Tap("ReviveRequest")) {
@@ -267,7 +261,7 @@ void AutoPlayer::Decide() {
             Tap("ContinueEnd");
             return;
         }
-        if (Shown(bm_->restButton)) {
+        if (Visible(bm_->restButton)) {
             if (!recorded_) FinishGame();
             const bool nextRising = ModeOfNextGame() != AutoMode::Static;
             // From a rising game's end screen the home control starts a new rising game; the
@@ -278,7 +272,7 @@ void AutoPlayer::Decide() {
     }
 
     if (!sc_->gameplayStart || bm_->gameOver || bm_->lvlCompleted) return;
-    if (bm_->rowPwrActivated && Shown(bm_->arrows)) {
+    if (bm_->rowPwrActivated && Visible(bm_->arrows)) {
         PlanPowerTap();
         return;
     }
@@ -291,7 +285,7 @@ void AutoPlayer::Decide() {
         return;
     }
     eng::Button* pwr = bm_->pwrButton;
-    if (pwr && pwr->interactable && Shown(pwr) && rng_.Value() < options_.powerUpChance) {
+    if (pwr && pwr->interactable && Visible(pwr) && rng_.Value() < options_.powerUpChance) {
         if (Tap("pwrButton")) {
             ++current_.powerUps;
             return;
