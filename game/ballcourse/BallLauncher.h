@@ -1,0 +1,69 @@
+// The launcher the player steers down the course: it runs forward on its own, follows the
+// finger, fires pooled balls while the finger is down, and ends the level on the finish, a
+// target or a black wall. The course scene builds and wires it.
+#pragma once
+#include "CourseLinks.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/ObjectPool.h"
+#include "engine/core/ObjectTemplate.h"
+
+namespace eng {
+class Rigidbody;
+}
+
+namespace ballcourse {
+
+class BallLauncher : public eng::Component {
+public:
+    // Set by the scene.
+    LauncherCamera* cam = nullptr;
+    LauncherFlow* gm = nullptr;
+    eng::Transform* PTp = nullptr;
+    eng::Transform* LaunchPos = nullptr;
+    float speed = 0;
+    float launchForce = 0;
+    float FireRate = 0;
+    eng::ObjectTemplate Ball;       // a rigid body carrying a BallScript
+    eng::ObjectTemplate BallPart;   // the burst at a hit or a diamond
+    eng::SceneObject* PlayerPart = nullptr;
+    eng::SceneObject* TutoPanel = nullptr;
+    int pooledAmount = 0;
+    bool willGrow = false;
+    bool canFire = false;
+    bool canMove = false;
+
+    bool started = false;
+    double nextFireTime = 0;
+    LoopingEmitter* part = nullptr;
+    eng::Rigidbody* BallThrow = nullptr;
+    eng::Vec2 lastMousePos{0.0f};
+    float mouseRatioX = 0, mouseRatioY = 0;
+    float ScreenX = 0, ScreenY = 0;
+
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(eng::SceneObject& other) override;
+
+    // A free ball (switched off, not removed) or null when the pool is full and may not grow.
+    eng::Rigidbody* GetPooledObject();
+    eng::SceneObject* GetPooledParticle();
+    const eng::ObjectPool& pooledObjects() const { return balls_; }
+    const eng::ObjectPool& pooledParticles() const { return bursts_; }
+
+    // GameManager's StartGame().
+    void Starting();
+    // Scene controls may bind these.
+    void GameOvr();
+    void DiaCollected();
+
+private:
+    void Steer();
+    void Fire();
+    void Crash();
+
+    eng::ObjectPool balls_;
+    eng::ObjectPool bursts_;
+};
+
+}  // namespace ballcourse
