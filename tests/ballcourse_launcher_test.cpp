@@ -65,7 +65,7 @@ struct Setup {
     float launchForce = 0;
     float speed = 3;
     bool emitter = true;
-    std::function<void(Scene&)> extra;
+    std::function<void(Scene&)> extra = {};
 };
 
 SceneObject* Box(Scene& s, const std::string& name, const std::string& tag, Vec3 at, Vec3 size) {
@@ -422,7 +422,9 @@ TEST(BallLauncher, ARetryStartBeforeTheLauncherStartedIsSafe) {
         EXPECT_FALSE(c.Obj("TutoPanel").activeSelf());
         c.Step();
         c.bl->Starting();
-        if (withEmitter) EXPECT_EQ(c.emitter->calls, Journal{"play"});
+        if (withEmitter) {
+            EXPECT_EQ(c.emitter->calls, Journal{"play"});
+        }
     }
 }
 
