@@ -12,7 +12,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/AspectWatch.h"
+#include "game/common/LayoutWatch.h"
 #include "game/common/Links.h"
 #include "game/common/PanelFade.h"
 #include "game/common/PrefKeys.h"
@@ -80,7 +80,7 @@ void ShapeCheckerB::Resize() {
 }
 
 eng::Routine ShapeCheckerB::CheckAspectRatio() {
-    return aspectwatch::Watch(cam, aspRatio, [this] { Resize(); }, false);
+    return layoutwatch::Watch(cam, aspRatio, [this] { Resize(); }, false);
 }
 
 // ---- the opening and the end panel ----

@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/AspectWatch.h"
+#include "game/common/LayoutWatch.h"
 #include "game/common/PanelFade.h"
 #include "game/common/PrefKeys.h"
 #include "game/common/RatePrompt.h"
@@ -275,5 +275,5 @@ void ShapeChecker::Resize() {
 }
 
 eng::Routine ShapeChecker::CheckAspectRatio() {
-    return aspectwatch::Watch(cam, aspRatio, [this] { Resize(); }, true);
+    return layoutwatch::Watch(cam, aspRatio, [this] { Resize(); }, true);
 }

@@ -1,8 +1,8 @@
-#include "game/common/AspectWatch.h"
+#include "game/common/LayoutWatch.h"
 
 #include "engine/render/Camera.h"
 
-namespace aspectwatch {
+namespace layoutwatch {
 
 eng::Routine Watch(eng::Camera* const& cam, const float& laidOut, std::function<void()> relayout, bool checkFirst) {
     if (!checkFirst) co_await eng::Wait(1);
@@ -15,4 +15,4 @@ eng::Routine Watch(eng::Camera* const& cam, const float& laidOut, std::function<
     }
 }
 
-}  // namespace aspectwatch
+}  // namespace layoutwatch

@@ -11,8 +11,8 @@ namespace eng {
 class Camera;
 }
 
-namespace aspectwatch {
+namespace layoutwatch {
 
 eng::Routine Watch(eng::Camera* const& cam, const float& laidOut, std::function<void()> relayout, bool checkFirst);
 
-}  // namespace aspectwatch
+}  // namespace layoutwatch
