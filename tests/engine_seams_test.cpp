@@ -129,17 +129,40 @@ TEST(ScreenPoint, IsTheControlsCentreOrTheObjectThroughTheCameraAndNothingOffScr
 
 class CountingPlayer : public eng::Player {
 public:
+    explicit CountingPlayer(eng::Engine& engine) : eng::Player(engine) {}
     void BeforeFrame() override { ++frames; }
     int gamesPlayed() const override { return 0; }
     int faults() const override { return 0; }
     int frames = 0;
+    int loads = 0;
+
+private:
+    void OnSceneLoaded(eng::Scene&) override { ++loads; }
 };
+
+TEST(PlayerSceneHook, APlayerHearsEverySceneLoadAfterTheHookBeforeItAndPutsThatHookBack) {
+    eng::Engine engine;
+    engine.RegisterScene("Empty", [](Scene&) {});
+    int hostLoads = 0;
+    engine.onSceneLoaded = [&](Scene&) { ++hostLoads; };
+    {
+        CountingPlayer first(engine);
+        CountingPlayer second(engine);
+        engine.LoadSceneNow("Empty");
+        engine.LoadSceneNow("Empty");
+        EXPECT_EQ(first.loads, 2);
+        EXPECT_EQ(second.loads, 2);
+        EXPECT_EQ(hostLoads, 2);
+    }
+    engine.LoadSceneNow("Empty");
+    EXPECT_EQ(hostLoads, 3);
+}
 
 TEST(PlayerRegistry, FindsPlayersByScenePlayedScenesKeepTheirOrderAndOthersHaveNone) {
     eng::Engine engine;
     auto entry = std::make_shared<eng::PlayerEntry>();
     entry->modes = {"only"};
-    entry->make = [](eng::Engine&, const eng::PlayerOptions&) { return std::make_unique<CountingPlayer>(); };
+    entry->make = [](eng::Engine& e, const eng::PlayerOptions&) { return std::make_unique<CountingPlayer>(e); };
     engine.RegisterPlayer("Zeta", entry);
     engine.RegisterPlayer("Alpha", entry);
     EXPECT_EQ(engine.PlayedScenes(), (std::vector<std::string>{"Zeta", "Alpha"}));

@@ -12,6 +12,7 @@
 namespace eng {
 
 class Engine;
+class Scene;
 
 struct PlayerOptions {
     std::uint64_t seed = 1;
@@ -24,7 +25,13 @@ struct PlayerOptions {
 
 class Player {
 public:
-    virtual ~Player() = default;
+    // Hooks the engine's scene loads for the player's life (after any hook already there,
+    // which is put back when the player goes), so OnSceneLoaded hears of every new scene.
+    explicit Player(Engine& engine);
+    virtual ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
     // Before every frame: reads the scene as the last frame left it and queues this frame's input.
     virtual void BeforeFrame() = 0;
     virtual int gamesPlayed() const = 0;
@@ -34,6 +41,14 @@ public:
     std::function<void(const std::string& line)> onGameEnd;
     // Each fault: the game stuck, a move the game refused, an object not where it is drawn.
     std::function<void(const std::string& what)> onFault;
+
+protected:
+    // A scene was loaded: the old one's objects are gone, and any gesture on them with them.
+    virtual void OnSceneLoaded(Scene& scene) {}
+
+private:
+    Engine& hooked_;
+    std::function<void(Scene&)> previousOnLoad_;
 };
 
 // What a game registers for a scene: the modes its player knows (the first is the default)

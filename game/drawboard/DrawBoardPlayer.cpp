@@ -30,20 +30,17 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 DrawBoardPlayer::DrawBoardPlayer(eng::Engine& engine, PlayerOptions options)
-    : engine_(engine), options_(options), rng_(options.seed ^ 0xD5A3B0A2Dull) {
-    previousOnLoad_ = engine_.onSceneLoaded;
-    engine_.onSceneLoaded = [this](eng::Scene& s) {
-        if (previousOnLoad_) previousOnLoad_(s);
-        // The old board is gone, and with it any touch in progress on it.
-        rebind_ = true;
-        gesture_ = Gesture::None;
-        steps_.clear();
-        next_ = 0;
-        wait_ = 0;
-    };
+    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xD5A3B0A2Dull) {
 }
 
-DrawBoardPlayer::~DrawBoardPlayer() { engine_.onSceneLoaded = previousOnLoad_; }
+void DrawBoardPlayer::OnSceneLoaded(eng::Scene&) {
+    // The old board is gone, and with it any touch in progress on it.
+    rebind_ = true;
+    gesture_ = Gesture::None;
+    steps_.clear();
+    next_ = 0;
+    wait_ = 0;
+}
 
 bool DrawBoardPlayer::Bind() {
     if (rebind_) {

@@ -52,15 +52,13 @@ std::string FormatGameLine(const GameRecord& game);
 class DrawBoardPlayer : public eng::Player {
 public:
     DrawBoardPlayer(eng::Engine& engine, PlayerOptions options);
-    ~DrawBoardPlayer() override;
-    DrawBoardPlayer(const DrawBoardPlayer&) = delete;
-    DrawBoardPlayer& operator=(const DrawBoardPlayer&) = delete;
 
     void BeforeFrame() override;
     int gamesPlayed() const override { return gamesPlayed_; }
     int faults() const override { return faults_; }
 
 private:
+    void OnSceneLoaded(eng::Scene& scene) override;
     struct Step {
         plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
         eng::Vec2 at{0.0f};
@@ -82,7 +80,6 @@ private:
     eng::Engine& engine_;
     PlayerOptions options_;
     eng::Random rng_;
-    std::function<void(eng::Scene&)> previousOnLoad_;
     bool rebind_ = true;
     DrawCubeManager* dcm_ = nullptr;
     std::vector<DrawTile*> tiles_;  // column by column within each row, as the board lists them

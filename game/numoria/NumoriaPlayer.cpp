@@ -68,23 +68,20 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 NumoriaPlayer::NumoriaPlayer(eng::Engine& engine, PlayerOptions options)
-    : engine_(engine), options_(options), rng_(options.seed ^ 0x6e756d6f726961ULL) {
-    previousOnLoad_ = engine_.onSceneLoaded;
-    engine_.onSceneLoaded = [this](eng::Scene& s) {
-        if (previousOnLoad_) previousOnLoad_(s);
-        // The old scene's objects are gone, and so is any touch in progress on them.
-        rebind_ = true;
-        gesture_ = Gesture::None;
-        checking_ = Gesture::None;
-        steps_.clear();
-        wait_ = 0;
-    };
+    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0x6e756d6f726961ULL) {
     steps_.reserve(64);
     cells_.reserve(BoardManagerB::kRows * BoardManagerB::kMaxColumns);
     cubes_.reserve(BoardManagerB::kRows * BoardManagerB::kMaxColumns);
 }
 
-NumoriaPlayer::~NumoriaPlayer() { engine_.onSceneLoaded = previousOnLoad_; }
+void NumoriaPlayer::OnSceneLoaded(eng::Scene&) {
+    // The old scene's objects are gone, and so is any touch in progress on them.
+    rebind_ = true;
+    gesture_ = Gesture::None;
+    checking_ = Gesture::None;
+    steps_.clear();
+    wait_ = 0;
+}
 
 bool NumoriaPlayer::Bind() {
     if (rebind_) {

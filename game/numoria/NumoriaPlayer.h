@@ -78,9 +78,6 @@ struct PlayerOptions {
 class NumoriaPlayer : public eng::Player {
 public:
     NumoriaPlayer(eng::Engine& engine, PlayerOptions options);
-    ~NumoriaPlayer() override;
-    NumoriaPlayer(const NumoriaPlayer&) = delete;
-    NumoriaPlayer& operator=(const NumoriaPlayer&) = delete;
 
     void BeforeFrame() override;
     int gamesPlayed() const override { return gamesPlayed_; }
@@ -90,6 +87,7 @@ public:
     std::function<void(const GameRecord&)> onGame;
 
 private:
+    void OnSceneLoaded(eng::Scene& scene) override;
     struct Step {
         int delay = 0;  // frames after the step before
         plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
@@ -122,7 +120,6 @@ private:
     eng::Engine& engine_;
     PlayerOptions options_;
     eng::Random rng_;
-    std::function<void(eng::Scene&)> previousOnLoad_;
     bool rebind_ = true;
     BoardManagerB* bm_ = nullptr;
     ShapeCheckerB* sc_ = nullptr;

@@ -71,16 +71,7 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 AutoPlayer::AutoPlayer(eng::Engine& engine, AutoPlayerOptions options)
-    : engine_(engine), options_(options), rng_(options.seed ^ 0xa070b1a7e5ULL) {
-    previousOnLoad_ = engine_.onSceneLoaded;
-    engine_.onSceneLoaded = [this](eng::Scene& s) {
-        if (previousOnLoad_) previousOnLoad_(s);
-        // The old scene's objects are gone, and so is any touch in progress on them.
-        rebind_ = true;
-        gesture_ = Gesture::None;
-        steps_.clear();
-        wait_ = 0;
-    };
+    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xa070b1a7e5ULL) {
     steps_.reserve(32);
     walk_.reserve(8);
     cells_.reserve(3 * 54 * 5);
@@ -88,7 +79,13 @@ AutoPlayer::AutoPlayer(eng::Engine& engine, AutoPlayerOptions options)
     recorded_ = true;  // no game yet
 }
 
-AutoPlayer::~AutoPlayer() { engine_.onSceneLoaded = previousOnLoad_; }
+void AutoPlayer::OnSceneLoaded(eng::Scene&) {
+    // The old scene's objects are gone, and so is any touch in progress on them.
+    rebind_ = true;
+    gesture_ = Gesture::None;
+    steps_.clear();
+    wait_ = 0;
+}
 
 bool AutoPlayer::Bind() {
     if (rebind_) {

@@ -77,9 +77,6 @@ inline constexpr std::array<const char*, 3> kAutoModes = {"rising", "static", "m
 class AutoPlayer : public eng::Player {
 public:
     AutoPlayer(eng::Engine& engine, AutoPlayerOptions options);
-    ~AutoPlayer();
-    AutoPlayer(const AutoPlayer&) = delete;
-    AutoPlayer& operator=(const AutoPlayer&) = delete;
 
     // Before every frame: reads the game as the last frame left it and queues this frame's
     // touches.
@@ -95,6 +92,7 @@ public:
     long framesSeen() const { return frames_; }
 
 private:
+    void OnSceneLoaded(eng::Scene& scene) override;
     struct Step {
         int delay = 0;  // frames after the step before
         plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
@@ -132,7 +130,6 @@ private:
     eng::Engine& engine_;
     AutoPlayerOptions options_;
     eng::Random rng_;
-    std::function<void(eng::Scene&)> previousOnLoad_;
     bool rebind_ = true;
     BoardManager* bm_ = nullptr;
     ShapeChecker* sc_ = nullptr;
