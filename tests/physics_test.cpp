@@ -1,10 +1,11 @@
 // Rigid bodies in the scene's physics world, stepped by the engine at 1/30 s: impulses and
 // forces, explosion fall-off, first contacts, trigger enter and exit for every body kind, a
 // collider switched off while contacts are delivered, kinematic movers pushing, poses under
-// a parent, re-activation at rest, fast balls against thin walls, cylinders, layers by name,
-// and pools that never hand out a destroyed copy.
+// a parent, re-activation at rest, fast balls against thin walls, cylinders, ramps, layers by
+// name, and pools that never hand out a destroyed copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +304,86 @@ TEST(Colliders, CylindersStandAlongYAndLayersAreFoundByName) {
     EXPECT_NEAR(top->point.y, 2.0f, 1e-3f);
     EXPECT_FALSE(world.Raycast({{0, 2.5f, 0}, {-1, 0, 0}}, 100));  // above its top
     EXPECT_FALSE(world.Raycast({{5, 1.5f, 0}, {-1, 0, 0}}, 100, world.MaskOf({"Floor"})));
+}
+
+// A ramp of 4 x 2 x 6 by its object's scale: the slope climbs y = z / 3 from the front edge
+// (z = -3, y = -1) to the top of the back face (z = 3, y = 1).
+SceneObject* Ramp(Scene& s, Vec3 at) {
+    SceneObject* o = s.CreateObject("ramp");
+    o->transform.localPosition = at;
+    o->transform.localScale = {4, 2, 6};
+    o->AddComponent<eng::RampCollider>();
+    return o;
+}
+
+TEST(Colliders, ARampIsAWedgeScaledWithItsObjectWithTheSlopeRisingTowardsPlusZ) {
+    World w([](Scene& s) { Ramp(s, {0, 0, 0}); });
+    auto& world = w.scene().System<eng::PhysicsWorld>();
+    struct Case {
+        const char* what;
+        Vec3 from, direction;
+        bool hits;
+        Vec3 point;
+    };
+    const Case cases[] = {
+        {"down onto the upper slope", {0, 5, 1.5f}, {0, -1, 0}, true, {0, 0.5f, 1.5f}},
+        {"down onto the lower slope", {1.5f, 5, -1.5f}, {0, -1, 0}, true, {1.5f, -0.5f, -1.5f}},
+        {"up into the bottom", {0, -5, -2}, {0, 1, 0}, true, {0, -1, -2}},
+        {"along -z into the back face", {0, 0.8f, 10}, {0, 0, -1}, true, {0, 0.8f, 3}},
+        {"along +z into the slope", {0, 0.5f, -10}, {0, 0, 1}, true, {0, 0.5f, 1.5f}},
+        {"into a side", {10, 0, 1}, {-1, 0, 0}, true, {2, 0, 1}},
+        {"beside a side", {2.2f, 5, 1}, {0, -1, 0}, false, {}},
+        {"over the top", {0, 1.2f, 10}, {0, 0, -1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        const auto hit = world.Raycast({c.from, c.direction}, 100);
+        ASSERT_EQ(hit.has_value(), c.hits) << c.what;
+        if (!hit) continue;
+        EXPECT_NEAR(hit->point.x, c.point.x, 0.02f) << c.what;
+        EXPECT_NEAR(hit->point.y, c.point.y, 0.02f) << c.what;
+        EXPECT_NEAR(hit->point.z, c.point.z, 0.02f) << c.what;
+    }
+    const auto slope = world.Raycast({{0, 5, 0}, {0, -1, 0}}, 100);
+    ASSERT_TRUE(slope);
+    EXPECT_NEAR(glm::dot(slope->normal, glm::normalize(Vec3(0, 3, -1))), 1.0f, 1e-3f);
+}
+
+TEST(Rigidbody, ABallOnARampRollsDownTowardsMinusZOnItsSlope) {
+    World w([](Scene& s) {
+        Ramp(s, {0, 0, 0});
+        Ball(s, "ball", {0, 0.3f, 0});
+    });
+    // Resting on the slope the centre is r / cos(slope) above it.
+    const float above = 0.25f * std::sqrt(10.0f) / 3;
+    for (int frame = 1; frame <= 20; ++frame) {
+        w.Step();
+        const Vec3 at = w.Obj("ball").transform.position();
+        EXPECT_GT(at.y - at.z / 3, above - 0.02f) << "sunk into the slope by frame " << frame;
+    }
+    const Vec3 at = w.Obj("ball").transform.position();
+    EXPECT_NEAR(at.y - at.z / 3, above, 0.02f) << "rolls on the slope";
+    EXPECT_LT(at.z, -0.2f);
+    EXPECT_LT(w.Body("ball").velocity().z, -0.5f);
+    EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+}
+
+TEST(Rigidbody, ABallRollingAtARampRunsUpItsSlope) {
+    World w([](Scene& s) {
+        Box(s, "floor", {0, -0.5f, 0}, {20, 1, 40});
+        Ramp(s, {0, 1, 0});  // its bottom on the floor, the slope up from z = -3
+        Ball(s, "ball", {0, 0.25f, -8});
+    });
+    w.Step();
+    w.Body("ball").SetVelocity({0, 0, 5});
+    float highest = 0, zThere = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        w.Step();
+        const Vec3 at = w.Obj("ball").transform.position();
+        if (at.y > highest) highest = at.y, zThere = at.z;
+    }
+    EXPECT_GT(highest, 0.6f) << "resting on the floor it is at 0.25";
+    EXPECT_GT(zThere, -3.0f);
+    EXPECT_LT(zThere, 3.0f);
 }
 
 // ---- pools -------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// Drawing: the order of transparent sprites, the shape of image fills, particle effects, and
-// real frames drawn headless with GL and read back (meshes, sprites, UI, text, placeholders).
+// Drawing: the order of transparent sprites, the shape of image fills and solid meshes, particle
+// effects, and real frames drawn headless with GL and read back (meshes, sprites, UI, text, placeholders).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/gl/FillGeometry.h"
+#include "engine/render/gl/MeshData.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
@@ -115,6 +117,65 @@ TEST(ImageFill, CoversTheRightPartOfThePicture) {
     }
     EXPECT_TRUE(eng::gl::FillTriangles(FillMethod::Radial360, 0.0f).empty());
     EXPECT_TRUE(eng::gl::FillTriangles(FillMethod::Horizontal, -1.0f).empty());
+}
+
+// --- solid meshes -------------------------------------------------------------------------
+
+// Outward winding gives a positive volume; a face turned inwards subtracts itself twice and
+// is culled when drawn.
+float Volume(const eng::gl::MeshData& m) {
+    float v = 0;
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                   c = m.vertices[m.indices[i + 2]].position;
+        v += glm::dot(a, glm::cross(b, c)) / 6;
+    }
+    return v;
+}
+
+TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
+    constexpr float kPi = 3.14159265f;
+    struct Case {
+        eng::MeshKind kind;
+        float volume, tolerance;
+    };
+    for (const Case& c : {Case{eng::MeshKind::Cube, 1, 1e-5f}, Case{eng::MeshKind::RoundedCube, 0.976f, 0.04f},
+                          Case{eng::MeshKind::Sphere, kPi / 6, 0.02f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
+                          Case{eng::MeshKind::Ramp, 0.5f, 1e-5f}}) {
+        const eng::gl::MeshData m = eng::gl::BuildMesh(c.kind);
+        SCOPED_TRACE(testing::Message() << "mesh " << static_cast<int>(c.kind));
+        EXPECT_TRUE(m.closed);
+        EXPECT_NEAR(Volume(m), c.volume, c.tolerance);
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (const auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        EXPECT_NEAR(glm::length(lo - Vec3(-0.5f)), 0.0f, 1e-5f);
+        EXPECT_NEAR(glm::length(hi - Vec3(0.5f)), 0.0f, 1e-5f);
+    }
+}
+
+TEST(Meshes, TheRampHasFlatFacesBottomBackSlopeAndTwoSides) {
+    const eng::gl::MeshData m = eng::gl::BuildMesh(eng::MeshKind::Ramp);
+    std::vector<Vec3> normals;
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const auto& a = m.vertices[m.indices[i]];
+        const auto& b = m.vertices[m.indices[i + 1]];
+        const auto& c = m.vertices[m.indices[i + 2]];
+        const Vec3 facing = glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
+        for (const auto* v : {&a, &b, &c}) EXPECT_NEAR(glm::dot(v->normal, facing), 1.0f, 1e-5f) << "triangle " << i / 3;
+        if (std::none_of(normals.begin(), normals.end(), [&](Vec3 n) { return glm::dot(n, facing) > 0.999f; }))
+            normals.push_back(facing);
+    }
+    const Vec3 want[] = {{0, -1, 0}, {0, 0, 1}, glm::normalize(Vec3(0, 1, -1)), {1, 0, 0}, {-1, 0, 0}};
+    EXPECT_EQ(normals.size(), std::size(want));
+    for (const Vec3& n : want)
+        EXPECT_TRUE(std::any_of(normals.begin(), normals.end(), [&](Vec3 f) { return glm::dot(n, f) > 0.999f; }))
+            << n.x << " " << n.y << " " << n.z;
+    // The slope runs from the bottom front edge to the top back edge.
+    for (const auto& v : m.vertices) {
+        if (glm::dot(v.normal, want[2]) > 0.999f) {
+            EXPECT_FLOAT_EQ(v.position.y, v.position.z);
+        }
+    }
 }
 
 // --- particles ----------------------------------------------------------------------------
@@ -290,6 +351,27 @@ TEST_F(RenderFrame, LitCubeOnTheBackgroundSeenFromAbove) {
     ExpectColor(PixelAt(2, 2), Color::Rgb255(20, 30, 40), 0.002f, "background corner");
     ExpectColor(WorldPixel(2.5f, 5.0f), Color::Rgb255(20, 30, 40), 0.002f, "a unit above the cube");
     EXPECT_EQ(PixelAt(kW / 2, kH / 2).a, 1.0f);
+}
+
+// Rolled 30 degrees about z, the ramp shows its +x side beside the slope from above: nearer
+// its back, where the slope is high, the side shows further in.
+TEST_F(RenderFrame, ARampShowsItsSlopeLitAboveItsSide) {
+    const Color grey = Color::Rgb255(200, 200, 200);
+    Build([&](eng::Scene& s) {
+        eng::SceneObject* ramp = s.CreateObject("Ramp");
+        ramp->transform.localPosition = Vec3(2.5f, 0, 4);
+        ramp->transform.localScale = Vec3(2);
+        ramp->transform.localRotation = eng::EulerDegrees(0, 0, 30);
+        auto* mesh = ramp->AddComponent<eng::MeshRenderer>();
+        mesh->mesh = eng::MeshKind::Ramp;
+        mesh->color = grey;
+    });
+    Draw();
+    const Color slope = WorldPixel(2.5f + 0.7f, 4 - 0.7f), side = WorldPixel(2.5f + 0.7f, 4 + 0.7f);
+    EXPECT_GT(slope.r, grey.r * 0.85f) << "the slope faces the light";
+    EXPECT_GT(side.r, grey.r * 0.55f) << "the side is drawn";
+    EXPECT_LT(side.r, slope.r - 0.1f) << "the side is turned from the light";
+    ExpectColor(WorldPixel(2.5f, 4 + 1.5f), Color::Rgb255(20, 30, 40), 0.002f, "behind the ramp");
 }
 
 TEST_F(RenderFrame, NearerSpritesDrawOverFartherOnesAndBlend) {

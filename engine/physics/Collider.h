@@ -38,6 +38,13 @@ public:
     float radius = 0.5f;  // scaled by the largest of the object's world scale axes
 };
 
+// The ramp mesh's wedge: full bottom, slope rising towards local +z, upright back face.
+// Scaled with the object as a box is, so a ramp mesh and its collider take the same scale.
+class RampCollider : public Collider {
+public:
+    Vec3 size{1.0f};
+};
+
 // Upright along the object's local y axis.
 class CylinderCollider : public Collider {
 public:

@@ -16,6 +16,7 @@ struct PhysicsWorld::Entry {
     const BoxCollider* box = nullptr;
     const SphereCollider* sphere = nullptr;
     const CylinderCollider* cylinder = nullptr;
+    const RampCollider* ramp = nullptr;
     Rigidbody* rb = nullptr;  // moves this collider's body
     std::uint64_t serial = 0;
     std::size_t index = 0;  // in entries_
@@ -37,6 +38,7 @@ struct Shapes {
     const BoxCollider* box = nullptr;
     const SphereCollider* sphere = nullptr;
     const CylinderCollider* cylinder = nullptr;
+    const RampCollider* ramp = nullptr;
 };
 
 bullet::ShapeDesc ShapeOf(const Shapes& of, const Vec3& absScale) {
@@ -48,6 +50,9 @@ bullet::ShapeDesc ShapeOf(const Shapes& of, const Vec3& absScale) {
         d.kind = bullet::ShapeDesc::Kind::Cylinder;
         const float r = std::abs(cylinder->radius) * std::max(absScale.x, absScale.z);
         d.halfExtents = Vec3(r, std::abs(cylinder->height) * absScale.y * 0.5f, r);
+    } else if (const RampCollider* ramp = of.ramp) {
+        d.kind = bullet::ShapeDesc::Kind::Ramp;
+        d.halfExtents = glm::abs(ramp->size) * absScale * 0.5f;
     } else {
         const BoxCollider* box = of.box;
         d.kind = bullet::ShapeDesc::Kind::Box;
@@ -111,11 +116,12 @@ void PhysicsWorld::Add(Collider& c) {
     e->box = dynamic_cast<const BoxCollider*>(&c);
     e->sphere = dynamic_cast<const SphereCollider*>(&c);
     e->cylinder = dynamic_cast<const CylinderCollider*>(&c);
-    if (!e->box && !e->sphere && !e->cylinder) return;  // a bare Collider has no shape to find
+    e->ramp = dynamic_cast<const RampCollider*>(&c);
+    if (!e->box && !e->sphere && !e->cylinder && !e->ramp) return;  // a bare Collider has no shape to find
     e->collider = &c;
     e->serial = nextSerial_++;
     e->index = entries_.size();
-    e->shape = ShapeOf({e->box, e->sphere, e->cylinder}, Vec3(1.0f));
+    e->shape = ShapeOf({e->box, e->sphere, e->cylinder, e->ramp}, Vec3(1.0f));
     e->body = backend_->CreateBody(e.get(), e->shape, e->position, e->rotation);
     c.world_ = this;
     c.backendHandle = e.get();
@@ -267,7 +273,7 @@ void PhysicsWorld::SyncEntry(Entry& e) {
     const Transform& t = obj.transform;
     const Vec3 position = CentreIn(t, c.center);
     const Quat rotation = t.rotation();
-    const bullet::ShapeDesc shape = ShapeOf({e.box, e.sphere, e.cylinder}, glm::abs(t.lossyScale()));
+    const bullet::ShapeDesc shape = ShapeOf({e.box, e.sphere, e.cylinder, e.ramp}, glm::abs(t.lossyScale()));
     if (!(shape == e.shape)) {
         backend_->SetShape(e.body, shape);
         e.shape = shape;

@@ -1,13 +1,14 @@
-// A solid mesh drawn with flat shading in its colour: cubes, quads, spheres, cylinders.
+// A solid mesh drawn with flat shading in its colour: cubes, quads, spheres, cylinders, ramps.
 // Every mesh fits the unit cube centred on its object (the cylinder stands along y; the quad
-// lies in the local x-y plane), so the transform's scale is the mesh's size.
+// lies in the local x-y plane; the ramp's slope climbs from the bottom front edge, z = -0.5,
+// to the top back edge, z = +0.5), so the transform's scale is the mesh's size.
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 
-enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder };
+enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder, Ramp };
 
 class MeshRenderer : public Component {
 public:

@@ -14,8 +14,31 @@ btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// The wedge's six corners, pulled in by the hull's collision margin: Bullet adds the margin
+// around a hull, so the surface it collides with is the drawn one, its edges rounded. The
+// margin is small: its rounding leaves a lip at the thin front edge that a rolling ball hits.
+std::unique_ptr<btCollisionShape> MakeRamp(const Vec3& halfExtents) {
+    const Vec3 e = glm::max(halfExtents, Vec3(0.0f));
+    const float m = std::min(0.01f, 0.2f * std::min({e.x, e.y, e.z}));
+    // The slope is the plane e.z * y = e.y * z; moved in by m it is e.z * y - e.y * z = -m * len.
+    const float len = std::sqrt(e.y * e.y + e.z * e.z);
+    const float bottom = -e.y + m, back = e.z - m, side = e.x - m;
+    const float frontZ = e.y > 0 ? (e.z * bottom + m * len) / e.y : -back;
+    const float topY = e.z > 0 ? (e.y * back - m * len) / e.z : -bottom;
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (float x : {-side, side}) {
+        hull->addPoint(btVector3(x, bottom, frontZ), false);
+        hull->addPoint(btVector3(x, bottom, back), false);
+        hull->addPoint(btVector3(x, topY, back), false);
+    }
+    hull->setMargin(m);
+    hull->recalcLocalAabb();
+    return hull;
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d) {
     switch (d.kind) {
+        case ShapeDesc::Kind::Ramp: return MakeRamp(d.halfExtents);
         case ShapeDesc::Kind::Sphere: return std::make_unique<btSphereShape>(std::max(d.radius, 0.0f));
         case ShapeDesc::Kind::Cylinder: return std::make_unique<btCylinderShape>(ToBt(glm::max(d.halfExtents, Vec3(0.0f))));
         case ShapeDesc::Kind::Box: break;

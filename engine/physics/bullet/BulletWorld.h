@@ -14,9 +14,10 @@
 namespace eng::bullet {
 
 struct ShapeDesc {
-    enum class Kind : std::uint8_t { Box, Sphere, Cylinder };
+    enum class Kind : std::uint8_t { Box, Sphere, Cylinder, Ramp };
     Kind kind = Kind::Box;
-    Vec3 halfExtents{0.5f};  // box and cylinder (x = z = radius, y = half the height), world units
+    // Box, ramp (its bounding box) and cylinder (x = z = radius, y = half the height), world units.
+    Vec3 halfExtents{0.5f};
     float radius = 0.5f;     // sphere, world units
     bool operator==(const ShapeDesc&) const = default;
 };

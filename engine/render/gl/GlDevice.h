@@ -118,7 +118,7 @@ private:
     GLuint meshProgram_ = 0;
     GLint uMeshMvp_ = -1, uMeshNormal_ = -1, uMeshColor_ = -1, uMeshLit_ = -1, uMeshLight_ = -1;
     BatchProgram textured_, coverage_, plain_;
-    std::array<Mesh, 5> meshes_{};
+    std::array<Mesh, 6> meshes_{};  // by MeshKind
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
     void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest);

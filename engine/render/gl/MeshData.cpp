@@ -1,6 +1,7 @@
 #include "engine/render/gl/MeshData.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace eng::gl {
@@ -124,6 +125,28 @@ MeshData Cylinder() {
     return m;
 }
 
+// A wedge: the cube's bottom, its back, and a slope from the bottom front edge up to the top
+// back edge; each face its own vertices, so the shading stays flat.
+MeshData Ramp() {
+    MeshData m;
+    const auto face = [&m](std::initializer_list<Vec3> corners) {
+        const auto base = static_cast<std::uint16_t>(m.vertices.size());
+        const Vec3* c = corners.begin();
+        const Vec3 n = glm::normalize(glm::cross(c[1] - c[0], c[2] - c[0]));
+        for (const Vec3& p : corners) m.vertices.push_back({p, n});
+        for (std::size_t i = 2; i < corners.size(); ++i)
+            for (std::size_t k : {std::size_t{0}, i - 1, i}) m.indices.push_back(static_cast<std::uint16_t>(base + k));
+    };
+    constexpr float h = 0.5f;
+    // Corners listed counter-clockwise seen from outside.
+    face({{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}});  // bottom
+    face({{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}});      // back
+    face({{-h, -h, -h}, {-h, h, h}, {h, h, h}, {h, -h, -h}});    // slope
+    face({{h, -h, -h}, {h, h, h}, {h, -h, h}});                  // right
+    face({{-h, -h, -h}, {-h, -h, h}, {-h, h, h}});               // left
+    return m;
+}
+
 // The generators above care about shape, not winding: turn every triangle of a closed
 // convex mesh so it faces away from the centre.
 void WindOutward(MeshData& m) {
@@ -148,6 +171,7 @@ MeshData BuildMesh(MeshKind kind) {
     case MeshKind::Quad: m = Quad(); break;
     case MeshKind::Sphere: m = Sphere(); break;
     case MeshKind::Cylinder: m = Cylinder(); break;
+    case MeshKind::Ramp: m = Ramp(); break;
     }
     WindOutward(m);
     return m;

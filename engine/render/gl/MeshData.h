@@ -1,6 +1,7 @@
 // The solid meshes, built in code: positions and normals with triangle indices, wound
 // counter-clockwise seen from outside. Every mesh fits the unit cube centred on the origin
-// (the cylinder stands along y); the quad lies in the x-y plane facing -z.
+// (the cylinder stands along y); the quad lies in the x-y plane facing -z; the ramp is the
+// half of the cube under the plane through its bottom front and top back edges.
 #pragma once
 #include <cstdint>
 #include <vector>
