@@ -1,5 +1,6 @@
 // Drawing: the order of transparent sprites, the shape of image fills and solid meshes, particle
-// effects, and real frames drawn headless with GL and read back (meshes, sprites, UI, text, placeholders).
+// effects, and real frames drawn headless with GL and read back (meshes, sprites, particles, UI,
+// text, placeholders).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,6 +373,25 @@ TEST_F(RenderFrame, ARampShowsItsSlopeLitAboveItsSide) {
     EXPECT_GT(side.r, grey.r * 0.55f) << "the side is drawn";
     EXPECT_LT(side.r, slope.r - 0.1f) << "the side is turned from the light";
     ExpectColor(WorldPixel(2.5f, 4 + 1.5f), Color::Rgb255(20, 30, 40), 0.002f, "behind the ramp");
+}
+
+TEST_F(RenderFrame, AnEmittersParticlesAreDrawnWhereTheyLive) {
+    eng::ParticleEmitter* em = nullptr;
+    Build([&](eng::Scene& s) {
+        eng::SceneObject* o = s.CreateObject("Trail");
+        o->transform.localPosition = Vec3(1, 0, 2);
+        em = o->AddComponent<eng::ParticleEmitter>();
+        em->startSpeed = 0;
+        em->startSize = 1;
+        em->startColor = em->endColor = Color(1, 0.9f, 0.2f);
+    });
+    Draw();
+    const Color yellow(1, 0.9f, 0.2f), bg = Color::Rgb255(20, 30, 40);
+    ExpectColor(WorldPixel(1, 2), yellow, 0.02f, "the particle");
+    ExpectColor(WorldPixel(1, 3), bg, 0.002f, "beside it");
+    em->gameObject().SetActive(false);
+    Draw();
+    ExpectColor(WorldPixel(1, 2), bg, 0.002f, "switched off with its object");
 }
 
 TEST_F(RenderFrame, NearerSpritesDrawOverFartherOnesAndBlend) {

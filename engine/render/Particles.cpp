@@ -54,4 +54,54 @@ void ParticleEffect::Update() {
     if (deactivateWhenDone && elapsed_ >= duration) (switchOff ? switchOff : &gameObject())->SetActive(false);
 }
 
+void ParticleEmitter::Play() {
+    if (playing_) return;
+    playing_ = true;
+    owed_ = 0;
+    lastOrigin_ = transform().position();
+}
+
+void ParticleEmitter::Stop() { playing_ = false; }
+
+void ParticleEmitter::OnEnable() {
+    particles_.reserve(static_cast<std::size_t>(std::max(0, maxParticles)));
+    lastOrigin_ = transform().position();
+    owed_ = 0;
+    if (playOnEnable) Play();
+}
+
+void ParticleEmitter::OnDisable() { particles_.clear(); }
+
+void ParticleEmitter::Update() {
+    const float dt = DeltaTime();
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    const Vec3 origin = transform().position();
+    if (playing_ && emissionRate > 0 && lifetime_ > 0) {
+        owed_ += emissionRate * dt;
+        const int due = static_cast<int>(owed_);
+        owed_ -= static_cast<float>(due);
+        const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+        const int n = std::min(due, room);
+        // Looks only: the cosmetic stream, so a trail never shifts the game's own draws.
+        Random& rng = cosmeticRandom();
+        for (int i = 0; i < n; ++i) {
+            // Spread along the way the object came this frame, so a fast one leaves a line
+            // rather than a row of clumps.
+            const float along = static_cast<float>(i + 1) / static_cast<float>(n);
+            Particle p;
+            p.position = lastOrigin_ + (origin - lastOrigin_) * along;
+            p.velocity = RandomDirection(rng) * (startSpeed * rng.Range(0.5f, 1.0f));
+            p.lifetime = lifetime_;
+            particles_.push_back(p);
+        }
+    }
+    lastOrigin_ = origin;
+}
+
 }  // namespace eng

@@ -54,6 +54,7 @@ struct Renderer::Impl {
         meshes.reserve(kBusyMeshes);
         sprites.reserve(kBusySprites);
         effects.reserve(kBusyEffects);
+        emitters.reserve(kBusyEffects);
         keys.reserve(kBusySprites);
         spriteMatrices.reserve(kBusySprites);
         spriteOrder.reserve(kBusySprites);
@@ -100,6 +101,7 @@ struct Renderer::Impl {
     std::vector<MeshRenderer*> meshes;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleEffect*> effects;
+    std::vector<ParticleEmitter*> emitters;
     std::vector<SpriteSortKey> keys;
     std::vector<Mat4> spriteMatrices;
     std::vector<std::size_t> spriteOrder;
@@ -139,6 +141,7 @@ void Renderer::Impl::Collect(Scene& scene) {
     meshes.clear();
     sprites.clear();
     effects.clear();
+    emitters.clear();
     for (const auto& obj : scene.objects()) {
         if (obj->destroyed() || !obj->activeInHierarchy()) continue;
         for (const auto& c : obj->components()) {
@@ -147,6 +150,7 @@ void Renderer::Impl::Collect(Scene& scene) {
             if (auto* m = ComponentAs<MeshRenderer>(raw)) meshes.push_back(m);
             else if (auto* s = ComponentAs<SpriteRenderer>(raw)) sprites.push_back(s);
             else if (auto* e = ComponentAs<ParticleEffect>(raw)) effects.push_back(e);
+            else if (auto* em = ComponentAs<ParticleEmitter>(raw)) emitters.push_back(em);
             else if (auto* cam = ComponentAs<Camera>(raw)) cameras.push_back(cam);
         }
     }
@@ -172,24 +176,30 @@ void Renderer::Impl::DrawSprites(const Vec3& axis) {
 }
 
 void Renderer::Impl::DrawParticles(const Camera& camera) {
-    if (effects.empty()) return;
+    if (effects.empty() && emitters.empty()) return;
     // Each particle is a small square turned to face the camera.
     const Vec3 right = camera.transform().right();
     const Vec3 up = camera.transform().up();
     const gl::Picture pic = pictures.Sprite("particle");
+    Vec3 r{0.0f}, u{0.0f};
+    const auto square = [&](const Vec3& at, float age, float lifetime, const Color& from, const Color& to) {
+        const float t = lifetime > 0 ? age / lifetime : 1.0f;
+        Color c = Color::Lerp(from, to, t);
+        if (!pic.found) c = Color(gl::kPlaceholderColor.r, gl::kPlaceholderColor.g, gl::kPlaceholderColor.b, c.a);
+        device.AddQuad(gl::MakeVertex(at - r - u, pic.u0, pic.v1, c, pic.page),
+                       gl::MakeVertex(at + r - u, pic.u1, pic.v1, c, pic.page),
+                       gl::MakeVertex(at + r + u, pic.u1, pic.v0, c, pic.page),
+                       gl::MakeVertex(at - r + u, pic.u0, pic.v0, c, pic.page));
+    };
     for (const ParticleEffect* e : effects) {
-        const float half = e->size * 0.5f;
-        const Vec3 r = right * half, u = up * half;
-        for (const ParticleEffect::Particle& p : e->particles()) {
-            if (p.age >= e->lifetime) continue;
-            const float t = e->lifetime > 0 ? p.age / e->lifetime : 1.0f;
-            Color c = Color::Lerp(e->startColor, e->endColor, t);
-            if (!pic.found) c = Color(gl::kPlaceholderColor.r, gl::kPlaceholderColor.g, gl::kPlaceholderColor.b, c.a);
-            device.AddQuad(gl::MakeVertex(p.position - r - u, pic.u0, pic.v1, c, pic.page),
-                           gl::MakeVertex(p.position + r - u, pic.u1, pic.v1, c, pic.page),
-                           gl::MakeVertex(p.position + r + u, pic.u1, pic.v0, c, pic.page),
-                           gl::MakeVertex(p.position - r + u, pic.u0, pic.v0, c, pic.page));
-        }
+        r = right * (e->size * 0.5f), u = up * (e->size * 0.5f);
+        for (const ParticleEffect::Particle& p : e->particles())
+            if (p.age < e->lifetime) square(p.position, p.age, e->lifetime, e->startColor, e->endColor);
+    }
+    for (const ParticleEmitter* e : emitters) {
+        r = right * (e->startSize * 0.5f), u = up * (e->startSize * 0.5f);
+        for (const ParticleEmitter::Particle& p : e->particles())
+            square(p.position, p.age, p.lifetime, e->startColor, e->endColor);
     }
 }
 
@@ -394,6 +404,7 @@ void Renderer::Render(Scene& scene) {
         d.meshes.clear();
         d.sprites.clear();
         d.effects.clear();
+        d.emitters.clear();
     }
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
