@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Particles.h"
 #include "engine/ui/Widgets.h"
 #include "game/ballcourse/BallCourseLooks.h"
 #include "game/ballcourse/BallCourseScene.h"
@@ -116,6 +117,7 @@ TEST(BallCourseScene, WaitsForTheFirstTouchThenRunsFiresAndCrashesIntoTheWall) {
     EXPECT_FALSE(h.Shown("TutoPanel"));
     EXPECT_TRUE(h.Shown("ProgressSlider"));
     ASSERT_NE(h.bl().BallThrow, nullptr) << "the first ball leaves with the first touch";
+    EXPECT_TRUE(h.Comp<eng::ParticleEmitter>("Launcher")->isPlaying()) << "the trail starts with play";
 
     // Held in the middle lane, the launcher runs into the black wall.
     ASSERT_TRUE(h.StepUntil([&] { return h.Shown("GOPanel"); }, 5));

@@ -71,9 +71,16 @@ SceneObject* Mesh(eng::Scene& s, const std::string& name, SceneObject* parent, V
 // The trail behind the launcher, as the launcher knows it.
 class LauncherTrail : public eng::Component, public LoopingEmitter {
 public:
-    void Play() override {}
-    void Stop() override {}
-    void SetLifetime(float) override {}
+    eng::ParticleEmitter* emitter = nullptr;
+    void Play() override {
+        if (emitter) emitter->Play();
+    }
+    void Stop() override {
+        if (emitter) emitter->Stop();
+    }
+    void SetLifetime(float seconds) override {
+        if (emitter) emitter->SetLifetime(seconds);
+    }
 };
 
 eng::ParticleEffect* Burst(SceneObject* o, int count, float speed, float size, Color from, Color to) {
@@ -186,7 +193,17 @@ Launcher BuildLauncher(eng::Scene& s, FollowPlayer& cam, GameManager& gm) {
     SceneObject* muzzle = s.CreateObject("LaunchPos", o);
     muzzle->transform.localPosition = Vec3(0, 0.2f, 0.85f);
 
-    o->AddComponent<LauncherTrail>();
+    // The trail starts with play, not with the scene.
+    auto* emitter = o->AddComponent<eng::ParticleEmitter>();
+    emitter->playOnEnable = false;
+    emitter->emissionRate = 36;
+    emitter->SetLifetime(0.45f);
+    emitter->startSpeed = 0.6f;
+    emitter->startSize = 0.16f;
+    emitter->gravity = Vec3(0, 0.6f, 0);
+    emitter->startColor = Color(1, 1, 1, 0.75f);
+    emitter->endColor = Color(1, 0.55f, 0.7f, 0);
+    o->AddComponent<LauncherTrail>()->emitter = emitter;
 
     auto* bl = o->AddComponent<BallLauncher>();
     bl->cam = &cam;
