@@ -4,6 +4,7 @@
 
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
+#include "game/ballcourse/BallCourseGame.h"
 #include "game/drawboard/DrawBoardGame.h"
 #include "game/numoria/NumoriaGame.h"
 #include "game/stackrise/StackriseGame.h"
@@ -14,6 +15,7 @@ void RegisterAllGames(eng::Engine& engine, const std::filesystem::path& assets) 
     RegisterStackriseGame(engine, assets);
     RegisterNumoriaGame(engine, assets);
     RegisterDrawBoardGame(engine, assets);
+    RegisterBallCourseGame(engine, assets);
     engine.RegisterScene(kTestSceneName, BuildTestScene);
 }
 

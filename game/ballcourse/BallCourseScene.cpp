@@ -55,7 +55,7 @@ constexpr Color kShadeLight = Color::Rgb255(8, 20, 44, 0.72f);
 // The road runs from behind the start to well past the longest course, so a launcher that
 // finished keeps running on it while the finish panel comes up.
 constexpr float kRoadStart = -20, kRoadEnd = 400, kRoadHalfWidth = 4.5f;
-constexpr float kCameraPitch = 45;  // degrees down from the horizon
+constexpr float kCameraPitch = 40;  // degrees down from the horizon
 
 SceneObject* Mesh(eng::Scene& s, const std::string& name, SceneObject* parent, Vec3 pos, Vec3 size,
                   eng::MeshKind kind, Color color) {
@@ -241,7 +241,7 @@ void BuildHud(eng::Scene& s, SceneUi& ui, SceneObject* canvas, GameManager& gm, 
     ui.Control("Home", canvas, {0, 1}, {50, -50}, {64, 64}, "home", kWhite, [&cs] { cs.Home(); });
 
     // The bar with the level on its left and the next on its right; hidden until play starts.
-    SceneObject* barObj = ui.Node("ProgressSlider", canvas, {0.5f, 1}, {0, -60}, {300, 20});
+    SceneObject* barObj = ui.Node("ProgressSlider", canvas, {0.5f, 1}, {0, -110}, {300, 20});
     auto* bar = barObj->AddComponent<eng::Slider>();
     bar->fillColor = Color::Rgb255(255, 92, 128);
     bar->backgroundColor = Color::Rgb255(255, 255, 255, 0.55f);
@@ -268,8 +268,8 @@ void BuildStartPanel(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelMan
     lm.StageTxt = ui.Label("StageTxt", start, {0.5f, 1}, {0, -150}, {400, 64}, "STAGE 1", 54, kWhite, true);
     gm.StartPanel = start;
 
-    SceneObject* hint = ui.Node("TutoPanel", canvas, {0.5f, 0}, {0, 190}, {420, 150});
-    ui.Picture("TutoBack", hint, {0.5f, 0.5f}, {0, 0}, {420, 150}, "panel", kShadeLight);
+    SceneObject* hint = ui.Node("TutoPanel", canvas, {0.5f, 0}, {0, 100}, {420, 130});
+    ui.Picture("TutoBack", hint, {0.5f, 0.5f}, {0, 0}, {420, 130}, "panel", kShadeLight);
     ui.Picture("TutoHand", hint, {0, 0.5f}, {66, 0}, {80, 80}, "hand", kWhite);
     ui.Label("TutoTxt", hint, {0.5f, 0.5f}, {46, 0}, {300, 100}, "HOLD TO FIRE\nDRAG TO STEER", 28, kWhite, true);
     bl.TutoPanel = hint;

@@ -257,8 +257,8 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
         SceneObject* course = &ui.Control("BallCourse", home, {0.0f, 1.0f}, {84, -120}, {140, 56}, "panel",
                                           Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("BallCourse"); })
                                    ->gameObject();
-        ui.Picture("ballCourseIcon", course, kMiddle, {-42, 0}, {30, 30}, "disc", Color::Rgb255(255, 92, 128));
-        ui.Label("ballCourseTxt", course, kMiddle, {16, 0}, {84, 30}, "COURSE", 20, kInk, true);
+        ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
+        ui.Label("ballCourseTxt", course, kMiddle, {18, 0}, {96, 30}, "COURSE", 18, kInk, true);
     }
 
     BuildOptions(ui, home, bm, sc);
