@@ -252,13 +252,13 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
         ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
         ui.Label("drawBoardTxt", draw, kMiddle, {16, 0}, {84, 30}, "DRAW", 20, kInk, true);
     }
-    // The ball course likewise, under it.
+    // The ball course likewise, between the two.
     if (engine.HasScene("BallCourse")) {
-        SceneObject* course = &ui.Control("BallCourse", home, {0.0f, 1.0f}, {84, -120}, {140, 56}, "panel",
+        SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -52}, {150, 56}, "panel",
                                           Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("BallCourse"); })
                                    ->gameObject();
         ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
-        ui.Label("ballCourseTxt", course, kMiddle, {18, 0}, {96, 30}, "COURSE", 18, kInk, true);
+        ui.Label("ballCourseTxt", course, kMiddle, {16, 0}, {100, 30}, "COURSE", 20, kInk, true);
     }
 
     BuildOptions(ui, home, bm, sc);
