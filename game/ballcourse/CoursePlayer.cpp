@@ -1,0 +1,574 @@
+#include "CoursePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "BallLauncher.h"
+#include "CourseLinks.h"
+#include "CourseObstacles.h"
+#include "GameManager.h"
+#include "LauncherRules.h"
+#include "PingPongMove.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/ScreenPoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Widgets.h"
+
+namespace ballcourse {
+
+namespace {
+
+using Type = plat::InputEvent::Type;
+
+constexpr const char* kSceneName = "BallCourse";
+constexpr const char* kMode = "play";
+
+// Lane costs: a crash in the lane outweighs everything else; the rest only orders safe lanes.
+constexpr float kCrash = 100;
+constexpr float kShot = 2;        // a target the balls will knock away first
+constexpr float kSwept = 40;      // in a mover's sweep, though clear of it as it goes by
+constexpr float kWait = 60;       // a mover in the way as it goes by: it moves on
+constexpr float kDiamond = 4;
+constexpr float kPerUnitMoved = 0.3f;
+constexpr float kPerUnitOffCentre = 0.05f;
+constexpr float kFalloff = 6;     // gap at which a piece counts half
+
+// Heights the launcher's body and its balls pass at.
+constexpr float kBodyLow = 0.04f, kBodyHigh = 0.64f;
+constexpr float kBallLow = 0.0f, kBallHigh = 0.85f;
+
+// Where the finger goes down, as screen fractions, and how far it may slide before it lifts
+// and takes a new grip.
+constexpr float kGripY = 0.75f;
+constexpr float kEdgeX = 0.02f, kLowestY = 0.1f;
+
+// How far ahead in time a moving piece is followed.
+constexpr float kLookAheadSeconds = 1.2f;
+
+bool Overlaps(float lo, float hi, float minX, float maxX) { return maxX > lo && minX < hi; }
+
+// Whether the balls from lane x knock this target away before the launcher gets there.
+bool Shootable(const AheadPiece& t, float x, float gap, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
+    if (gap <= o.shotDistance || x < t.minX || x > t.maxX) return false;
+    for (const AheadPiece& p : ahead)
+        if ((p.kind == AheadKind::Black || p.kind == AheadKind::Blue) && p.nearZ < t.nearZ && p.farZ > 0 &&
+            Overlaps(x - o.ballRadius, x + o.ballRadius, p.minX, p.maxX))
+            return false;
+    return true;
+}
+
+Lane Evaluate(float x, float from, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
+    const float half = o.halfWidth + o.margin;
+    const float lo = x - half, hi = x + half;
+    // Forward run per unit dragged across.
+    const float runPerUnit = o.forwardSpeed / o.steerSpeed;
+    const float moveLo = std::min(x, from), moveHi = std::max(x, from);
+    Lane lane{x, false, kPerUnitMoved * (moveHi - moveLo) + kPerUnitOffCentre * std::fabs(x) + o.lean * x};
+    for (const AheadPiece& p : ahead) {
+        const float gap = p.nearZ - o.halfDepth;
+        if (p.farZ < -o.halfDepth || gap > o.horizon) continue;
+        const float weight = 1 / (1 + std::max(gap, 0.0f) / kFalloff);
+        if (p.kind == AheadKind::Diamond) {
+            if (Overlaps(x - o.halfWidth, x + o.halfWidth, p.minX, p.maxX)) lane.cost -= kDiamond * weight;
+            continue;
+        }
+        if (p.kind == AheadKind::Blue) continue;
+        if (Overlaps(lo, hi, p.minX, p.maxX)) {
+            if (p.kind == AheadKind::Target && Shootable(p, x, gap, ahead, o)) {
+                lane.cost += kShot * weight;
+                lane.hold = lane.hold || gap < o.holdDistance;
+            } else if (p.reachMax > p.reachMin) {
+                // A mover in the way moves on: wait for it rather than run in.
+                lane.cost += kWait * weight;
+                lane.hold = lane.hold || gap < o.holdDistance;
+            } else {
+                lane.cost += kCrash * weight;
+            }
+            continue;
+        }
+        if (p.reachMax > p.reachMin && Overlaps(lo, hi, p.reachMin, p.reachMax)) lane.cost += kSwept * weight;
+        // On the way over: the stretch of the drag during which the launcher's lane crosses the
+        // piece, and how far it has run on by then. Nothing is shot at on the way.
+        const float enterAt = std::max(moveLo, p.minX - half), leaveAt = std::min(moveHi, p.maxX + half);
+        if (enterAt >= leaveAt) continue;
+        const float first = std::fabs((x > from ? enterAt : leaveAt) - from) * runPerUnit;
+        const float last = std::fabs((x > from ? leaveAt : enterAt) - from) * runPerUnit;
+        if (first < p.farZ + o.halfDepth && last > gap) lane.cost += kCrash * weight;
+    }
+    return lane;
+}
+
+}  // namespace
+
+Lane ChooseLane(float launcherX, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
+    const float from = std::clamp(launcherX, -o.sideLimit, o.sideLimit);
+    Lane best = Evaluate(from, from, ahead, o);
+    const int lanes = static_cast<int>(std::floor(2 * o.sideLimit / o.step + 1e-4f)) + 1;
+    for (int i = 0; i < lanes; ++i) {
+        const float x = std::min(-o.sideLimit + static_cast<float>(i) * o.step, o.sideLimit);
+        const Lane lane = Evaluate(x, from, ahead, o);
+        const bool nearer = std::fabs(x - from) < std::fabs(best.x - from);
+        if (lane.cost < best.cost - 1e-4f || (lane.cost < best.cost + 1e-4f && nearer)) best = lane;
+    }
+    return best;
+}
+
+std::string FormatGameLine(const GameRecord& g) {
+    char line[160];
+    std::snprintf(line, sizeof line, "game=%d level=%d result=%s diamonds=%d frames=%ld", g.number, g.level,
+                  g.result.c_str(), g.diamonds, g.frames);
+    return line;
+}
+
+CoursePlayer::CoursePlayer(eng::Engine& engine, CoursePlayerOptions options)
+    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xC0475EBA11ull) {}
+
+void CoursePlayer::OnSceneLoaded(eng::Scene&) {
+    // The old course is gone, and the finger with it: a new attempt starts from nothing.
+    phase_ = Phase::Binding;
+    gm_ = nullptr;
+    launcher_ = nullptr;
+    launcherObj_ = nullptr;
+    pieces_.clear();
+    piecesVersion_ = 0;
+    fingerDown_ = false;
+    expectX_ = false;
+    framesHere_ = 0;
+    tappedFrames_ = 0;
+}
+
+void CoursePlayer::Fault(const std::string& what) {
+    ++faults_;
+    if (onFault) onFault(what);
+}
+
+void CoursePlayer::Queue(Type type, eng::Vec2 at) { engine_.QueueEvent({type, 0, at.x, at.y}); }
+
+void CoursePlayer::Lift() {
+    if (fingerDown_) Queue(Type::PointerUp, finger_);
+    fingerDown_ = false;
+    expectX_ = false;
+}
+
+bool CoursePlayer::PanelShown(const eng::SceneObject* panel) const {
+    if (!panel || !panel->activeInHierarchy()) return false;
+    const auto* fade = panel->GetComponent<eng::FadePanel>();
+    return !fade || fade->alpha >= 1;
+}
+
+bool CoursePlayer::Bind() {
+    eng::Scene* scene = engine_.activeScene();
+    if (!scene) return false;
+    if (!gm_) {
+        eng::SceneObject* g = scene->FindAny("GameManager");
+        launcherObj_ = scene->FindAny("Launcher");
+        gm_ = g ? g->GetComponent<GameManager>() : nullptr;
+        launcher_ = launcherObj_ ? launcherObj_->GetComponent<BallLauncher>() : nullptr;
+        if (!gm_ || !launcher_ || !launcher_->PTp) {
+            gm_ = nullptr;
+            return false;
+        }
+    }
+    // The level manager builds the course in its first frame and hands the finish over.
+    if (!gm_->LvlEnd) return false;
+
+    current_ = GameRecord{};
+    counted_ = false;
+    current_.number = gamesPlayed_ + 1;
+    current_.level = gm_->currLevel;
+    startDiamonds_ = gm_->diaCount;
+    options_.lanes.lean = (rng_.Value() * 2 - 1) * options_.leaning;
+    if (!tapped_.empty()) {
+        if (expectLevel_ >= 0 && gm_->currLevel != expectLevel_)
+            Fault(tapped_ + " brought level " + std::to_string(gm_->currLevel) + ", not " +
+                  std::to_string(expectLevel_));
+        if (expectDiamonds_ >= 0 && gm_->diaCount != expectDiamonds_)
+            Fault(tapped_ + " left " + std::to_string(gm_->diaCount) + " diamonds, not " +
+                  std::to_string(expectDiamonds_));
+        tapped_.clear();
+    }
+    ScanPieces();
+    return true;
+}
+
+void CoursePlayer::ScanPieces() {
+    eng::Scene& scene = *engine_.activeScene();
+    pieces_.clear();
+    for (const auto& owned : scene.objects()) {
+        eng::SceneObject* o = owned.get();
+        if (o->destroyed()) continue;
+        Piece p;
+        if (o->tag == kTargetTag) p.kind = AheadKind::Target;
+        else if (o->tag == kBlackTag) p.kind = AheadKind::Black;
+        else if (o->tag == kBlueTag) p.kind = AheadKind::Blue;
+        else if (o->tag == kDiamondTag) p.kind = AheadKind::Diamond;
+        else continue;
+        p.obj = o;
+        p.collider = o->GetComponent<eng::Collider>();
+        for (const eng::SceneObject* up = o; up && !p.spins; up = up->parent()) p.spins = up->GetComponent<rotator>();
+        if (const auto* mover = o->GetComponent<PingPongMove>(); mover && !mover->slidingY) p.mover = mover;
+        pieces_.push_back(p);
+    }
+    piecesVersion_ = scene.structureVersion();
+}
+
+bool CoursePlayer::Measure(Piece& piece, AheadPiece& out, float launcherZ) const {
+    // The collider's box in world space (a sphere or a cylinder by its bounding box).
+    eng::Vec3 centre{0.0f}, half{0.5f};
+    if (const auto* box = dynamic_cast<const eng::BoxCollider*>(piece.collider)) {
+        centre = box->center;
+        half = box->size * 0.5f;
+    } else if (const auto* ball = dynamic_cast<const eng::SphereCollider*>(piece.collider)) {
+        centre = ball->center;
+        half = eng::Vec3(ball->radius);
+    } else if (const auto* can = dynamic_cast<const eng::CylinderCollider*>(piece.collider)) {
+        centre = can->center;
+        half = {can->radius, can->height * 0.5f, can->radius};
+    } else if (const auto* ramp = dynamic_cast<const eng::RampCollider*>(piece.collider)) {
+        centre = ramp->center;
+        half = ramp->size * 0.5f;
+    }
+    const eng::Transform& t = piece.obj->transform;
+    const eng::Mat4 m = t.WorldMatrix();
+    const eng::Vec3 at = eng::Vec3(m * eng::Vec4(centre, 1));
+    eng::Vec3 extent{0.0f};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int j = 0; j < 3; ++j) extent[axis] += std::fabs(m[j][axis]) * half[j];
+    if (piece.spins) {
+        // Whatever angle it stands at now comes round: across the road it takes the widest
+        // chord of its circle that reaches the launcher's height.
+        const eng::Vec3 scale = t.lossyScale();
+        const float r = std::hypot(half.x * scale.x, half.y * scale.y);
+        const float off = std::max({0.0f, at.y - kBodyHigh, kBodyLow - at.y});
+        extent.x = off < r ? std::sqrt(r * r - off * off) : 0;
+        extent.y = r;
+    }
+    const float low = at.y - extent.y, high = at.y + extent.y;
+    out.kind = piece.kind;
+    if (high < kBodyLow || low > kBodyHigh || (piece.spins && extent.x == 0)) {
+        // Over or under the launcher: in the balls' way at most.
+        if (piece.kind == AheadKind::Diamond || high < kBallLow || low > kBallHigh) return false;
+        out.kind = AheadKind::Blue;
+    }
+    out.minX = at.x - extent.x;
+    out.maxX = at.x + extent.x;
+    out.nearZ = at.z - extent.z - launcherZ;
+    out.farZ = at.z + extent.z - launcherZ;
+
+    // A piece that moves across is taken where it will be while the launcher goes by, and
+    // all it may sweep is its reach.
+    const float dt = static_cast<float>(engine_.config().frameSeconds);
+    const float speed = piece.seen ? (at.x - piece.lastX) / dt : 0;
+    piece.lastX = at.x;
+    piece.seen = true;
+    const PingPongMove* mover = piece.mover;
+    if (!mover && std::fabs(speed) < 0.05f) return true;
+    const LaneOptions& o = options_.lanes;
+    const float arrive = std::clamp((out.nearZ - o.halfDepth) / o.forwardSpeed, 0.0f, kLookAheadSeconds);
+    const float leave = std::clamp((out.farZ + o.halfDepth) / o.forwardSpeed, 0.0f, kLookAheadSeconds);
+    float lo = out.minX, hi = out.maxX;
+    if (mover && (!mover->sliding || mover->wayPointer)) {
+        // A glide or a path: run its own spring ahead, turning where it turns.
+        const bool path = mover->wayPointer;
+        const float base = at.x - mover->transform().localPosition.x;
+        if (mover->moving && (!path || !mover->wayPoints.empty())) {
+            // Where it is while the launcher's nose and tail are level with it; a path may
+            // carry it along the road too.
+            lo = std::numeric_limits<float>::max();
+            hi = -lo;
+            float nearZ = lo, farZ = -lo;
+            eng::Vec3 x = path ? mover->transform().position() : mover->transform().localPosition;
+            eng::Vec3 v = mover->velocity();
+            float smoothing = mover->speed;
+            bool towardMin = x.x >= mover->maxX - 0.1f ? true : x.x <= mover->minX + 0.1f ? false : v.x < 0;
+            int next = mover->nextTarget();
+            bool back = mover->slideSide();
+            const int lastWay = static_cast<int>(mover->wayPoints.size()) - 1;
+            const int frames = static_cast<int>(std::ceil(kLookAheadSeconds / dt));
+            const float dz = at.z - (path ? x.z : at.z);  // from the mover's origin to the collider's centre
+            float cx = at.x, cz = at.z;
+            bool wasLevel = false;
+            for (int f = 1; f <= frames; ++f) {
+                if (path) {
+                    const eng::Vec3 goal = mover->wayPoints[static_cast<std::size_t>(next)]->position();
+                    if (glm::length(eng::Vec2(x.x, x.y) - eng::Vec2(goal.x, goal.y)) > 0.1f) {
+                        x = SmoothDamp(x, goal, v, smoothing, dt);
+                    } else {
+                        next += back ? -1 : 1;
+                        if (next > lastWay) next = lastWay, back = true, smoothing = 0.35f;
+                        else if (next < 0) next = 0, back = false, smoothing = 0.35f;
+                    }
+                } else {
+                    const eng::Vec3 goal{towardMin ? mover->minX : mover->maxX, x.y, x.z};
+                    x = SmoothDamp(x, goal, v, smoothing, dt);
+                    if (x.x >= mover->maxX - 0.1f && !towardMin) towardMin = true;
+                    else if (x.x <= mover->minX + 0.1f && towardMin) towardMin = false;
+                }
+                cx = path ? x.x : base + x.x;
+                cz = path ? x.z + dz : at.z;
+                const float ran = o.forwardSpeed * dt * static_cast<float>(f);
+                const float n = cz - extent.z - launcherZ - ran, fz = cz + extent.z - launcherZ - ran;
+                // Contacts come a frame late: one more frame of it counts once it is level.
+                const bool level = n < o.halfDepth + o.margin && fz > -o.halfDepth - o.margin;
+                if (level || wasLevel) {
+                    lo = std::min(lo, cx - extent.x);
+                    hi = std::max(hi, cx + extent.x);
+                    nearZ = std::min(nearZ, n + ran);
+                    farZ = std::max(farZ, fz + ran);
+                }
+                if (!level && wasLevel) break;  // gone by
+                wasLevel = level;
+            }
+            if (lo > hi) {
+                // Not reached within the look ahead: where it will be by then.
+                lo = cx - extent.x;
+                hi = cx + extent.x;
+                nearZ = cz - extent.z - launcherZ;
+                farZ = cz + extent.z - launcherZ;
+            }
+            out.nearZ = nearZ;
+            out.farZ = farZ;
+        }
+        if (path) {
+            float a = at.x, b = at.x;
+            for (const eng::Transform* w : mover->wayPoints) {
+                a = std::min(a, w->position().x);
+                b = std::max(b, w->position().x);
+            }
+            out.reachMin = a - extent.x - 0.1f;
+            out.reachMax = b + extent.x + 0.1f;
+        } else {
+            out.reachMin = base + std::min(mover->minX, mover->maxX) - extent.x;
+            out.reachMax = base + std::max(mover->minX, mover->maxX) + extent.x;
+        }
+    } else if (mover) {
+        // A slide: a steady step, folded back at its ends.
+        const float base = at.x - mover->transform().localPosition.x;
+        const float a = base + std::min(mover->minX, mover->maxX), b = base + std::max(mover->minX, mover->maxX);
+        for (const float when : {arrive, (arrive + leave) / 2, leave}) {
+            float x = at.x + speed * when;
+            if (b > a) {
+                const float span = b - a;
+                float u = std::fmod(x - a, 2 * span);
+                if (u < 0) u += 2 * span;
+                x = a + (u <= span ? u : 2 * span - u);
+            }
+            lo = std::min(lo, x - extent.x);
+            hi = std::max(hi, x + extent.x);
+        }
+        out.reachMin = a - extent.x;
+        out.reachMax = b + extent.x;
+    } else {
+        for (const float when : {arrive, leave}) {
+            lo = std::min(lo, at.x + speed * when - extent.x);
+            hi = std::max(hi, at.x + speed * when + extent.x);
+        }
+    }
+    out.minX = lo;
+    out.maxX = hi;
+    return true;
+}
+
+void CoursePlayer::GatherAhead(float launcherZ) {
+    eng::Scene& scene = *engine_.activeScene();
+    // Objects come and go (thrown cylinders, a growing ball pool, removed pieces): read the
+    // pieces again whenever the scene's make-up changed, so none is held past its removal.
+    if (scene.structureVersion() != piecesVersion_) ScanPieces();
+    ahead_.clear();
+    const LaneOptions& o = options_.lanes;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        Piece& piece = pieces_[i];
+        if (!piece.obj->activeInHierarchy() || piece.obj->destroyed()) {
+            pieces_[kept++] = piece;
+            continue;
+        }
+        AheadPiece a;
+        const bool counts = Measure(piece, a, launcherZ);
+        // Passed for good: the course only ever runs forward.
+        if (a.farZ < -o.halfDepth - 2) continue;
+        pieces_[kept++] = piece;
+        if (counts && a.nearZ - o.halfDepth <= o.horizon) ahead_.push_back(a);
+    }
+    pieces_.resize(kept);
+}
+
+void CoursePlayer::CheckLauncher() {
+    const float x = launcher_->PTp->localPosition.x;
+    if (expectX_ && std::fabs(x - expectedX_) > 0.01f) {
+        char what[160];
+        std::snprintf(what, sizeof what, "the launcher stands at x=%.3f after a drag that puts it at x=%.3f", x,
+                      expectedX_);
+        Fault(what);
+    }
+    expectX_ = false;
+    // While it is followed the launcher is on the screen where the camera draws it.
+    if (framesHere_ % 15 == 0 && launcher_->cam && launcher_->cam->moveCam) {
+        const eng::Input& in = engine_.input();
+        const std::optional<eng::Vec2> p = eng::ScreenPointOf(*launcherObj_);
+        if (!p || p->x < 0 || p->x > static_cast<float>(in.screenWidth) || p->y < 0 ||
+            p->y > static_cast<float>(in.screenHeight))
+            Fault("the launcher is off the screen while the camera follows it");
+    }
+}
+
+void CoursePlayer::Steer() {
+    const eng::Input& in = engine_.input();
+    const float w = static_cast<float>(in.screenWidth), h = static_cast<float>(in.screenHeight);
+    const LaneOptions& o = options_.lanes;
+    const float x = launcher_->PTp->localPosition.x;
+    GatherAhead(launcher_->PTp->position().z);
+    const Lane lane = ChooseLane(x, ahead_, o);
+    if (!fingerDown_) {
+        // Any grip steers the same; this one leaves the most room both ways.
+        finger_ = {w * (0.5f + x / kSteerX), h * kGripY};
+        Queue(Type::PointerDown, finger_);
+        fingerDown_ = true;
+        return;
+    }
+    const float dt = static_cast<float>(engine_.config().frameSeconds);
+    const float most = o.steerSpeed * dt;
+    const float dx = std::clamp(lane.x - x, -most, most);
+    eng::Vec2 next = finger_ + eng::Vec2(dx / kSteerX * w, lane.hold ? -o.forwardSpeed * dt / kSteerZ * h : 0);
+    // The game takes a finger at the very middle of the screen for no finger at all, and would
+    // skip that frame's drag: keep a pixel off it.
+    if (std::fabs(next.x - w / 2) < 1 && std::fabs(next.y - h / 2) < 1) next.y -= 1;
+    if (next.x < kEdgeX * w || next.x > (1 - kEdgeX) * w || next.y < kLowestY * h) {
+        Lift();
+        return;
+    }
+    Queue(Type::PointerMove, next);
+    expectX_ = launcher_->canMove;
+    expectedX_ = std::clamp(x + (next.x / w - finger_.x / w) * kSteerX, -kSideLimit, kSideLimit);
+    finger_ = next;
+}
+
+void CoursePlayer::EndAttempt(const char* result) {
+    counted_ = true;
+    current_.result = result;
+    current_.frames = framesHere_;
+    current_.diamonds = gm_ ? gm_->diaCount - startDiamonds_ : 0;
+    ++gamesPlayed_;
+    if (onGame) onGame(current_);
+    if (onGameEnd) onGameEnd(FormatGameLine(current_));
+}
+
+void CoursePlayer::TapEndControl() {
+    const bool finished = std::string_view(result_) == "finish";
+    std::string control = "ReloadNext";
+    expectLevel_ = gm_->currLevel;
+    expectDiamonds_ = gm_->diaCount;
+    if (!finished) {
+        if (crashLevel_ != current_.level) {
+            crashLevel_ = current_.level;
+            crashesHere_ = 0;
+        }
+        ++crashesHere_;
+        control = "Reload";
+        if (crashesHere_ >= options_.skipAfterCrashes && gm_->diaCount >= kSkipCost) {
+            control = "SkipLvl";
+            expectLevel_ = gm_->currLevel + 1;
+            expectDiamonds_ = gm_->diaCount - kSkipCost;
+        }
+    }
+    eng::SceneObject* o = engine_.activeScene()->Find(control);
+    const std::optional<eng::Vec2> at = o ? eng::ScreenPointOf(*o) : std::nullopt;
+    if (!at) {
+        Fault("no control " + control + " to tap on the " + (finished ? "finish" : "game-over") + " panel");
+        wait_ = 30;
+        return;
+    }
+    engine_.QueueEvent({Type::PointerDown, 0, at->x, at->y});
+    engine_.QueueEvent({Type::PointerUp, 0, at->x, at->y});
+    tapped_ = control;
+    tappedFrames_ = 0;
+    phase_ = Phase::Tapped;
+}
+
+void CoursePlayer::BeforeFrame() {
+    ++framesHere_;
+    switch (phase_) {
+        case Phase::Binding:
+            if (!Bind()) {
+                if (framesHere_ % options_.levelFrames == 0)
+                    Fault("no course to play in scene " + engine_.activeSceneName());
+                return;
+            }
+            phase_ = Phase::Playing;
+            [[fallthrough]];
+        case Phase::Playing: {
+            const bool crashed = !launcherObj_->activeInHierarchy() || PanelShown(gm_->GOPanel);
+            const bool finished = gm_->currLevel != current_.level;
+            if (crashed || finished) {
+                result_ = finished ? "finish" : "crash";
+                Lift();
+                phase_ = Phase::Ending;
+                wait_ = options_.thinkFrames;
+                return;
+            }
+            if (framesHere_ > options_.levelFrames) {
+                Fault("level " + std::to_string(current_.level) + " neither finished nor crashed in " +
+                      std::to_string(options_.levelFrames) + " frames");
+                Lift();
+                EndAttempt("stuck");
+                phase_ = Phase::Stuck;
+                return;
+            }
+            CheckLauncher();
+            Steer();
+            return;
+        }
+        case Phase::Ending: {
+            const bool finished = std::string_view(result_) == "finish";
+            if (!PanelShown(finished ? gm_->FinishPanel : gm_->GOPanel)) {
+                if (framesHere_ > options_.levelFrames) {
+                    Fault(std::string("the ") + (finished ? "finish" : "game-over") + " panel of level " +
+                          std::to_string(current_.level) + " never came up");
+                    EndAttempt("stuck");
+                    phase_ = Phase::Stuck;
+                }
+                return;
+            }
+            if (wait_ > 0) {
+                --wait_;
+                return;
+            }
+            if (!counted_) EndAttempt(result_);
+            TapEndControl();
+            return;
+        }
+        case Phase::Tapped:
+            // A control that works reloads the scene, which starts the next attempt.
+            if (++tappedFrames_ > options_.reloadFrames) {
+                Fault(tapped_ + " on level " + std::to_string(current_.level) + " did not lead to a new scene");
+                tapped_.clear();
+                phase_ = Phase::Ending;
+                wait_ = 30;
+            }
+            return;
+        case Phase::Stuck: return;
+    }
+}
+
+void RegisterCoursePlayer(eng::Engine& engine) {
+    auto entry = std::make_shared<eng::PlayerEntry>();
+    entry->modes = {kMode};
+    entry->make = [](eng::Engine& e, const eng::PlayerOptions& po) -> std::unique_ptr<eng::Player> {
+        if (!po.mode.empty() && po.mode != kMode)
+            throw std::invalid_argument("the ball course's autoplayer has no mode '" + po.mode + "'");
+        CoursePlayerOptions o;
+        o.seed = po.seed;
+        o.thinkFrames = po.thinkFrames;
+        return std::make_unique<CoursePlayer>(e, o);
+    };
+    engine.RegisterPlayer(kSceneName, entry);
+}
+
+}  // namespace ballcourse
