@@ -5,6 +5,7 @@
 #include "BallCourseLooks.h"
 #include "BallCourseScene.h"
 #include "CourseContent.h"
+#include "CoursePlayer.h"
 #include "engine/core/Engine.h"
 
 void RegisterBallCourseGame(eng::Engine& engine, const std::filesystem::path& assets) {
@@ -14,4 +15,5 @@ void RegisterBallCourseGame(eng::Engine& engine, const std::filesystem::path& as
                          [content](eng::Scene& s) { ballcourse::BuildBallCourseScene(s, content); });
     ballcourse::RegisterBallCourseLooks(engine.content());
     ballcourse::RegisterCoursePieceLooks(engine.content());
+    ballcourse::RegisterCoursePlayer(engine);
 }
