@@ -35,6 +35,7 @@ constexpr float kCrash = 100;
 constexpr float kShot = 2;        // a target the balls will knock away first
 constexpr float kSwept = 40;      // in a mover's sweep, though clear of it as it goes by
 constexpr float kWait = 60;       // a mover in the way as it goes by: it moves on
+constexpr float kWaitClear = 0.4f;  // the least gap to wait at in front of a mover
 constexpr float kDiamond = 4;
 constexpr float kPerUnitMoved = 0.3f;
 constexpr float kPerUnitOffCentre = 0.05f;
@@ -85,9 +86,10 @@ Lane Evaluate(float x, float from, const std::vector<AheadPiece>& ahead, const L
                 lane.cost += kShot * weight;
                 lane.hold = lane.hold || gap < o.holdDistance;
             } else if (p.reachMax > p.reachMin) {
-                // A mover in the way moves on: wait for it rather than run in.
+                // A mover in the way moves on: wait for it rather than run in, but never once
+                // level with it, where it would come round into the launcher's side.
                 lane.cost += kWait * weight;
-                lane.hold = lane.hold || gap < o.holdDistance;
+                lane.hold = lane.hold || (gap > kWaitClear && gap < o.holdDistance);
             } else {
                 lane.cost += kCrash * weight;
             }
