@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Games.h"
@@ -35,9 +36,12 @@ struct AutoplayedGame {
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::Player> player;
 
-    explicit AutoplayedGame(const eng::PlayerOptions& options, const std::string& scene = "Stackrise") {
+    // stored: further keys of that player's store, written before the scene starts.
+    explicit AutoplayedGame(const eng::PlayerOptions& options, const std::string& scene = "Stackrise",
+                            const std::vector<std::pair<std::string, int>>& stored = {}) {
         prefs.SetInt(PrefKeys::Stage, 2);
         prefs.SetInt(PrefKeys::HighScoreSt, 10);
+        for (const auto& [key, value] : stored) prefs.SetInt(key, value);
         engine = std::make_unique<eng::Engine>();
         engine->prefs = &prefs;
         app::RegisterAllGames(*engine, app::DefaultAssetDir());
