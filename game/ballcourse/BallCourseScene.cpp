@@ -57,16 +57,7 @@ constexpr Color kShadeLight = Color::Rgb255(8, 20, 44, 0.72f);
 constexpr float kRoadStart = -20, kRoadEnd = 400, kRoadHalfWidth = 4.5f;
 constexpr float kCameraPitch = 40;  // degrees down from the horizon
 
-SceneObject* Mesh(eng::Scene& s, const std::string& name, SceneObject* parent, Vec3 pos, Vec3 size,
-                  eng::MeshKind kind, Color color) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->transform.localPosition = pos;
-    o->transform.localScale = size;
-    auto* m = o->AddComponent<eng::MeshRenderer>();
-    m->mesh = kind;
-    m->color = color;
-    return o;
-}
+using builders::Mesh;
 
 // The trail behind the launcher, as the launcher knows it.
 class LauncherTrail : public eng::Component, public LoopingEmitter {

@@ -21,6 +21,7 @@
 #include "engine/render/PictureCanvas.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/SceneUi.h"
+#include "game/common/Builders.h"
 #include "game/common/WorldAnchor.h"
 
 namespace ballcourse {
@@ -56,16 +57,7 @@ constexpr float kBarAbove = 0.9f;
 constexpr float kBarShownWithin = 45;
 constexpr Vec2 kBarSize{96, 16};
 
-SceneObject* Mesh(eng::Scene& s, const std::string& name, SceneObject* parent, Vec3 pos, Vec3 size,
-                  eng::MeshKind kind, Color color) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->transform.localPosition = pos;
-    o->transform.localScale = size;
-    auto* m = o->AddComponent<eng::MeshRenderer>();
-    m->mesh = kind;
-    m->color = color;
-    return o;
-}
+using builders::Mesh;
 
 eng::Quat Turn(float degrees) { return eng::EulerDegrees(0, degrees, 0); }
 

@@ -9,6 +9,17 @@
 
 namespace builders {
 
+eng::SceneObject* Mesh(eng::Scene& s, const std::string& name, eng::SceneObject* parent, eng::Vec3 pos,
+                       eng::Vec3 size, eng::MeshKind kind, eng::Color color) {
+    eng::SceneObject* o = s.CreateObject(name, parent);
+    o->transform.localPosition = pos;
+    o->transform.localScale = size;
+    auto* m = o->AddComponent<eng::MeshRenderer>();
+    m->mesh = kind;
+    m->color = color;
+    return o;
+}
+
 eng::SceneObject* WorldSprite(eng::Scene& s, const std::string& name, eng::SceneObject* parent, eng::Vec3 pos,
                               const char* sprite, eng::Color color, float size, int order) {
     eng::SceneObject* o = s.CreateObject(name, parent);

@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Math.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace eng {
 class Scene;
@@ -22,6 +23,9 @@ inline const eng::Quat kFaceCamera = eng::EulerDegrees(90.0f, 0.0f, 0.0f);
 eng::SceneObject* WorldSprite(eng::Scene& s, const std::string& name, eng::SceneObject* parent, eng::Vec3 pos,
                               const char* sprite, eng::Color color, float size = 1.0f, int order = 0);
 
+// A solid mesh whose object's scale is its size (every mesh fits the unit cube).
+eng::SceneObject* Mesh(eng::Scene& s, const std::string& name, eng::SceneObject* parent, eng::Vec3 pos,
+                       eng::Vec3 size, eng::MeshKind kind, eng::Color color);
 // A sound source on its own child object; an unknown clip logs one warning and stays silent.
 eng::SoundSource* Sound(eng::Scene& s, eng::SceneObject* parent, const std::string& name, const char* clip,
                         float volume = 1.0f, float pitch = 1.0f);

@@ -50,16 +50,7 @@ constexpr Vec3 kAim{2.5f, 0.0f, 3.2f};
 constexpr float kCubeLift = 0.95f;
 constexpr float kCubeSize = 0.86f;
 
-SceneObject* Mesh(eng::Scene& s, const std::string& name, SceneObject* parent, Vec3 pos, Vec3 size,
-                  eng::MeshKind kind, Color color) {
-    SceneObject* o = s.CreateObject(name, parent);
-    o->transform.localPosition = pos;
-    o->transform.localScale = size;
-    auto* m = o->AddComponent<eng::MeshRenderer>();
-    m->mesh = kind;
-    m->color = color;
-    return o;
-}
+using builders::Mesh;
 
 // A cube of the board: no collider, so the tiles beneath it stay touchable.
 SceneObject* Cube(eng::Scene& s, const std::string& name, SceneObject* parent, float lift, Color color) {
