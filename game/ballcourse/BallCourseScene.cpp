@@ -270,7 +270,7 @@ SceneObject* EndPanel(SceneUi& ui, SceneObject* canvas, const std::string& name,
                       Color titleColor) {
     eng::FadePanel* panel = ui.Panel(name, canvas, kShadeLight, false, 0);
     SceneObject* o = &panel->gameObject();
-    ui.Label(name + "Title", o, {0.5f, 0.5f}, {0, 190}, {460, 80}, title, 58, titleColor, true);
+    ui.Label(name + "Title", o, {0.5f, 0.5f}, {0, 190}, {480, 80}, title, 50, titleColor, true);
     return o;
 }
 
