@@ -76,6 +76,7 @@ struct Renderer::Impl {
     int lastDrawCalls = 0;
     bool lastDrawn = false;
     long lastFilled = 0;
+    unsigned int lastTarget = 0;  // where the last frame was drawn, for ReadPixels
 
     // What the target shows, to compare the next frame with.
     struct Item {
@@ -394,7 +395,12 @@ void Renderer::Render(Scene& scene) {
     d.lastFilled = 0;
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
-    const unsigned int fb = d.platform.FramebufferId();
+    const unsigned int platformFb = d.platform.FramebufferId();
+    // A window's back buffer is undefined after a swap: a window draws into a target of its
+    // own that keeps its picture, so only what changed is drawn, and copies it to the window.
+    const bool viaKept = platformFb == 0 && keepsFrame.value_or(true);
+    const unsigned int fb = viaKept ? d.device.KeptTarget(w, h) : platformFb;
+    d.lastTarget = fb;
     d.device.BeginTarget(fb, w, h);
     d.Collect(scene);
     // A menu drawn over the whole screen hides the world: its fill would be wasted, and a
@@ -451,13 +457,14 @@ void Renderer::Render(Scene& scene) {
 
     d.ui.Draw(scene);
     if (!deferred) {
+        if (viaKept) d.device.PresentKept(platformFb);
         d.lastDrawn = true;
         d.lastFilled = static_cast<long>(w) * h;
         d.lastDrawCalls = d.device.drawCalls();
         return;
     }
 
-    const bool keeps = keepsFrame.value_or(fb != 0);
+    const bool keeps = keepsFrame.value_or(true);
     const bool sameTarget = d.haveShown && d.shownW == w && d.shownH == h && d.shownFb == fb &&
                             d.shownClear.r == clear.r && d.shownClear.g == clear.g && d.shownClear.b == clear.b;
     // Keys are taken every frame: a frame drawn whole is the next one's reference too.
@@ -477,6 +484,7 @@ void Renderer::Render(Scene& scene) {
         for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
     }
     d.device.DrawDeferred(clear, d.rects);  // no rectangles: the whole frame
+    if (viaKept) d.device.PresentKept(platformFb);
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
     d.RememberFrame(w, h, fb, clear);
@@ -494,7 +502,8 @@ void Renderer::RenderEmpty(const Color& color) {
     const int w = d.platform.DrawableWidth(), h = d.platform.DrawableHeight();
     if (w <= 0 || h <= 0) return;
     d.device.ResetCounters();
-    d.device.BeginTarget(d.platform.FramebufferId(), w, h);
+    d.lastTarget = d.platform.FramebufferId();
+    d.device.BeginTarget(d.lastTarget, w, h);
     d.device.Clear(color, true);
     d.lastDrawCalls = 0;
 }
@@ -504,7 +513,7 @@ bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& heig
     width = d.platform.DrawableWidth();
     height = d.platform.DrawableHeight();
     if (width <= 0 || height <= 0) return false;
-    d.device.ReadPixels(d.platform.FramebufferId(), width, height, rgba);
+    d.device.ReadPixels(d.lastTarget, width, height, rgba);
     return true;
 }
 

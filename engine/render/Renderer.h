@@ -62,7 +62,8 @@ public:
     void Render(Scene& scene);
     // A clear and nothing else: the baseline of the frame-cost benchmark.
     void RenderEmpty(const Color& color);
-    // The last drawn frame, RGBA8, top row first, alpha 255. Call before Present.
+    // The last drawn frame, RGBA8, top row first, alpha 255. A window's frame is read from
+    // its kept target; with keepsFrame = false, call before Present.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
     // Waits until every drawing command so far has been carried out (benchmarks).
@@ -80,8 +81,10 @@ public:
     // the target keeps its picture between frames only the part that changed is drawn
     // again: on a software rasteriser a frame costs about what it fills. The platform's own
     // offscreen framebuffer keeps its picture; a window's back buffer is undefined after a
-    // swap, so a window redraws whole whenever anything changed, and at least every
-    // kWindowRefreshFrames. Set keepsFrame to decide for the target instead.
+    // swap, so a window is drawn into a kept target of the drawable's size (made again when
+    // that changes) and each drawn frame is copied onto the back buffer, ready to present.
+    // keepsFrame = false draws straight into the platform's framebuffer instead, whole
+    // whenever anything changed and at least every kWindowRefreshFrames.
     std::optional<bool> keepsFrame;
     static constexpr int kWindowRefreshFrames = 30;
     // Whether the last Render drew: a window must not present a frame that was not drawn.

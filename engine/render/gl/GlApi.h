@@ -15,11 +15,14 @@ namespace eng::gl {
     X(BindAttribLocation, PFNGLBINDATTRIBLOCATIONPROC)            \
     X(BindBuffer, PFNGLBINDBUFFERPROC)                            \
     X(BindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                  \
+    X(BindRenderbuffer, PFNGLBINDRENDERBUFFERPROC)                \
     X(BindTexture, PFNGLBINDTEXTUREPROC)                          \
     X(BindVertexArray, PFNGLBINDVERTEXARRAYPROC)                  \
     X(BlendFuncSeparate, PFNGLBLENDFUNCSEPARATEPROC)              \
+    X(BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC)                  \
     X(BufferData, PFNGLBUFFERDATAPROC)                            \
     X(BufferSubData, PFNGLBUFFERSUBDATAPROC)                      \
+    X(CheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC)    \
     X(Clear, PFNGLCLEARPROC)                                      \
     X(ClearColor, PFNGLCLEARCOLORPROC)                            \
     X(ClearDepthf, PFNGLCLEARDEPTHFPROC)                          \
@@ -29,7 +32,9 @@ namespace eng::gl {
     X(CreateShader, PFNGLCREATESHADERPROC)                        \
     X(CullFace, PFNGLCULLFACEPROC)                                \
     X(DeleteBuffers, PFNGLDELETEBUFFERSPROC)                      \
+    X(DeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)            \
     X(DeleteProgram, PFNGLDELETEPROGRAMPROC)                      \
+    X(DeleteRenderbuffers, PFNGLDELETERENDERBUFFERSPROC)          \
     X(DeleteShader, PFNGLDELETESHADERPROC)                        \
     X(DeleteTextures, PFNGLDELETETEXTURESPROC)                    \
     X(DeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)            \
@@ -41,8 +46,11 @@ namespace eng::gl {
     X(Enable, PFNGLENABLEPROC)                                    \
     X(EnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)  \
     X(Finish, PFNGLFINISHPROC)                                    \
+    X(FramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC)  \
     X(FrontFace, PFNGLFRONTFACEPROC)                              \
     X(GenBuffers, PFNGLGENBUFFERSPROC)                            \
+    X(GenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                  \
+    X(GenRenderbuffers, PFNGLGENRENDERBUFFERSPROC)                \
     X(GenTextures, PFNGLGENTEXTURESPROC)                          \
     X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                  \
     X(GetError, PFNGLGETERRORPROC)                                \
@@ -54,7 +62,9 @@ namespace eng::gl {
     X(GetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)            \
     X(LinkProgram, PFNGLLINKPROGRAMPROC)                          \
     X(PixelStorei, PFNGLPIXELSTOREIPROC)                          \
+    X(ReadBuffer, PFNGLREADBUFFERPROC)                            \
     X(ReadPixels, PFNGLREADPIXELSPROC)                            \
+    X(RenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)          \
     X(Scissor, PFNGLSCISSORPROC)                                  \
     X(ShaderSource, PFNGLSHADERSOURCEPROC)                        \
     X(TexImage2D, PFNGLTEXIMAGE2DPROC)                            \

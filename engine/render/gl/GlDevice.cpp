@@ -146,6 +146,7 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
 }
 
 GlDevice::~GlDevice() {
+    FreeKept();
     for (Mesh& m : meshes_) {
         if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
         if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
@@ -439,6 +440,45 @@ void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& re
         gl_.Disable(GL_SCISSOR_TEST);
     }
     DropDeferred();
+}
+
+void GlDevice::FreeKept() {
+    if (kept_.fbo) gl_.DeleteFramebuffers(1, &kept_.fbo);
+    if (kept_.color) gl_.DeleteRenderbuffers(1, &kept_.color);
+    if (kept_.depth) gl_.DeleteRenderbuffers(1, &kept_.depth);
+    kept_ = Kept{};
+}
+
+unsigned int GlDevice::KeptTarget(int width, int height) {
+    if (kept_.fbo && kept_.w == width && kept_.h == height) return kept_.fbo;
+    FreeKept();
+    gl_.GenFramebuffers(1, &kept_.fbo);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
+    gl_.GenRenderbuffers(1, &kept_.color);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, kept_.color);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, kept_.color);
+    gl_.GenRenderbuffers(1, &kept_.depth);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, kept_.depth);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, kept_.depth);
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        FreeKept();
+        throw std::runtime_error("cannot make the kept frame target of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels: the framebuffer is incomplete");
+    }
+    kept_.w = width;
+    kept_.h = height;
+    return kept_.fbo;
+}
+
+void GlDevice::PresentKept(unsigned int framebuffer) {
+    if (!kept_.fbo) return;
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.BlitFramebuffer(0, 0, kept_.w, kept_.h, 0, 0, kept_.w, kept_.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
 }
 
 void GlDevice::ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba) {

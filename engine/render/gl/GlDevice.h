@@ -86,6 +86,13 @@ public:
     // Drops the frame without drawing it (nothing changed).
     void DropDeferred();
 
+    // A colour and depth target of its own that keeps its picture from frame to frame, made
+    // (or made again) at this size; returns its framebuffer. A window's back buffer is
+    // undefined after each swap, so the window draws here and is shown by Present.
+    unsigned int KeptTarget(int width, int height);
+    // Copies the kept target whole onto framebuffer (the window's back buffer).
+    void PresentKept(unsigned int framebuffer);
+
     // Reads the current target: RGBA8, top row first.
     void ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
 
@@ -124,6 +131,12 @@ private:
     void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest);
     void MeshState();
     void IssueMesh(const MeshCmd& m);
+
+    struct Kept {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+    } kept_;
+    void FreeKept();
 
     std::vector<BatchVertex> batch_;
     std::vector<Run> runs_;
