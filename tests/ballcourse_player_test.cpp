@@ -36,6 +36,13 @@ AheadPiece At(Kind kind, float minX, float maxX, float gap, float depth = 1) {
     return {minX, maxX, gap + 0.5f, gap + 0.5f + depth, kind};
 }
 
+// A mover: where it is as the launcher passes, and all it may sweep.
+AheadPiece Moving(AheadPiece p, float reachMin, float reachMax) {
+    p.reachMin = reachMin;
+    p.reachMax = reachMax;
+    return p;
+}
+
 TEST(CourseLaneChooser, PicksASafeLaneForEachRoad) {
     struct Case {
         const char* road;
@@ -93,6 +100,14 @@ TEST(CourseLaneChooser, PicksASafeLaneForEachRoad) {
          -0.3f,
          0.05f,
          false},
+        {"a door being shut is lined up with and waited at, though targets beyond stand in that line",
+         1.7f,
+         {At(Kind::Black, -4.5f, -2.8f, 5, 0.5f), At(Kind::Black, -1.2f, 4.5f, 5, 0.5f),
+          Moving(At(Kind::Black, -1.96f, 0.56f, 4.6f, 0.3f), -3, 1), At(Kind::Target, -3.4f, -2.6f, 12, 0.8f),
+          At(Kind::Target, -1.4f, -0.6f, 12, 0.8f)},
+         -2.15f,
+         -1.85f,
+         true},
         {"blue blockers are driven through", 0.5f, {At(Kind::Blue, -4.5f, 4.5f, 3)}, 0.5f, 0.5f, false},
         {"a launcher past the side limit steers from inside it", 5, {}, 3.95f, 3.95f, false},
     };

@@ -1,6 +1,7 @@
 #include "CoursePlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -40,6 +41,8 @@ constexpr float kDiamond = 4;
 constexpr float kPerUnitMoved = 0.3f;
 constexpr float kPerUnitOffCentre = 0.05f;
 constexpr float kFalloff = 6;     // gap at which a piece counts half
+constexpr int kMostLanes = 512;
+constexpr float kReplanAfter = 1.5f;  // past a row by this much, the launcher can take another lane
 
 // Heights the launcher's body and its balls pass at.
 constexpr float kBodyLow = 0.04f, kBodyHigh = 0.64f;
@@ -65,17 +68,22 @@ bool Shootable(const AheadPiece& t, float x, float gap, const std::vector<AheadP
     return true;
 }
 
-Lane Evaluate(float x, float from, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
-    const float half = o.halfWidth + o.margin;
-    const float lo = x - half, hi = x + half;
+// The lane at x, reached from `from`, as the pieces starting from nearZ `fromZ` up to `toZ`
+// find it; `own` adds what the lane costs by itself (the move, the side it is on).
+Lane Evaluate(float x, float from, const std::vector<AheadPiece>& ahead, const LaneOptions& o, float fromZ,
+              float toZ, bool own) {
     // Forward run per unit dragged across.
     const float runPerUnit = o.forwardSpeed / o.steerSpeed;
     const float moveLo = std::min(x, from), moveHi = std::max(x, from);
-    Lane lane{x, false, kPerUnitMoved * (moveHi - moveLo) + kPerUnitOffCentre * std::fabs(x) + o.lean * x};
+    Lane lane{x, false, 0};
+    if (own) lane.cost = kPerUnitMoved * (moveHi - moveLo) + kPerUnitOffCentre * std::fabs(x) + o.lean * x;
     for (const AheadPiece& p : ahead) {
         const float gap = p.nearZ - o.halfDepth;
-        if (p.farZ < -o.halfDepth || gap > o.horizon) continue;
+        if (p.farZ < -o.halfDepth || gap > o.horizon || p.nearZ < fromZ || p.nearZ >= toZ) continue;
         const float weight = 1 / (1 + std::max(gap, 0.0f) / kFalloff);
+        // The margin is for what is still ahead; beside a piece, a hair's breadth is clear.
+        const float half = o.halfWidth + o.margin * std::clamp(gap / 2, 0.25f, 1.0f);
+        const float lo = x - half, hi = x + half;
         if (p.kind == AheadKind::Diamond) {
             if (Overlaps(x - o.halfWidth, x + o.halfWidth, p.minX, p.maxX)) lane.cost -= kDiamond * weight;
             continue;
@@ -111,11 +119,35 @@ Lane Evaluate(float x, float from, const std::vector<AheadPiece>& ahead, const L
 
 Lane ChooseLane(float launcherX, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
     const float from = std::clamp(launcherX, -o.sideLimit, o.sideLimit);
-    Lane best = Evaluate(from, from, ahead, o);
-    const int lanes = static_cast<int>(std::floor(2 * o.sideLimit / o.step + 1e-4f)) + 1;
+    // Once past the first row that could end the run the launcher may change lanes again:
+    // what lies beyond that row is weighed from the best lane it can move on to.
+    float split = std::numeric_limits<float>::max();
+    for (const AheadPiece& p : ahead)
+        if (p.kind != AheadKind::Blue && p.kind != AheadKind::Diamond && p.farZ >= -o.halfDepth)
+            split = std::min(split, p.farZ + o.halfDepth + kReplanAfter);
+    constexpr float kAll = std::numeric_limits<float>::max();
+    const int lanes = std::min(static_cast<int>(std::floor(2 * o.sideLimit / o.step + 1e-4f)) + 1, kMostLanes);
+    std::array<float, kMostLanes> beyond;
+    auto laneX = [&](int i) { return std::min(-o.sideLimit + static_cast<float>(i) * o.step, o.sideLimit); };
+    for (int i = 0; i < lanes; ++i)
+        beyond[static_cast<std::size_t>(i)] = Evaluate(laneX(i), laneX(i), ahead, o, split, kAll, false).cost;
+    // The best lane beyond, counting the move over to it.
+    const float perStep = kPerUnitMoved * o.step;
+    for (int i = 1; i < lanes; ++i)
+        beyond[static_cast<std::size_t>(i)] = std::min(beyond[static_cast<std::size_t>(i)], beyond[static_cast<std::size_t>(i - 1)] + perStep);
+    for (int i = lanes - 2; i >= 0; --i)
+        beyond[static_cast<std::size_t>(i)] = std::min(beyond[static_cast<std::size_t>(i)], beyond[static_cast<std::size_t>(i + 1)] + perStep);
+
+    auto total = [&](float x) {
+        Lane lane = Evaluate(x, from, ahead, o, -kAll, split, true);
+        const int i = std::clamp(static_cast<int>(std::lround((x + o.sideLimit) / o.step)), 0, lanes - 1);
+        lane.cost += beyond[static_cast<std::size_t>(i)] + kPerUnitMoved * std::fabs(x - laneX(i));
+        return lane;
+    };
+    Lane best = total(from);
     for (int i = 0; i < lanes; ++i) {
-        const float x = std::min(-o.sideLimit + static_cast<float>(i) * o.step, o.sideLimit);
-        const Lane lane = Evaluate(x, from, ahead, o);
+        const float x = laneX(i);
+        const Lane lane = total(x);
         const bool nearer = std::fabs(x - from) < std::fabs(best.x - from);
         if (lane.cost < best.cost - 1e-4f || (lane.cost < best.cost + 1e-4f && nearer)) best = lane;
     }
