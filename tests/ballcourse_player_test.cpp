@@ -231,7 +231,8 @@ std::shared_ptr<const ballcourse::CourseContent> WallContent() {
 struct WallCourse : SceneHarness {
     explicit WallCourse(std::vector<std::pair<std::string, int>> stored = {})
         : SceneHarness("EngineTest", 3, std::move(stored)) {
-        engine.RegisterScene(kWallCourse, [c = WallContent()](eng::Scene& s) { ballcourse::BuildBallCourseScene(s, c); });
+        engine.RegisterScene(kWallCourse,
+                             [c = WallContent()](eng::Scene& s) { ballcourse::BuildBallCourseScene(s, c); });
         engine.LoadSceneNow(kWallCourse);
     }
 };

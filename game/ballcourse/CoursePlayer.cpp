@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "BallCourseScene.h"
 #include "BallLauncher.h"
 #include "CourseLinks.h"
 #include "CourseObstacles.h"
@@ -28,7 +29,6 @@ namespace {
 
 using Type = plat::InputEvent::Type;
 
-constexpr const char* kSceneName = "BallCourse";
 constexpr const char* kMode = "play";
 
 // Lane costs: a crash in the lane outweighs everything else; the rest only orders safe lanes.
@@ -129,19 +129,17 @@ Lane ChooseLane(float launcherX, const std::vector<AheadPiece>& ahead, const Lan
     const int lanes = std::min(static_cast<int>(std::floor(2 * o.sideLimit / o.step + 1e-4f)) + 1, kMostLanes);
     std::array<float, kMostLanes> beyond;
     auto laneX = [&](int i) { return std::min(-o.sideLimit + static_cast<float>(i) * o.step, o.sideLimit); };
-    for (int i = 0; i < lanes; ++i)
-        beyond[static_cast<std::size_t>(i)] = Evaluate(laneX(i), laneX(i), ahead, o, split, kAll, false).cost;
+    auto at = [&](int i) -> float& { return beyond[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i < lanes; ++i) at(i) = Evaluate(laneX(i), laneX(i), ahead, o, split, kAll, false).cost;
     // The best lane beyond, counting the move over to it.
     const float perStep = kPerUnitMoved * o.step;
-    for (int i = 1; i < lanes; ++i)
-        beyond[static_cast<std::size_t>(i)] = std::min(beyond[static_cast<std::size_t>(i)], beyond[static_cast<std::size_t>(i - 1)] + perStep);
-    for (int i = lanes - 2; i >= 0; --i)
-        beyond[static_cast<std::size_t>(i)] = std::min(beyond[static_cast<std::size_t>(i)], beyond[static_cast<std::size_t>(i + 1)] + perStep);
+    for (int i = 1; i < lanes; ++i) at(i) = std::min(at(i), at(i - 1) + perStep);
+    for (int i = lanes - 2; i >= 0; --i) at(i) = std::min(at(i), at(i + 1) + perStep);
 
     auto total = [&](float x) {
         Lane lane = Evaluate(x, from, ahead, o, -kAll, split, true);
         const int i = std::clamp(static_cast<int>(std::lround((x + o.sideLimit) / o.step)), 0, lanes - 1);
-        lane.cost += beyond[static_cast<std::size_t>(i)] + kPerUnitMoved * std::fabs(x - laneX(i));
+        lane.cost += at(i) + kPerUnitMoved * std::fabs(x - laneX(i));
         return lane;
     };
     Lane best = total(from);
@@ -602,7 +600,7 @@ void RegisterCoursePlayer(eng::Engine& engine) {
         o.thinkFrames = po.thinkFrames;
         return std::make_unique<CoursePlayer>(e, o);
     };
-    engine.RegisterPlayer(kSceneName, entry);
+    engine.RegisterPlayer(kBallCourseSceneName, entry);
 }
 
 }  // namespace ballcourse
