@@ -169,10 +169,11 @@ void Renderer::Impl::DrawSprites(const Vec3& axis) {
         const Color color = pic.found ? s.color : Color(gl::kPlaceholderColor.r, gl::kPlaceholderColor.g, gl::kPlaceholderColor.b, s.color.a);
         const float hx = s.size.x * 0.5f, hy = s.size.y * 0.5f;
         auto corner = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0.0f, 1.0f)); };
-        device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page),
-                       gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page),
-                       gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page),
-                       gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page));
+        const bool o = pic.found && pic.opaque;
+        device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page, o),
+                       gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page, o),
+                       gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page, o),
+                       gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page, o));
     }
 }
 
@@ -395,6 +396,7 @@ void Renderer::Render(Scene& scene) {
     d.lastFilled = 0;
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
+    d.device.blendOnlyAlpha = blendOnlyAlpha;
     const unsigned int platformFb = d.platform.FramebufferId();
     // A window's back buffer is undefined after a swap: a window draws into a target of its
     // own that keeps its picture, so only what changed is drawn, and copies it to the window.

@@ -87,6 +87,9 @@ public:
     // whenever anything changed and at least every kWindowRefreshFrames.
     std::optional<bool> keepsFrame;
     static constexpr int kWindowRefreshFrames = 30;
+    // Opaque pictures and fills are drawn without blending (the same pixels, cheaper); off
+    // only to compare.
+    bool blendOnlyAlpha = true;
     // Whether the last Render drew: a window must not present a frame that was not drawn.
     bool lastFrameDrawn() const;
     // Pixels the last Render filled (its cleared area), for the benchmarks.

@@ -318,9 +318,11 @@ GlDevice::BatchProgram& GlDevice::ProgramFor(Page page) {
 
 void GlDevice::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
     const auto page = static_cast<Page>(a.page);
+    const bool solid = page == Page::Plain || (page == Page::Atlas && a.opaquePicture);
+    const bool opaque = solid && a.a == 255 && b.a == 255 && c.a == 255;
     // A pass of a deferred frame starts runs of its own.
-    if (runs_.size() == passRunsStart_ || runs_.back().page != page)
-        runs_.push_back(Run{page, static_cast<GLint>(batch_.size()), 0});
+    if (runs_.size() == passRunsStart_ || runs_.back().page != page || runs_.back().opaque != opaque)
+        runs_.push_back(Run{page, opaque, static_cast<GLint>(batch_.size()), 0});
     runs_.back().count += 3;
     batch_.push_back(a);
     batch_.push_back(b);
@@ -343,6 +345,7 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     gl_.DepthMask(GL_FALSE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool blending = true;
     gl_.BindVertexArray(batchVao_);
 
     const BatchProgram* current = nullptr;
@@ -351,6 +354,11 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
         const Run& run = runs_[i];
         BatchProgram& p = ProgramFor(run.page);
+        if (const bool blend = !(run.opaque && blendOnlyAlpha); blend != blending) {
+            if (blend) gl_.Enable(GL_BLEND);
+            else gl_.Disable(GL_BLEND);
+            blending = blend;
+        }
         if (&p != current) {
             gl_.UseProgram(p.id);
             current = &p;

@@ -23,7 +23,9 @@ struct BatchVertex {
     float x, y, z;
     float u, v;
     std::uint8_t r, g, b, a;
-    std::uint8_t page, pad0, pad1, pad2;
+    std::uint8_t page;
+    std::uint8_t opaquePicture;  // 1: every texel it samples has alpha 255
+    std::uint8_t pad1, pad2;
 };
 
 class GlDevice {
@@ -45,7 +47,11 @@ public:
     // samples white.
     void UploadPage(Page page, int width, int height, const std::uint8_t* pixels, bool coverage);
 
-    // Batched triangles, drawn by FlushBatch with blending on.
+    // Batched triangles, drawn by FlushBatch with blending on, except (when blendOnlyAlpha)
+    // those that cannot let anything behind them show: an opaque picture or a plain fill at
+    // full alpha in all three corners. Blending such a pixel gives the pixel itself, but
+    // costs the software rasteriser a read and a mix of the target per fragment.
+    bool blendOnlyAlpha = true;
     void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // depthTest: world sprites test against the meshes (without writing); the UI does not.
@@ -117,6 +123,7 @@ private:
     };
     struct Run {
         Page page;
+        bool opaque;
         GLint first;
         GLsizei count;
     };
@@ -156,9 +163,9 @@ inline std::uint8_t ColorByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-inline BatchVertex MakeVertex(const Vec3& p, float u, float v, const Color& c, Page page) {
+inline BatchVertex MakeVertex(const Vec3& p, float u, float v, const Color& c, Page page, bool opaquePicture = false) {
     return BatchVertex{p.x, p.y, p.z, u, v, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a),
-                       static_cast<std::uint8_t>(page), 0, 0, 0};
+                       static_cast<std::uint8_t>(page), static_cast<std::uint8_t>(opaquePicture ? 1 : 0), 0, 0};
 }
 
 }  // namespace eng::gl

@@ -46,7 +46,7 @@ void UiDrawer::Picture(const Rect& r, const Image& image, Color tint, bool mirro
     auto vertex = [&](Vec2 t) {
         const Vec2 at(mirrorX ? 1 - t.x : t.x, mirrorY ? 1 - t.y : t.y);
         return MakeVertex(Vec3(r.x + at.x * r.w, r.y + at.y * r.h, 0), pic.u0 + t.x * (pic.u1 - pic.u0),
-                          pic.v1 + t.y * (pic.v0 - pic.v1), tint, pic.page);
+                          pic.v1 + t.y * (pic.v0 - pic.v1), tint, pic.page, pic.found && pic.opaque);
     };
     for (std::size_t i = 0; i + 2 < fill_.size(); i += 3)
         device_.AddTriangle(vertex(fill_[i]), vertex(fill_[i + 1]), vertex(fill_[i + 2]));
