@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", o.seed, "seed of the game and of the player")->capture_default_str();
     cli.add_option("--games-per-scene", o.gamesPerScene, "switch scenes after this many games (0: stay)")
         ->capture_default_str();
+    cli.add_option("--scene", o.scenes, "play only this scene (repeat for more; default: every scene with a player)");
     cli.add_option("--data-dir", o.dataDir, "keep the store in this folder (default: in memory)");
     bool quiet = false;
     cli.add_flag("--quiet", quiet, "no progress lines");
