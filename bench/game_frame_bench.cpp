@@ -93,4 +93,37 @@ BENCHMARK(BM_GameFrameWholeRedrawAgainstEmptyFrame)
     ->Iterations(bench::Quick() ? 8 : 40)
     ->UseRealTime();
 
+// What a fresh renderer costs before and in its first frames: making it (programs linked, the
+// flat shaders warmed), the home screen's first frame, and the dearest of the next frames as
+// the player starts a game (its first board with meshes). The software rasteriser compiles a
+// shader for each blend and depth state the first time one is drawn; a frame that does so
+// costs tens of ms.
+void BM_FirstFrames(benchmark::State& state) {
+    double create = 0, first = 0, worst = 0;
+    for (auto _ : state) {
+        auto platform = bench::OffscreenPlatform();
+        bench::AutoplayedGame game(eng::PlayerOptions{});
+        eng::SpriteAtlas atlas(game.engine->content().pictures());
+        double c0 = CpuMs();
+        eng::Renderer renderer(*platform, std::move(atlas));
+        create += CpuMs() - c0;
+        double frameWorst = 0;
+        for (int i = 0; i < 90; ++i) {
+            game.Step();
+            c0 = CpuMs();
+            renderer.Render(*game.engine->activeScene());
+            renderer.Finish();
+            const double ms = CpuMs() - c0;
+            if (i == 0) first += ms;
+            else frameWorst = std::max(frameWorst, ms);
+        }
+        worst += frameWorst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["create_ms"] = create / n;
+    state.counters["first_frame_ms"] = first / n;
+    state.counters["worst_next_ms"] = worst / n;
+}
+BENCHMARK(BM_FirstFrames)->Unit(benchmark::kMillisecond)->Iterations(bench::Quick() ? 2 : 5)->UseRealTime();
+
 }  // namespace

@@ -125,7 +125,13 @@ std::future<SpriteAtlas> Ready(SpriteAtlas atlas) {
 }  // namespace
 
 Renderer::Renderer(plat::Platform& platform, std::future<SpriteAtlas> atlas)
-    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {}
+    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {
+    // The copy onto a window has a shader of its own too: one pixel now, before any frame.
+    if (platform.FramebufferId() == 0 && keepsFrame.value_or(true)) {
+        impl_->device.KeptTarget(1, 1);
+        impl_->device.PresentKept(0);
+    }
+}
 
 Renderer::Renderer(plat::Platform& platform, SpriteAtlas atlas) : Renderer(platform, Ready(std::move(atlas))) {}
 
@@ -474,6 +480,7 @@ void Renderer::Render(Scene& scene) {
     const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
     if (partial && d.rects.empty() && !refreshDue) {
         d.device.DropDeferred();  // the target already shows this frame
+        d.device.WarmNextVariant();  // an idle frame has time for one shader
         d.lastDrawCalls = 0;
         d.RememberFrame(w, h, fb, clear);
         return;

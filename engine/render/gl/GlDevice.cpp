@@ -140,13 +140,28 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
     gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(BatchVertex, r)));
     gl_.BindVertexArray(0);
 
-    // Until a picture is uploaded its page samples a white pixel, never garbage.
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    for (Page p : {Page::Atlas, Page::Font, Page::FontBold}) UploadPage(p, 1, 1, white, false);
+    // Until a picture is uploaded its page samples white, never garbage. The rasteriser's
+    // shaders differ by texture format and by whether each side is a power of two: like the
+    // real pages (one channel for the fonts; a power of two wide, as tall as their shelves),
+    // so that the shaders warmed on them are the ones the pages use.
+    const std::vector<std::uint8_t> white(4 * 3, 255);
+    UploadPage(Page::Atlas, 1, 3, white.data(), false);
+    for (Page p : {Page::Font, Page::FontBold}) UploadPage(p, 1, 3, white.data(), true);
+
+    // Flat ones first, in the order a frame meets them: the home screen draws only these.
+    for (bool depth : {false, true}) {
+        for (Page page : {Page::Plain, Page::Atlas, Page::Font})
+            for (bool blend : {true, false})
+                if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth});
+        if (depth) toWarm_.push_back(Variant{true, Page::Plain, false, true});
+    }
+    std::reverse(toWarm_.begin(), toWarm_.end());
+    while (!toWarm_.empty() && !toWarm_.back().depthTest) WarmNextVariant();
 }
 
 GlDevice::~GlDevice() {
-    FreeKept();
+    FreeTarget(kept_);
+    FreeTarget(warm_);
     for (Mesh& m : meshes_) {
         if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
         if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
@@ -304,6 +319,11 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A real page may differ from its stand-in: its world shaders are warmed again with it,
+    // while the screen stays still (the flat ones its first frame compiles anyway).
+    if (width > 1 && page != Page::FontBold)
+        for (bool blend : {true, false})
+            if (blend || page == Page::Atlas) toWarm_.push_back(Variant{false, page, blend, true});
 }
 
 GlDevice::BatchProgram& GlDevice::ProgramFor(Page page) {
@@ -450,34 +470,77 @@ void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& re
     DropDeferred();
 }
 
-void GlDevice::FreeKept() {
-    if (kept_.fbo) gl_.DeleteFramebuffers(1, &kept_.fbo);
-    if (kept_.color) gl_.DeleteRenderbuffers(1, &kept_.color);
-    if (kept_.depth) gl_.DeleteRenderbuffers(1, &kept_.depth);
-    kept_ = Kept{};
+void GlDevice::FreeTarget(Target& t) {
+    if (t.fbo) gl_.DeleteFramebuffers(1, &t.fbo);
+    if (t.color) gl_.DeleteRenderbuffers(1, &t.color);
+    if (t.depth) gl_.DeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+// Colour and depth as the platform's offscreen target has them, so that shaders warmed here
+// are the ones frames use.
+GlDevice::Target GlDevice::MakeTarget(int width, int height) {
+    Target t;
+    gl_.GenFramebuffers(1, &t.fbo);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl_.GenRenderbuffers(1, &t.color);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, t.color);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    gl_.GenRenderbuffers(1, &t.depth);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        FreeTarget(t);
+        throw std::runtime_error("cannot make a frame target of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels: the framebuffer is incomplete");
+    }
+    t.w = width;
+    t.h = height;
+    return t;
 }
 
 unsigned int GlDevice::KeptTarget(int width, int height) {
     if (kept_.fbo && kept_.w == width && kept_.h == height) return kept_.fbo;
-    FreeKept();
-    gl_.GenFramebuffers(1, &kept_.fbo);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
-    gl_.GenRenderbuffers(1, &kept_.color);
-    gl_.BindRenderbuffer(GL_RENDERBUFFER, kept_.color);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, kept_.color);
-    gl_.GenRenderbuffers(1, &kept_.depth);
-    gl_.BindRenderbuffer(GL_RENDERBUFFER, kept_.depth);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, kept_.depth);
-    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        FreeKept();
-        throw std::runtime_error("cannot make the kept frame target of " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels: the framebuffer is incomplete");
-    }
-    kept_.w = width;
-    kept_.h = height;
+    FreeTarget(kept_);
+    kept_ = MakeTarget(width, height);
     return kept_.fbo;
+}
+
+bool GlDevice::WarmNextVariant() {
+    if (toWarm_.empty()) return false;
+    if (!warm_.fbo) warm_ = MakeTarget(1, 1);
+    const Variant v = toWarm_.back();
+    toWarm_.pop_back();
+    Warm(v);
+    if (toWarm_.empty()) FreeTarget(warm_);
+    return !toWarm_.empty();
+}
+
+void GlDevice::Warm(const Variant& v) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, warm_.fbo);
+    gl_.Viewport(0, 0, 1, 1);
+    if (v.mesh) {
+        MeshState();
+        MeshCmd c;
+        IssueMesh(c);
+    } else {
+        const BatchVertex a{-1, -1, 0, 0, 0, 255, 255, 255, 255, static_cast<std::uint8_t>(v.page), 1, 0, 0};
+        BatchVertex b = a, c = a;
+        b.x = 3, c.y = 3;
+        const BatchVertex tri[3] = {a, b, c};
+        gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+        gl_.BufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STREAM_DRAW);
+        const std::vector<Run> saved = runs_;
+        runs_.assign(1, Run{v.page, !v.blend, 0, 3});
+        const bool cheap = blendOnlyAlpha;
+        blendOnlyAlpha = true;
+        DrawRuns(0, 1, Mat4(1.0f), v.depthTest);
+        blendOnlyAlpha = cheap;
+        runs_ = saved;
+    }
+    drawCalls_ = 0;
 }
 
 void GlDevice::PresentKept(unsigned int framebuffer) {

@@ -99,6 +99,13 @@ public:
     // Copies the kept target whole onto framebuffer (the window's back buffer).
     void PresentKept(unsigned int framebuffer);
 
+    // A software rasteriser compiles a shader anew for each blend and depth state it meets
+    // (some 15 ms each on llvmpipe), the first time a draw needs it. The device draws one
+    // triangle of each into a pixel of its own: the flat ones (every menu and the UI) when it
+    // is made, the rest one a call, for the renderer to call while nothing changes on screen.
+    // True while some are still to warm.
+    bool WarmNextVariant();
+
     // Reads the current target: RGBA8, top row first.
     void ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
 
@@ -139,11 +146,20 @@ private:
     void MeshState();
     void IssueMesh(const MeshCmd& m);
 
-    struct Kept {
+    struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         int w = 0, h = 0;
-    } kept_;
-    void FreeKept();
+    };
+    Target kept_, warm_;
+    Target MakeTarget(int width, int height);
+    void FreeTarget(Target& t);
+    struct Variant {
+        bool mesh;
+        Page page;
+        bool blend, depthTest;
+    };
+    std::vector<Variant> toWarm_;
+    void Warm(const Variant& v);
 
     std::vector<BatchVertex> batch_;
     std::vector<Run> runs_;
