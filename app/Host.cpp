@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/BakeCache.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
@@ -248,7 +249,7 @@ std::optional<Failure> OpenDevices(const Options& o, Session& s) {
     // GL context and the sound device open; the first frame waits for what is not done yet.
     s.engine->content().MakeClipsInBackground();
     std::future<eng::SpriteAtlas> atlas;
-    if (WantsDrawing(o)) atlas = eng::BakeAtlasInBackground(s.engine->content());
+    if (WantsDrawing(o)) atlas = eng::BakeAtlasInBackground(s.engine->content(), eng::bake::DefaultCacheDir());
     try {
         plat::PlatformConfig pc;
         pc.headless = o.headless;
@@ -300,8 +301,10 @@ int RunGame(const Options& o) {
     // Every thread (ours at the start, the software rasteriser's) would get a malloc arena
     // of its own, each keeping what it once held; two are plenty for this program.
     mallopt(M_ARENA_MAX, 2);
-    // The letters are baked on other cores while the store opens and the games register;
-    // the games' pictures and sounds follow once registered (OpenDevices).
+    // The letters are baked (or read from the bake cache) on other cores while the store
+    // opens and the games register; the games' pictures and sounds follow once registered
+    // (OpenDevices).
+    eng::Font::SetCacheDir(eng::bake::DefaultCacheDir());
     Warmup warmup(WantsDrawing(o));
 
     std::optional<Script> script;

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/BakeCache.h"
 #include "engine/render/TextLayout.h"
 
 namespace eng {
@@ -38,7 +41,7 @@ std::vector<int> WantedCodepoints() {
     return cps;
 }
 
-// Read whole, at its exact size: the face keeps it for metrics and kerning all run long.
+// Read whole, at its exact size.
 std::vector<unsigned char> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
@@ -95,17 +98,26 @@ std::string LocateFont(const std::vector<const char*>& envVars,
 }  // namespace
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;  // font units
+    int unitsPerEm = 1;
     std::unordered_map<char32_t, int> slotOf;  // codepoint -> baked slot
-    std::vector<int> glyphOf;                  // slot -> glyph index in the font
+    std::vector<char32_t> codepointOf;         // slot -> codepoint
+    std::vector<std::uint8_t> ownGlyph;        // slot -> 1 when the face has its own glyph
     std::vector<int> advanceOf;                // slot -> advance in font units
     std::array<std::vector<stbtt_packedchar>, kBakeSizes.size()> baked;
+    // Every pair of slots the face kerns, (first << 16 | second) -> font units, sorted: all
+    // that layout needs of the face's tables, so the file itself is not kept.
+    std::vector<std::pair<std::uint32_t, int>> kerning;
     int fallback = 0;
 
-    float Scale(float pixelSize) const { return stbtt_ScaleForMappingEmToPixels(&info, pixelSize); }
-    float Kern(int a, int b) const { return float(stbtt_GetGlyphKernAdvance(&info, glyphOf[a], glyphOf[b])); }
+    // As stb_truetype scales: the em in pixels over the em in font units.
+    float Scale(float pixelSize) const { return pixelSize / unitsPerEm; }
+    float Kern(int a, int b) const {
+        const std::uint32_t key = std::uint32_t(a) << 16 | std::uint32_t(b);
+        auto it = std::lower_bound(kerning.begin(), kerning.end(), key,
+                                   [](const std::pair<std::uint32_t, int>& e, std::uint32_t k) { return e.first < k; });
+        return it != kerning.end() && it->first == key ? float(it->second) : 0.0f;
+    }
 
     // Layout's working space, kept from text to text so that a drawn frame allocates
     // nothing, and from the start as long as a text of the game gets, so that the first
@@ -119,6 +131,11 @@ struct Font::Impl {
         codepoints.reserve(kLongText);
         slots.reserve(kLongText);
         lines.reserve(kManyLines);
+    }
+
+    void IndexSlots() {
+        slotOf.clear();
+        for (std::size_t i = 0; i < codepointOf.size(); ++i) slotOf[codepointOf[i]] = int(i);
     }
 
     // Decodes utf8 into baked slots: kBreak marks a line break, invalid bytes and characters
@@ -159,29 +176,161 @@ struct Font::Impl {
     }
 };
 
-Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
-    Impl& f = *impl_;
-    f.data = ReadFile(path);
-    if (f.data.size() < 12) throw std::runtime_error("cannot read font file " + path);
-    int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset))
-        throw std::runtime_error("not a TrueType font: " + path);
-    stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
+namespace {
 
-    std::vector<int> cps;
+std::filesystem::path& FaceCacheDir() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
+// Whatever decides the page and the tables: this build, the file as it is now (its size and
+// time), the bake sizes and the letters asked for.
+std::uint64_t FaceKey(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return 0;
+    const auto time = fs::last_write_time(path, ec);
+    if (ec) return 0;
+    bake::KeyHasher key;
+    key.Add("glyph page 1").Add(bake::BuildId()).Add(path);
+    key.Add(std::int64_t(size)).Add(std::int64_t(time.time_since_epoch().count())).Add(kAtlasWidth);
+    for (float s : kBakeSizes) key.Add(std::int64_t(s * 64));
+    for (int cp : WantedCodepoints()) key.Add(cp);
+    return key.value();
+}
+
+std::filesystem::path FaceCacheFile(const std::filesystem::path& dir, const std::string& path) {
+    char name[40];
+    std::snprintf(name, sizeof name, "glyphs-%016llx.bin",
+                  static_cast<unsigned long long>(bake::KeyHasher().Add(path).value()));
+    return dir / name;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Font::Serialize() const {
+    const Impl& f = *impl_;
+    bake::Writer out;
+    out.I32(width_);
+    out.I32(height_);
+    for (int v : {f.ascent, f.descent, f.lineGap, f.unitsPerEm, f.fallback}) out.I32(v);
+    out.U32(std::uint32_t(f.codepointOf.size()));
+    for (std::size_t i = 0; i < f.codepointOf.size(); ++i) {
+        out.U32(f.codepointOf[i]);
+        out.U32(f.ownGlyph[i]);
+        out.I32(f.advanceOf[i]);
+    }
+    for (const auto& bake : f.baked) {
+        for (const stbtt_packedchar& pc : bake) {
+            for (unsigned short v : {pc.x0, pc.y0, pc.x1, pc.y1}) out.U32(v);
+            for (float v : {pc.xoff, pc.yoff, pc.xadvance, pc.xoff2, pc.yoff2}) out.F32(v);
+        }
+    }
+    out.U32(std::uint32_t(f.kerning.size()));
+    for (const auto& [key, units] : f.kerning) {
+        out.U32(key);
+        out.I32(units);
+    }
+    out.Bytes(pixels_);
+    return std::move(out.bytes());
+}
+
+bool Font::Deserialize(std::span<const std::uint8_t> payload) {
+    Impl& f = *impl_;
+    bake::Reader in(payload);
+    width_ = in.I32();
+    height_ = in.I32();
+    f.ascent = in.I32();
+    f.descent = in.I32();
+    f.lineGap = in.I32();
+    f.unitsPerEm = in.I32();
+    f.fallback = in.I32();
+    const std::uint32_t n = in.U32();
+    if (width_ != kAtlasWidth || height_ <= 0 || height_ > 8192 || f.unitsPerEm <= 0 || n == 0 || n > 0xFFFF ||
+        f.fallback < 0 || std::uint32_t(f.fallback) >= n)
+        return false;
+    f.codepointOf.resize(n);
+    f.ownGlyph.resize(n);
+    f.advanceOf.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        f.codepointOf[i] = in.U32();
+        f.ownGlyph[i] = std::uint8_t(in.U32() != 0);
+        f.advanceOf[i] = in.I32();
+    }
+    for (auto& bake : f.baked) {
+        bake.assign(n, stbtt_packedchar{});
+        for (stbtt_packedchar& pc : bake) {
+            for (unsigned short* v : {&pc.x0, &pc.y0, &pc.x1, &pc.y1}) *v = static_cast<unsigned short>(in.U32());
+            for (float* v : {&pc.xoff, &pc.yoff, &pc.xadvance, &pc.xoff2, &pc.yoff2}) *v = in.F32();
+        }
+    }
+    const std::uint32_t pairs = in.U32();
+    if (pairs > n * n) return false;
+    f.kerning.resize(pairs);
+    for (auto& [key, units] : f.kerning) {
+        key = in.U32();
+        units = in.I32();
+    }
+    const auto pixels = in.Bytes(std::size_t(width_) * height_);
+    if (in.failed() || !in.atEnd() || !std::is_sorted(f.kerning.begin(), f.kerning.end())) return false;
+    pixels_.assign(pixels.begin(), pixels.end());
+    f.IndexSlots();
+    return true;
+}
+
+void Font::SetCacheDir(const std::filesystem::path& dir) { FaceCacheDir() = dir; }
+
+Font::Font(const std::string& path) : Font(path, std::filesystem::path()) {}
+
+Font::Font(const std::string& path, const std::filesystem::path& cacheDir)
+    : impl_(std::make_unique<Impl>()), path_(path) {
+    const std::uint64_t key = cacheDir.empty() ? 0 : FaceKey(path);
+    const std::filesystem::path file = key ? FaceCacheFile(cacheDir, path) : std::filesystem::path();
+    if (key) {
+        if (auto payload = bake::Read(file, key)) {
+            if (Deserialize(*payload)) return;
+            Log::Info("bake cache: " + file.string() + " does not hold glyphs; baking again");
+            impl_ = std::make_unique<Impl>();
+        }
+    }
+    Bake();
+    if (key) bake::Write(file, key, Serialize());
+}
+
+void Font::Bake() {
+    Impl& f = *impl_;
+    const std::string& path = path_;
+    // The file is read whole for the bake and let go after it.
+    const std::vector<unsigned char> data = ReadFile(path);
+    if (data.size() < 12) throw std::runtime_error("cannot read font file " + path);
+    stbtt_fontinfo info{};
+    int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
+        throw std::runtime_error("not a TrueType font: " + path);
+    stbtt_GetFontVMetrics(&info, &f.ascent, &f.descent, &f.lineGap);
+    f.unitsPerEm = std::max(1, int(std::lround(1.0f / stbtt_ScaleForMappingEmToPixels(&info, 1.0f))));
+
+    std::vector<int> cps, glyphs;
     for (int cp : WantedCodepoints()) {
-        int g = stbtt_FindGlyphIndex(&f.info, cp);
+        int g = stbtt_FindGlyphIndex(&info, cp);
         if (g == 0 && cp != ' ') continue;
-        f.slotOf[char32_t(cp)] = int(cps.size());
-        f.glyphOf.push_back(g);
+        f.codepointOf.push_back(char32_t(cp));
+        f.ownGlyph.push_back(g != 0);
+        glyphs.push_back(g);
         int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&f.info, g, &adv, &lsb);
+        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
         f.advanceOf.push_back(adv);
         cps.push_back(cp);
     }
+    f.IndexSlots();
     if (f.slotOf.count(kReplacement)) f.fallback = f.slotOf[kReplacement];
     else if (f.slotOf.count('?')) f.fallback = f.slotOf['?'];
     else throw std::runtime_error("font has no usable glyphs: " + path);
+    for (std::size_t a = 0; a < glyphs.size(); ++a)
+        for (std::size_t b = 0; b < glyphs.size(); ++b)
+            if (const int units = stbtt_GetGlyphKernAdvance(&info, glyphs[a], glyphs[b]))
+                f.kerning.emplace_back(std::uint32_t(a) << 16 | std::uint32_t(b), units);
 
     // Every bake in one page: glyph boxes are packed first, which is cheap, and the page is
     // made just tall enough for them before any glyph is drawn into it.
@@ -198,7 +347,7 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(pat
     auto pack = [&](stbtt_pack_context& ctx, unsigned char* into, int height) {
         if (!stbtt_PackBegin(&ctx, into, kAtlasWidth, height, 0, 2, nullptr))
             throw std::runtime_error("out of memory baking font " + path);
-        const int n = stbtt_PackFontRangesGatherRects(&ctx, &f.info, ranges.data(), rangeCount, rects.data());
+        const int n = stbtt_PackFontRangesGatherRects(&ctx, &info, ranges.data(), rangeCount, rects.data());
         stbtt_PackFontRangesPackRects(&ctx, rects.data(), n);
         bool all = true;
         for (int i = 0; i < n; ++i) all = all && rects[size_t(i)].was_packed;
@@ -224,7 +373,7 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(pat
     pixels_.assign(size_t(kAtlasWidth) * height, 0);
     stbtt_pack_context ctx;
     pack(ctx, pixels_.data(), height);
-    const bool drawn = stbtt_PackFontRangesRenderIntoRects(&ctx, &f.info, ranges.data(), rangeCount, rects.data()) != 0;
+    const bool drawn = stbtt_PackFontRangesRenderIntoRects(&ctx, &info, ranges.data(), rangeCount, rects.data()) != 0;
     stbtt_PackEnd(&ctx);
     if (!drawn) throw std::runtime_error("font glyphs do not fit an atlas: " + path);
     width_ = kAtlasWidth;
@@ -240,18 +389,18 @@ std::string Font::FindFile(bool bold) {
 }
 
 Font& Font::Default() {
-    static Font font(FindFile(false));
+    static Font font(FindFile(false), FaceCacheDir());
     return font;
 }
 
 Font& Font::Bold() {
-    static Font font(FindFile(true));
+    static Font font(FindFile(true), FaceCacheDir());
     return font;
 }
 
 bool Font::HasGlyph(char32_t codepoint) const {
     auto it = impl_->slotOf.find(codepoint);
-    return it != impl_->slotOf.end() && impl_->glyphOf[it->second] != 0;
+    return it != impl_->slotOf.end() && impl_->ownGlyph[it->second] != 0;
 }
 
 float Font::LineHeight(float pixelSize) const {

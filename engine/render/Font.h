@@ -1,9 +1,12 @@
-// Text for the UI: a TrueType face baked once into an 8-bit coverage atlas, with UTF-8
-// decoding, kerning, line breaks, word wrapping and per-line alignment. The renderer uploads
-// pixels() and draws the quads Layout() returns; the UI system uses Measure() for sizing.
+// Text for the UI: a TrueType face baked once into an 8-bit coverage atlas (or read back from
+// the bake cache), with UTF-8 decoding, kerning, line breaks, word wrapping and per-line
+// alignment. The renderer uploads pixels() and draws the quads Layout() returns; the UI system
+// uses Measure() for sizing.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +33,17 @@ public:
     // The file Default() (or Bold()) would load now; throws as they do when there is none.
     static std::string FindFile(bool bold);
 
+    // Where Default() and Bold() keep their baked pages between starts; the host sets it once,
+    // before either is first used. Empty (the default): they bake every time.
+    static void SetCacheDir(const std::filesystem::path& dir);
+
     // Loads a TrueType file and bakes its glyphs; throws std::runtime_error naming the file
-    // when it cannot be read or is not a font.
+    // when it cannot be read or is not a font. Only the glyph boxes, advances and kerning
+    // pairs are kept, not the file.
     explicit Font(const std::string& path);
+    // The same, read from cacheDir when a bake of this file as it is now is kept there, else
+    // baked and written there.
+    Font(const std::string& path, const std::filesystem::path& cacheDir);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -67,6 +78,10 @@ public:
 
 private:
     struct Impl;
+    void Bake();
+    std::vector<std::uint8_t> Serialize() const;
+    bool Deserialize(std::span<const std::uint8_t> payload);
+
     std::unique_ptr<Impl> impl_;
     std::string path_;
     int width_ = 0;

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/Log.h"
+#include "engine/render/BakeCache.h"
 #include "engine/render/PictureCanvas.h"
 
 namespace eng {
@@ -118,9 +121,81 @@ std::vector<std::string> SpriteAtlas::Names() const {
     return names;
 }
 
-std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content) {
-    return std::async(std::launch::async,
-                      [pictures = content.pictures()] { return SpriteAtlas(pictures); });
+namespace {
+
+// Whatever decides the pixels: this build's drawing code, the page's rules and every picture's
+// name and size. Drawing the pictures to hash them would cost what the cache saves.
+std::uint64_t AtlasKey(std::span<const PictureRecipe> pictures) {
+    bake::KeyHasher key;
+    key.Add("sprite atlas 1").Add(bake::BuildId());
+    key.Add(SpriteAtlas::kWidth).Add(SpriteAtlas::kMaxHeight).Add(kPadding);
+    for (const PictureRecipe& p : pictures) key.Add(p.name).Add(p.width).Add(p.height);
+    return key.value();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SpriteAtlas::Serialize() const {
+    bake::Writer out;
+    out.U32(std::uint32_t(width_));
+    out.U32(std::uint32_t(height_));
+    out.U32(std::uint32_t(regions_.size()));
+    for (const std::string& name : Names()) {
+        const AtlasRegion& r = regions_.at(name);
+        out.Text(name);
+        out.I32(int(std::lround(r.u0 * width_)));
+        out.I32(int(std::lround(r.v0 * height_)));
+        out.I32(r.w);
+        out.I32(r.h);
+        out.U32((r.opaque ? 1u : 0u) | (r.white ? 2u : 0u));
+    }
+    out.Bytes(pixels_);
+    return std::move(out.bytes());
+}
+
+bool SpriteAtlas::Deserialize(std::span<const std::uint8_t> payload) {
+    bake::Reader in(payload);
+    const int w = in.I32(), h = in.I32();
+    const std::uint32_t count = in.U32();
+    if (w != kWidth || h <= 0 || h > kMaxHeight) return false;
+    width_ = w;
+    height_ = h;
+    for (std::uint32_t i = 0; i < count && !in.failed(); ++i) {
+        std::string name = in.Text();
+        const int rx = in.I32(), ry = in.I32(), rw = in.I32(), rh = in.I32();
+        const std::uint32_t flags = in.U32();
+        if (rx < 0 || ry < 0 || rw < 1 || rh < 1 || rx + rw > w || ry + rh > h) return false;
+        regions_[std::move(name)] = AtlasRegion{float(rx) / w, float(ry) / h, float(rx + rw) / w, float(ry + rh) / h,
+                                                rw, rh, (flags & 1) != 0, (flags & 2) != 0};
+    }
+    const auto pixels = in.Bytes(std::size_t(w) * h * 4);
+    if (in.failed() || !in.atEnd()) return false;
+    pixels_.assign(pixels.begin(), pixels.end());
+    return true;
+}
+
+std::filesystem::path SpriteAtlas::CacheFile(const std::filesystem::path& cacheDir) {
+    return cacheDir / "sprite-atlas.bin";
+}
+
+SpriteAtlas SpriteAtlas::LoadOrBake(std::span<const PictureRecipe> pictures, const std::filesystem::path& cacheDir) {
+    if (cacheDir.empty()) return SpriteAtlas(pictures);
+    const std::uint64_t key = AtlasKey(pictures);
+    const std::filesystem::path file = CacheFile(cacheDir);
+    if (auto payload = bake::Read(file, key)) {
+        SpriteAtlas cached;
+        if (cached.Deserialize(*payload)) return cached;
+        Log::Info("bake cache: " + file.string() + " does not hold an atlas; baking again");
+    }
+    SpriteAtlas baked(pictures);
+    bake::Write(file, key, baked.Serialize());
+    return baked;
+}
+
+std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content, std::filesystem::path cacheDir) {
+    return std::async(std::launch::async, [pictures = content.pictures(), dir = std::move(cacheDir)] {
+        return SpriteAtlas::LoadOrBake(pictures, dir);
+    });
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 // renderer owns its atlas, uploads pixels() once and looks regions up by name.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ public:
     // pictures of one height in the order given. Throws std::runtime_error naming the first
     // picture that does not fit on the page. A name given twice keeps its first picture.
     explicit SpriteAtlas(std::span<const PictureRecipe> pictures);
+    // The atlas of pictures read from cacheDir when this build made it there from the same
+    // names and sizes, else baked as above and written there for the next start. An empty
+    // cacheDir, or one that cannot be read or written, only means a bake.
+    static SpriteAtlas LoadOrBake(std::span<const PictureRecipe> pictures, const std::filesystem::path& cacheDir);
+    // The file LoadOrBake keeps the atlas in.
+    static std::filesystem::path CacheFile(const std::filesystem::path& cacheDir);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -53,6 +60,9 @@ public:
     std::vector<std::string> Names() const;
 
 private:
+    std::vector<std::uint8_t> Serialize() const;
+    bool Deserialize(std::span<const std::uint8_t> payload);
+
     int width_ = kWidth;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
@@ -61,7 +71,7 @@ private:
 
 // Bakes the atlas of content's pictures on a worker thread, so it is drawn while the window
 // and the GL context open; hand the result to the renderer. The pictures are copied: content
-// may go away before the bake ends.
-std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content);
+// may go away before the bake ends. With a cacheDir, a warm start reads the atlas from there.
+std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content, std::filesystem::path cacheDir = {});
 
 }  // namespace eng
