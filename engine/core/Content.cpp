@@ -1,10 +1,6 @@
 #include "engine/core/Content.h"
 
 #include <stdexcept>
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 namespace eng {
 
@@ -53,12 +49,6 @@ std::vector<std::string> Content::ClipNames() const {
 void Content::MakeClipsInBackground() {
     if (warmup_.joinable()) return;
     warmup_ = std::thread([this] {
-#if defined(__linux__)
-        // Only spare time: on one core the first frame comes first, and a scene that needs a
-        // clip sooner makes it on its own thread (or waits for this one, which then runs).
-        sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-#endif
         for (const auto& slot : clips_) {
             try {
                 Made(*slot);

@@ -57,8 +57,7 @@ public:
     // Every clip name, in the order registered.
     std::vector<std::string> ClipNames() const;
     // Starts making every registered clip on a worker thread, so a scene's first lookups find
-    // them made instead of synthesizing on the caller's thread. The worker runs only when a
-    // core is otherwise idle. Later calls do nothing.
+    // them made instead of synthesizing on the caller's thread. Later calls do nothing.
     void MakeClipsInBackground();
 
 private:
