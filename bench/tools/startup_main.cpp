@@ -4,7 +4,10 @@
 //   idle: CPU per second on the home screen at 30 frames per second, against the empty
 //     program clearing and presenting at the same rate (each from a long run less a short one).
 // The game runs in a window (SDL_VIDEODRIVER=offscreen when there is no display) on a fresh
-// data folder that holds a returning player, so the home screen shows.
+// data folder that holds a returning player, so the home screen shows, with a bake cache of its
+// own: the warm-up run fills it, as a player's first start does, and the first-start figure
+// empties it before each run. Each figure is the median of its runs, with their min and max.
+// --start-only leaves out the idle runs (the one-core start row).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -95,16 +98,33 @@ Run Median(std::vector<Run> runs) {
     return runs[runs.size() / 2];
 }
 
+// "name=median name_min=... name_max=..." of one figure over the runs that reached a frame.
+template <class Get>
+std::string Spread(const char* name, const std::vector<Run>& runs, Get get) {
+    std::vector<double> v;
+    for (const Run& r : runs)
+        if (r.ok) v.push_back(double(get(r)));
+    if (v.empty()) v.push_back(0);
+    std::sort(v.begin(), v.end());
+    char out[160];
+    std::snprintf(out, sizeof out, "%s=%.1f %s_min=%.1f %s_max=%.1f", name, v[v.size() / 2], name, v.front(), name,
+                  v.back());
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int repeats = 7;
     double idleSeconds = 5;
+    bool startOnly = false;
     std::string dir = fs::path(argv[0]).parent_path().string();
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
             repeats = 3;
             idleSeconds = 2;
+        } else if (!std::strcmp(argv[i], "--start-only")) {
+            startOnly = true;
         } else if (!std::strcmp(argv[i], "--build") && i + 1 < argc) {
             dir = argv[++i];
         }
@@ -114,30 +134,40 @@ int main(int argc, char** argv) {
     const std::string game = dir + "/stackrise", empty = dir + "/stackrise_empty_gl";
     const fs::path data = fs::temp_directory_path() / ("stackrise_startup_" + std::to_string(getpid()));
     fs::create_directories(data);
+    const fs::path cache = data / "cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     {
         eng::Prefs prefs = eng::Prefs::OpenFile(data);
         prefs.SetInt(PrefKeys::Stage, 1);
     }
     const std::vector<std::string> gameStart{game, "--exit-after-first-frame", "--data-dir", data.string()};
     const std::vector<std::string> emptyStart{empty};
-    Launch(gameStart, 0);  // the first run warms the file cache
-    std::vector<Run> g, e;
+    Launch(gameStart, 0);  // the first run warms the file cache and fills the bake cache
+    std::vector<Run> g, e, cold;
     for (int i = 0; i < repeats; ++i) {
         g.push_back(Launch(gameStart, 0));
         e.push_back(Launch(emptyStart, 0));
     }
+    for (int i = 0; i < std::min(repeats, 3); ++i) {
+        fs::remove_all(cache);
+        cold.push_back(Launch(gameStart, 0));
+    }
     const Run gm = Median(g), em = Median(e);
+    auto wall = [](const Run& r) { return r.wallToLineMs; };
+    auto priv = [](const Run& r) { return r.privateKb; };
     // Idle: the CPU of a long run less that of a short one, per second of difference, so the
     // start-up does not count.
     const int shortFrames = 30, longFrames = 30 + static_cast<int>(idleSeconds * 30);
     Run gi, ei;
-    gi.cpuMsPerSecond =
-        Launch({game, "--frames", std::to_string(longFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond -
-        Launch({game, "--frames", std::to_string(shortFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond;
-    gi.cpuMsPerSecond /= idleSeconds;
-    ei.cpuMsPerSecond = Launch({empty, "--seconds", std::to_string(1.0 + idleSeconds)}, 1.0).cpuMsPerSecond -
-                        Launch({empty, "--seconds", "1"}, 1.0).cpuMsPerSecond;
-    ei.cpuMsPerSecond /= idleSeconds;
+    if (!startOnly) {
+        gi.cpuMsPerSecond =
+            Launch({game, "--frames", std::to_string(longFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond -
+            Launch({game, "--frames", std::to_string(shortFrames), "--data-dir", data.string()}, 1.0).cpuMsPerSecond;
+        gi.cpuMsPerSecond /= idleSeconds;
+        ei.cpuMsPerSecond = Launch({empty, "--seconds", std::to_string(1.0 + idleSeconds)}, 1.0).cpuMsPerSecond -
+                            Launch({empty, "--seconds", "1"}, 1.0).cpuMsPerSecond;
+        ei.cpuMsPerSecond /= idleSeconds;
+    }
     fs::remove_all(data);
     if (!gm.ok || !em.ok) {
         std::fprintf(stderr, "stackrise_startup: a run did not reach its first frame\n");
@@ -145,10 +175,14 @@ int main(int argc, char** argv) {
     }
     std::printf("startup game_first_frame_ms=%.1f game_own_ms=%.1f empty_first_frame_ms=%.1f empty_own_ms=%.1f\n",
                 gm.wallToLineMs, gm.ownMs, em.wallToLineMs, em.ownMs);
+    std::printf("spread %s %s %s %s %s\n", Spread("game_ff", g, wall).c_str(), Spread("empty_ff", e, wall).c_str(),
+                Spread("cold_ff", cold, wall).c_str(), Spread("game_priv", g, priv).c_str(),
+                Spread("empty_priv", e, priv).c_str());
     std::printf("memory game_peak_kb=%ld game_resident_kb=%ld game_private_kb=%ld empty_peak_kb=%ld "
                 "empty_resident_kb=%ld empty_private_kb=%ld\n",
                 gm.peakKb, gm.residentKb, gm.privateKb, em.peakKb, em.residentKb, em.privateKb);
-    std::printf("idle game_cpu_ms_per_s=%.1f empty_cpu_ms_per_s=%.1f seconds=%.0f\n", gi.cpuMsPerSecond,
+    if (!startOnly)
+        std::printf("idle game_cpu_ms_per_s=%.1f empty_cpu_ms_per_s=%.1f seconds=%.0f\n", gi.cpuMsPerSecond,
                 ei.cpuMsPerSecond, idleSeconds);
     return 0;
 }
