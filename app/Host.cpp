@@ -17,6 +17,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
+#include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/DataDir.h"
@@ -97,11 +98,16 @@ std::unique_ptr<eng::Player> MakePlayer(const Options& o, eng::Engine& engine, s
     return entry->make(engine, po);
 }
 
-// Once the first frame is shown: gives back what the start baked on other cores and, when
-// asked, prints the start-up time and memory (what the start-up benchmark reads).
-void FirstFrameShown(std::chrono::steady_clock::time_point shown, bool report) {
+// Once the first frame is shown: gives back what the start baked on other cores, begins making
+// the clips not played yet and, when asked, prints the start-up time and memory (what the
+// start-up benchmark reads).
+void FirstFrameShown(eng::Content& content, std::chrono::steady_clock::time_point shown, bool report) {
     malloc_trim(0);
-    if (!report) return;
+    // A run that stops at its first frame plays nothing.
+    if (!report) {
+        content.MakeClipsInBackground();
+        return;
+    }
     const double ms = std::chrono::duration<double, std::milli>(shown - kProcessStart).count();
     const MemoryStatus m = ReadMemoryStatus();
     std::printf("first-frame ms=%.1f peak_resident_kb=%ld resident_kb=%ld private_kb=%ld\n", ms, m.peakResidentKb,
@@ -168,7 +174,8 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         if (!firstFrameReported) {
             firstFrameReported = true;
             // Shown when presented (the loop then waits out the frame); headless, when made.
-            FirstFrameShown(firstPresent.value_or(std::chrono::steady_clock::now()), o.exitAfterFirstFrame);
+            FirstFrameShown(engine.content(), firstPresent.value_or(std::chrono::steady_clock::now()),
+                            o.exitAfterFirstFrame);
             if (o.exitAfterFirstFrame) return false;
         }
         return true;
@@ -245,9 +252,9 @@ std::optional<Failure> RegisterGames(const Options& o, Session& s) {
 }
 
 std::optional<Failure> OpenDevices(const Options& o, Session& s) {
-    // The games' pictures bake and their clips are made on other cores while the window, the
-    // GL context and the sound device open; the first frame waits for what is not done yet.
-    s.engine->content().MakeClipsInBackground();
+    // The games' pictures bake on other cores while the window, the GL context and the sound
+    // device open; the first frame waits for what is not done yet. Clips wait for the first
+    // frame (a sound is made when first played), so on one core they do not delay it.
     std::future<eng::SpriteAtlas> atlas;
     if (WantsDrawing(o)) atlas = eng::BakeAtlasInBackground(s.engine->content(), eng::bake::DefaultCacheDir());
     try {

@@ -266,7 +266,7 @@ TEST(ContentClips, AnEngineWithNothingRegisteredHasNoClipsAndItsSoundsStaySilent
     engine.LoadSceneNow("quiet");
     eng::Log::SetSink(previous);
     ASSERT_NE(tick, nullptr);
-    EXPECT_EQ(tick->clip, nullptr);
+    EXPECT_EQ(tick->Clip(), nullptr);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("no clip 'tick'"), std::string::npos) << warnings[0];
 }
@@ -278,9 +278,30 @@ TEST(ContentClips, ASoundFindsTheClipItsGameRegistered) {
     engine.RegisterScene("loud", [&](eng::Scene& s) { match = builders::Sound(s, nullptr, "matchSound", "match"); });
     engine.LoadSceneNow("loud");
     ASSERT_NE(match, nullptr);
-    EXPECT_EQ(match->clip, engine.content().Clip("match"));
+    EXPECT_EQ(match->Clip(), engine.content().Clip("match"));
     ASSERT_NE(match->clip, nullptr);
     EXPECT_EQ(match->clip->Samples(), PuzzleClips().Clip("match")->Samples()) << "the same recipe, the same samples";
+}
+
+TEST(ContentClips, AScenesSoundIsMadeWhenFirstPlayedNotWhenTheSceneIsBuilt) {
+    eng::Engine engine;
+    int made = 0;
+    engine.content().AddClip("hum", [&made] {
+        ++made;
+        return eng::AudioClip("hum", std::vector<float>(64, 0.1f));
+    });
+    eng::Mixer mixer;
+    eng::SoundSource* hum = nullptr;
+    engine.RegisterScene("room", [&](eng::Scene& s) {
+        hum = builders::Sound(s, nullptr, "humSound", "hum");
+        hum->mixer = &mixer;
+    });
+    engine.LoadSceneNow("room");
+    engine.StepFrame();
+    EXPECT_EQ(made, 0);
+    hum->Play();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(hum->IsPlaying());
 }
 
 TEST(ContentClips, EachIsMadeOnceWhicheverThreadsAsk) {

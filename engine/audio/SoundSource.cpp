@@ -1,11 +1,18 @@
 #include "engine/audio/SoundSource.h"
 
+#include "engine/core/Content.h"
+
 namespace eng {
 
 SoundSource::~SoundSource() { Stop(); }
 
+const AudioClip* SoundSource::Clip() {
+    if (!clip && clips && !clipName.empty()) clip = clips->Clip(clipName);
+    return clip;
+}
+
 void SoundSource::Play() {
-    if (!mixer || !clip) return;
+    if (!mixer || !Clip()) return;
     mixer->Stop(voice_);
     voice_ = mixer->Play(*clip, volume, pitch);
     playingVolume_ = volume;

@@ -54,6 +54,8 @@ public:
     // nullptr for a name nobody registered. It lives as long as this registry. A maker that
     // throws passes its exception on, and the next ask tries again.
     const AudioClip* Clip(std::string_view name) const;
+    // Whether a clip of that name is registered (nothing is made).
+    bool HasClip(std::string_view name) const { return clipIndex_.find(name) != clipIndex_.end(); }
     // Every clip name, in the order registered.
     std::vector<std::string> ClipNames() const;
     // Starts making every registered clip on a worker thread, so a scene's first lookups find

@@ -37,8 +37,10 @@ eng::SoundSource* Sound(eng::Scene& s, eng::SceneObject* parent, const std::stri
                         float volume, float pitch) {
     eng::SceneObject* o = s.CreateObject(name, parent);
     auto* src = o->AddComponent<eng::SoundSource>();
-    src->clip = s.engine().content().Clip(clip);
-    if (!src->clip) eng::Log::Warning("Sound '" + name + "' has no clip '" + clip + "'; it stays silent");
+    // Made when first played, so building a scene never waits for its sounds.
+    src->clips = &s.engine().content();
+    src->clipName = clip;
+    if (!src->clips->HasClip(clip)) eng::Log::Warning("Sound '" + name + "' has no clip '" + clip + "'; it stays silent");
     src->mixer = s.engine().mixer;
     src->volume = volume;
     src->pitch = pitch;
