@@ -156,7 +156,6 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
         if (depth) toWarm_.push_back(Variant{true, Page::Plain, false, true});
     }
     std::reverse(toWarm_.begin(), toWarm_.end());
-    while (!toWarm_.empty() && !toWarm_.back().depthTest) WarmNextVariant();
 }
 
 GlDevice::~GlDevice() {
@@ -283,6 +282,7 @@ void GlDevice::IssueMesh(const MeshCmd& c) {
     gl_.Uniform1f(uMeshLit_, c.lit ? 1.0f : 0.0f);
     gl_.BindVertexArray(m.vao);
     gl_.DrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    meshWarm_ = true;
     ++drawCalls_;
 }
 
@@ -321,9 +321,20 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // A real page may differ from its stand-in: its world shaders are warmed again with it,
     // while the screen stays still (the flat ones its first frame compiles anyway).
-    if (width > 1 && page != Page::FontBold)
-        for (bool blend : {true, false})
-            if (blend || page == Page::Atlas) toWarm_.push_back(Variant{false, page, blend, true});
+    if (width > 1 && page != Page::FontBold) {
+        for (bool depth : {false, true})
+            for (bool blend : {true, false}) {
+                warmStates_[StateIndex(page, blend, depth)] = false;
+                if ((blend || page == Page::Atlas) && (depth || !blend))
+                    toWarm_.push_back(Variant{false, page, blend, depth});
+            }
+    }
+}
+
+void GlDevice::SetWhiteTexel(float u, float v) {
+    haveWhite_ = true;
+    whiteU_ = u;
+    whiteV_ = v;
 }
 
 GlDevice::BatchProgram& GlDevice::ProgramFor(Page page) {
@@ -347,6 +358,8 @@ void GlDevice::AddTriangle(const BatchVertex& a, const BatchVertex& b, const Bat
     batch_.push_back(a);
     batch_.push_back(b);
     batch_.push_back(c);
+    if (page == Page::Plain)
+        for (std::size_t i = batch_.size() - 3; i < batch_.size(); ++i) batch_[i].u = whiteU_, batch_[i].v = whiteV_;
 }
 
 void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
@@ -371,10 +384,17 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     const BatchProgram* current = nullptr;
     GLuint boundTexture = 0;
     gl_.ActiveTexture(GL_TEXTURE0);
+    const auto warm = [&](Page page, bool blend) { return warming_ || warmStates_[StateIndex(page, blend, depthTest)]; };
     for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
         const Run& run = runs_[i];
-        BatchProgram& p = ProgramFor(run.page);
-        if (const bool blend = !(run.opaque && blendOnlyAlpha); blend != blending) {
+        // The shortcuts below draw the same pixels with a shader already compiled; without
+        // blendOnlyAlpha each run takes its own shader and state, to compare with.
+        Page page = run.page;
+        if (blendOnlyAlpha && page == Page::Plain && haveWhite_ && !warm(Page::Plain, true) && !warm(Page::Plain, false))
+            page = Page::Atlas;
+        BatchProgram& p = ProgramFor(page);
+        // Until its unblended state is warm an opaque run is drawn blended.
+        if (const bool blend = !(run.opaque && blendOnlyAlpha && warm(page, false)); blend != blending) {
             if (blend) gl_.Enable(GL_BLEND);
             else gl_.Disable(GL_BLEND);
             blending = blend;
@@ -384,14 +404,15 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
             current = &p;
             gl_.UniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj[0][0]);
         }
-        if (run.page != Page::Plain) {
-            const GLuint tex = textures_[static_cast<int>(run.page)];
+        if (page != Page::Plain) {
+            const GLuint tex = textures_[static_cast<int>(page)];
             if (tex != boundTexture) {
                 gl_.BindTexture(GL_TEXTURE_2D, tex);
                 boundTexture = tex;
             }
         }
         gl_.DrawArrays(GL_TRIANGLES, run.first, run.count);
+        warmStates_[StateIndex(page, blending, depthTest)] = true;
         ++drawCalls_;
     }
     gl_.BindVertexArray(0);
@@ -509,7 +530,15 @@ unsigned int GlDevice::KeptTarget(int width, int height) {
 }
 
 bool GlDevice::WarmNextVariant() {
-    if (toWarm_.empty()) return false;
+    // What a frame has already drawn needs no warming.
+    while (!toWarm_.empty() && !toWarm_.back().mesh &&
+           warmStates_[StateIndex(toWarm_.back().page, toWarm_.back().blend, toWarm_.back().depthTest)])
+        toWarm_.pop_back();
+    while (!toWarm_.empty() && toWarm_.back().mesh && meshWarm_) toWarm_.pop_back();
+    if (toWarm_.empty()) {
+        FreeTarget(warm_);
+        return false;
+    }
     if (!warm_.fbo) warm_ = MakeTarget(1, 1);
     const Variant v = toWarm_.back();
     toWarm_.pop_back();
@@ -536,7 +565,9 @@ void GlDevice::Warm(const Variant& v) {
         runs_.assign(1, Run{v.page, !v.blend, 0, 3});
         const bool cheap = blendOnlyAlpha;
         blendOnlyAlpha = true;
+        warming_ = true;
         DrawRuns(0, 1, Mat4(1.0f), v.depthTest);
+        warming_ = false;
         blendOnlyAlpha = cheap;
         runs_ = saved;
     }

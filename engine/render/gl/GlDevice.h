@@ -46,6 +46,10 @@ public:
     // Pictures: 8-bit coverage or RGBA8 pixels, row 0 at the top. A page never uploaded
     // samples white.
     void UploadPage(Page page, int width, int height, const std::uint8_t* pixels, bool coverage);
+    // A texel of the atlas page whose neighbours are opaque white too: plain fills sample it,
+    // so that until the plain shader is warm they are drawn by the picture shader (the same
+    // pixels, one shader fewer to compile before the first frame).
+    void SetWhiteTexel(float u, float v);
 
     // Batched triangles, drawn by FlushBatch with blending on, except (when blendOnlyAlpha)
     // those that cannot let anything behind them show: an opaque picture or a plain fill at
@@ -100,10 +104,12 @@ public:
     void PresentKept(unsigned int framebuffer);
 
     // A software rasteriser compiles a shader anew for each blend and depth state it meets
-    // (some 15 ms each on llvmpipe), the first time a draw needs it. The device draws one
-    // triangle of each into a pixel of its own: the flat ones (every menu and the UI) when it
-    // is made, the rest one a call, for the renderer to call while nothing changes on screen.
-    // True while some are still to warm.
+    // (15 to 40 ms each on llvmpipe), the first time a draw needs it. Nothing is compiled
+    // ahead when the device is made: the first frame compiles only the blended states it
+    // draws, since an opaque run is drawn blended (the same pixels) until its unblended
+    // state is warm. The rest are warmed one a call, drawing a triangle into a pixel of its
+    // own, for the renderer to call while nothing changes on screen. True while some are
+    // still to warm.
     bool WarmNextVariant();
 
     // Reads the current target: RGBA8, top row first.
@@ -159,6 +165,15 @@ private:
         bool blend, depthTest;
     };
     std::vector<Variant> toWarm_;
+    // Batch states some draw has met, by page, blend and depth test.
+    std::array<bool, 16> warmStates_{};
+    static std::size_t StateIndex(Page page, bool blend, bool depthTest) {
+        return static_cast<std::size_t>(page) * 4 + (blend ? 2 : 0) + (depthTest ? 1 : 0);
+    }
+    bool meshWarm_ = false;
+    bool haveWhite_ = false;
+    float whiteU_ = 0, whiteV_ = 0;
+    bool warming_ = false;
     void Warm(const Variant& v);
 
     std::vector<BatchVertex> batch_;

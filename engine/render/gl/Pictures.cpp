@@ -1,5 +1,6 @@
 #include "engine/render/gl/Pictures.h"
 
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Log.h"
@@ -11,13 +12,29 @@ const SpriteAtlas& PictureSet::Atlas() {
     if (!atlasReady_) {
         atlasReady_ = true;  // a bake that failed throws once; the set then has no pictures
         if (pending_.valid()) atlas_ = pending_.get();
-        if (!atlas_.pixels().empty())
+        if (!atlas_.pixels().empty()) {
             device_.UploadPage(Page::Atlas, atlas_.width(), atlas_.height(), atlas_.pixels().data(), false);
+            FindWhiteTexel();
+        }
         else if (!atlas_.empty())
             Log::Error("the sprite atlas came without its pixels (released before); pictures are drawn blank");
         atlas_.ReleasePixels();
     }
     return atlas_;
+}
+
+void PictureSet::FindWhiteTexel() {
+    // The middle texel of the largest white picture: its neighbours are white as well, so
+    // filtering around it gives white exactly.
+    const AtlasRegion* best = nullptr;
+    for (const std::string& name : atlas_.Names()) {
+        const AtlasRegion* r = atlas_.Find(name);
+        if (r && r->white && r->w >= 3 && r->h >= 3 && (!best || r->w * r->h > best->w * best->h)) best = r;
+    }
+    if (!best || atlas_.width() <= 0 || atlas_.height() <= 0) return;
+    const float w = static_cast<float>(atlas_.width()), h = static_cast<float>(atlas_.height());
+    const float x = std::floor((best->u0 + best->u1) * 0.5f * w), y = std::floor((best->v0 + best->v1) * 0.5f * h);
+    device_.SetWhiteTexel((x + 0.5f) / w, (y + 0.5f) / h);
 }
 
 Picture PictureSet::Sprite(std::string_view name) {

@@ -42,6 +42,7 @@ public:
     const Font* FontFor(bool bold, Page& page);
 
 private:
+    void FindWhiteTexel();
     struct FontSlot {
         const Font* font = nullptr;
         bool tried = false;
