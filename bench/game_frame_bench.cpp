@@ -48,7 +48,7 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
     std::vector<double> game, empty;
     game.reserve(8192);
     empty.reserve(2048);
-    long filled = 0, drawn = 0;
+    long filled = 0, drawn = 0, items = 0, fromLayer = 0;
     const double whole = 540.0 * 960.0;
     for (auto _ : state) {
         for (int i = 0; i < kGameFrames; ++i) {
@@ -61,6 +61,8 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
             game.push_back(CpuMs() - c0);
             filled += rig.renderer->lastFilledPixels();
             drawn += rig.renderer->lastFrameDrawn() ? 1 : 0;
+            items += rig.renderer->lastItemCount();
+            fromLayer += rig.renderer->lastLayerItemCount();
         }
         for (int i = 0; i < kEmptyFrames; ++i) {
             const double c0 = CpuMs();
@@ -80,6 +82,8 @@ void Compare(benchmark::State& state, std::optional<bool> keepsFrame) {
     state.counters["drawn_share"] = game.empty() ? 0 : static_cast<double>(drawn) / static_cast<double>(game.size());
     state.counters["filled_share"] = game.empty() ? 0 : static_cast<double>(filled) / (whole * static_cast<double>(game.size()));
     state.counters["games"] = rig.player().gamesPlayed();
+    // Of the items (triangles, meshes) of the frames drawn, the share copied from the cached layer.
+    state.counters["layer_hit"] = items ? static_cast<double>(fromLayer) / static_cast<double>(items) : 0;
 }
 
 // The offscreen target keeps its picture: only what changed is drawn again.

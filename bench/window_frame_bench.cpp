@@ -47,7 +47,7 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state) {
 
     constexpr int kBlock = 60;
     double gameMs = 0, emptyMs = 0;
-    long gameFrames = 0, emptyFrames = 0, filled = 0, drawn = 0;
+    long gameFrames = 0, emptyFrames = 0, filled = 0, drawn = 0, items = 0, fromLayer = 0;
     const double whole = static_cast<double>(platform->DrawableWidth()) * platform->DrawableHeight();
     for (auto _ : state) {
         double c0 = CpuMs();
@@ -55,6 +55,8 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state) {
             gameFrame();
             filled += renderer.lastFilledPixels();
             drawn += renderer.lastFrameDrawn() ? 1 : 0;
+            items += renderer.lastItemCount();
+            fromLayer += renderer.lastLayerItemCount();
         }
         gameMs += CpuMs() - c0;
         gameFrames += kBlock;
@@ -76,6 +78,8 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state) {
     state.counters["empty_cpu_ms_per_s"] = emptyPerSecond;
     state.counters["ratio"] = emptyPerSecond > 0 ? gamePerSecond / emptyPerSecond : 0;
     state.counters["drawn_share"] = gameFrames ? static_cast<double>(drawn) / static_cast<double>(gameFrames) : 0;
+    // Of the items (triangles, meshes) of the frames drawn, the share copied from the cached layer.
+    state.counters["layer_hit"] = items ? static_cast<double>(fromLayer) / static_cast<double>(items) : 0;
     state.counters["filled_share"] = gameFrames ? static_cast<double>(filled) / (whole * static_cast<double>(gameFrames)) : 0;
 }
 BENCHMARK(BM_WindowGameAgainstEmptyWindow)->Unit(benchmark::kMillisecond)->Iterations(bench::Quick() ? 5 : 30)->UseRealTime();

@@ -96,6 +96,24 @@ struct Renderer::Impl {
     std::vector<std::uint32_t> bySeq, lisTails;
     std::vector<std::uint8_t> kept;
     std::vector<gl::GlDevice::PixelRect> rects;
+    std::vector<std::size_t> passItemStart;
+
+    // The cached layer holds the picture of a prefix of the frame's drawing order: the items
+    // that have looked the same, in the same places and order, for kLayerFrames frames.
+    // A prefix and not any unchanged items, because drawing order must be kept: whatever is
+    // drawn after a changing item may cover it, so only what comes before every changing
+    // item can be drawn once and copied. On the block puzzle that is the floor, the settled
+    // cubes behind the moving ones and the still part of the UI before them.
+    std::vector<std::uint64_t> drawKeys, lastDrawKeys, layerKeys;
+    std::vector<std::uint16_t> ages;  // frames each place of the order has kept its item
+    bool layerValid = false;
+    int layerW = 0, layerH = 0;
+    Color layerClear{};
+    int framesSinceLayer = 0;
+    int lastItems = 0, lastLayerItems = 0;
+    // Ages the order by this frame and returns how many of its first items the layer holds
+    // (0: none), building the layer again when more of the frame has kept still.
+    std::size_t LayerCut(int w, int h, const Color& clear, bool drawnWhole, bool build);
 
     // Scratch, refilled each frame.
     std::vector<Camera*> cameras;
@@ -252,8 +270,10 @@ bool Renderer::Impl::Damage(int w, int h) {
         item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
         item.x1 = std::max(item.x1, x), item.y1 = std::max(item.y1, y);
     };
+    passItemStart.clear();
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
         const gl::GlDevice::Pass& pass = device.framePasses()[p];
+        passItemStart.push_back(items.size());
         if (pass.runCount == 0) continue;
         // The pass's projection is in every key: a camera that moves moves every triangle.
         const std::uint64_t passKey = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
@@ -275,6 +295,16 @@ bool Renderer::Impl::Damage(int w, int h) {
         for (int corner = 0; corner < 8; ++corner)
             enclose(item, m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f));
         items.push_back(item);
+    }
+    // The same keys in drawing order (each pass's meshes, then its triangles), for the layer.
+    drawKeys.clear();
+    const std::size_t meshItems = items.size() - device.frameMeshes().size();
+    for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
+        const gl::GlDevice::Pass& pass = device.framePasses()[p];
+        for (std::size_t m = pass.firstMesh; m < pass.firstMesh + pass.meshCount; ++m)
+            drawKeys.push_back(items[meshItems + m].key);
+        const std::size_t end = p + 1 < passItemStart.size() ? passItemStart[p + 1] : meshItems;
+        for (std::size_t t = passItemStart[p]; t < end; ++t) drawKeys.push_back(items[t].key);
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
@@ -386,6 +416,42 @@ bool Renderer::Impl::Damage(int w, int h) {
     return static_cast<float>(area) <= kWholeShare * static_cast<float>(w) * static_cast<float>(h);
 }
 
+namespace {
+// Frames an item must keep still before the layer takes it; a layer is built again at most
+// every kLayerRebuildFrames frames unless the frame is drawn whole anyway (building draws
+// the layer's part of the frame whole).
+constexpr int kLayerFrames = 6, kLayerRebuildFrames = 30;
+}  // namespace
+
+std::size_t Renderer::Impl::LayerCut(int w, int h, const Color& clear, bool drawnWhole, bool build) {
+    const std::size_t n = drawKeys.size();
+    const std::size_t common = static_cast<std::size_t>(
+        std::mismatch(drawKeys.begin(), drawKeys.end(), lastDrawKeys.begin(), lastDrawKeys.end()).first - drawKeys.begin());
+    ages.resize(n, 0);
+    for (std::size_t i = 0; i < n; ++i) ages[i] = i < common ? static_cast<std::uint16_t>(std::min(ages[i] + 1, 60000)) : 0;
+    std::swap(lastDrawKeys, drawKeys);  // drawKeys now holds the last frame's; lastDrawKeys this one's
+    const std::vector<std::uint64_t>& now = lastDrawKeys;
+    ++framesSinceLayer;
+    const bool sameLook = layerValid && layerW == w && layerH == h && layerClear.r == clear.r &&
+                          layerClear.g == clear.g && layerClear.b == clear.b;
+    const bool usable = sameLook && layerKeys.size() <= n && std::equal(layerKeys.begin(), layerKeys.end(), now.begin());
+    std::size_t cut = usable ? layerKeys.size() : 0;
+    if (!build) return cut;
+    std::size_t still = 0;
+    while (still < n && ages[still] >= kLayerFrames) ++still;
+    // Worth a build when it takes a good share more of the frame than the layer holds now.
+    const bool gain = still > cut + std::max<std::size_t>(8, n / 8);
+    if (gain && (drawnWhole || framesSinceLayer >= kLayerRebuildFrames)) {
+        device.BuildLayer(clear, still);
+        layerKeys.assign(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(still));
+        layerValid = true;
+        layerW = w, layerH = h, layerClear = clear;
+        framesSinceLayer = 0;
+        cut = still;
+    }
+    return cut;
+}
+
 void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& clear) {
     std::swap(shown, items);
     haveShown = true;
@@ -400,6 +466,7 @@ void Renderer::Render(Scene& scene) {
     const int w = d.platform.DrawableWidth(), h = d.platform.DrawableHeight();
     d.lastDrawn = false;
     d.lastFilled = 0;
+    d.lastItems = d.lastLayerItems = 0;
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
     d.device.blendOnlyAlpha = blendOnlyAlpha;
@@ -478,21 +545,26 @@ void Renderer::Render(Scene& scene) {
     // Keys are taken every frame: a frame drawn whole is the next one's reference too.
     const bool partial = d.Damage(w, h) && sameTarget;
     const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
-    if (partial && d.rects.empty() && !refreshDue) {
+    const bool idle = partial && d.rects.empty() && !refreshDue;
+    const bool whole = !keeps || !partial;
+    const std::size_t cut = d.LayerCut(w, h, clear, whole, cacheLayer && !idle);
+    if (idle) {
         d.device.DropDeferred();  // the target already shows this frame
         d.device.WarmNextVariant();  // an idle frame has time for one shader
         d.lastDrawCalls = 0;
         d.RememberFrame(w, h, fb, clear);
         return;
     }
-    if (!keeps || !partial) {
+    if (whole) {
         d.rects.clear();
         d.framesSinceWhole = 0;
         d.lastFilled = static_cast<long>(w) * h;
     } else {
         for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
     }
-    d.device.DrawDeferred(clear, d.rects);  // no rectangles: the whole frame
+    d.lastItems = static_cast<int>(d.device.FrameItemCount());
+    d.lastLayerItems = static_cast<int>(cacheLayer ? cut : 0);
+    d.device.DrawDeferred(clear, d.rects, cacheLayer ? cut : 0);  // no rectangles: the whole frame
     if (viaKept) d.device.PresentKept(platformFb);
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
@@ -502,6 +574,10 @@ void Renderer::Render(Scene& scene) {
 bool Renderer::lastFrameDrawn() const { return impl_->lastDrawn; }
 
 long Renderer::lastFilledPixels() const { return impl_->lastFilled; }
+
+int Renderer::lastItemCount() const { return impl_->lastItems; }
+
+int Renderer::lastLayerItemCount() const { return impl_->lastLayerItems; }
 
 void Renderer::Invalidate() { impl_->haveShown = false; }
 

@@ -90,6 +90,13 @@ public:
     // Opaque pictures and fills are drawn without blending (the same pixels, cheaper); off
     // only to compare.
     bool blendOnlyAlpha = true;
+    // What does not change from frame to frame is drawn once into a layer and copied where
+    // the frame is drawn again; only what comes after it is drawn over it. Off only to compare.
+    bool cacheLayer = true;
+    // Items (triangles and meshes) the last drawn frame held, and how many of them came from
+    // the layer (benchmarks: the layer's hit rate). Both 0 when it drew nothing.
+    int lastItemCount() const;
+    int lastLayerItemCount() const;
     // Whether the last Render drew: a window must not present a frame that was not drawn.
     bool lastFrameDrawn() const;
     // Pixels the last Render filled (its cleared area), for the benchmarks.

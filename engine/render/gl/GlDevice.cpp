@@ -161,6 +161,7 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
 GlDevice::~GlDevice() {
     FreeTarget(kept_);
     FreeTarget(warm_);
+    FreeTarget(layer_);
     for (Mesh& m : meshes_) {
         if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
         if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
@@ -239,6 +240,9 @@ void GlDevice::BuildMeshes() {
 }
 
 void GlDevice::BeginTarget(unsigned int framebuffer, int width, int height) {
+    target_ = framebuffer;
+    targetW_ = width;
+    targetH_ = height;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_.Viewport(0, 0, width, height);
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -367,7 +371,8 @@ void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVe
     AddTriangle(a, c, d);
 }
 
-void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest) {
+void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
+                        std::size_t firstVertex, std::size_t endVertex) {
     gl_.Disable(GL_CULL_FACE);
     if (depthTest) {
         gl_.Enable(GL_DEPTH_TEST);
@@ -411,7 +416,10 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
                 boundTexture = tex;
             }
         }
-        gl_.DrawArrays(GL_TRIANGLES, run.first, run.count);
+        const auto b = std::max(static_cast<std::size_t>(run.first), firstVertex);
+        const auto e = std::min(static_cast<std::size_t>(run.first + run.count), endVertex);
+        if (b >= e) continue;
+        gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b), static_cast<GLsizei>(e - b));
         warmStates_[StateIndex(page, blending, depthTest)] = true;
         ++drawCalls_;
     }
@@ -458,33 +466,96 @@ void GlDevice::DropDeferred() {
     passRunsStart_ = 0;
     passMeshesStart_ = 0;
     deferring_ = false;
+    frameUploaded_ = false;
 }
 
-void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects) {
-    if (!batch_.empty()) {
-        gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
-        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex)), batch_.data(),
-                       GL_STREAM_DRAW);
-    }
-    auto drawAll = [&] {
-        Clear(clear, true);
-        for (const Pass& p : passes_) {
-            if (p.meshCount > 0) {
-                MeshState();
-                for (std::size_t i = p.firstMesh; i < p.firstMesh + p.meshCount; ++i) IssueMesh(meshCmds_[i]);
-            }
-            if (p.runCount > 0) DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest);
+void GlDevice::UploadFrame() {
+    if (frameUploaded_ || batch_.empty()) return;
+    gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex)), batch_.data(),
+                   GL_STREAM_DRAW);
+    frameUploaded_ = true;
+}
+
+std::size_t GlDevice::FrameItemCount() const {
+    std::size_t n = meshCmds_.size();
+    for (const Pass& p : passes_)
+        if (p.runCount > 0) n += (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3;
+    return n;
+}
+
+void GlDevice::DrawItems(std::size_t begin, std::size_t end) {
+    std::size_t at = 0;
+    for (const Pass& p : passes_) {
+        const std::size_t v0 = p.runCount > 0 ? RunFirst(p.firstRun) : 0;
+        const std::size_t tris = p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - v0) / 3 : 0;
+        const std::size_t from = at, to = at + p.meshCount + tris;
+        at = to;
+        if (end <= from || begin >= to) continue;
+        const std::size_t lb = std::max(begin, from) - from, le = std::min(end, to) - from;
+        if (lb < p.meshCount) {
+            MeshState();
+            for (std::size_t i = lb; i < std::min(le, p.meshCount); ++i) IssueMesh(meshCmds_[p.firstMesh + i]);
         }
+        if (le > p.meshCount) {
+            const std::size_t tb = std::max(lb, p.meshCount) - p.meshCount, te = le - p.meshCount;
+            DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, v0 + 3 * tb, v0 + 3 * te);
+        }
+    }
+}
+
+void GlDevice::BuildLayer(const Color& clear, std::size_t cut) {
+    if (!layer_.fbo || layer_.w != targetW_ || layer_.h != targetH_) {
+        FreeTarget(layer_);
+        layer_ = MakeTarget(targetW_, targetH_);
+    }
+    UploadFrame();
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+    gl_.Disable(GL_SCISSOR_TEST);
+    Clear(clear, true);
+    DrawItems(0, cut);
+    std::size_t meshesInCut = 0, at = 0;
+    for (const Pass& p : passes_) {
+        meshesInCut += std::min(p.meshCount, cut > at ? cut - at : 0);
+        at += p.meshCount + (p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0);
+    }
+    layerDepth_ = meshesInCut > 0;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects) { DrawDeferred(clear, rects, 0); }
+
+void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, std::size_t layerCut) {
+    UploadFrame();
+    const std::size_t items = FrameItemCount();
+    const bool fromLayer = layerCut > 0 && layer_.fbo && layer_.w == targetW_ && layer_.h == targetH_;
+    const PixelRect whole{0, 0, targetW_, targetH_};
+    const auto draw = [&](const PixelRect& r, bool scissored) {
+        if (!fromLayer) {
+            Clear(clear, true);
+            DrawItems(0, items);
+            return;
+        }
+        // The layer's pixels (and depth, where its meshes wrote some) instead of its items.
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, layer_.fbo);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
+        gl_.BlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h,
+                            GL_COLOR_BUFFER_BIT | (layerDepth_ ? GL_DEPTH_BUFFER_BIT : 0), GL_NEAREST);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
+        if (scissored) gl_.Enable(GL_SCISSOR_TEST);
+        if (!layerDepth_) Clear(clear, false);
+        DrawItems(layerCut, items);
     };
     if (rects.empty()) {
-        drawAll();
+        draw(whole, false);
     } else {
         // Outside the scissor the software rasteriser skips every pixel, so a frame costs
         // what changed in it.
         gl_.Enable(GL_SCISSOR_TEST);
         for (const PixelRect& r : rects) {
             gl_.Scissor(r.x, r.y, r.w, r.h);
-            drawAll();
+            draw(r, true);
         }
         gl_.Disable(GL_SCISSOR_TEST);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -95,6 +96,13 @@ public:
     void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects);
     // Drops the frame without drawing it (nothing changed).
     void DropDeferred();
+    // The deferred frame as one list in drawing order: each pass's meshes, then its triangles.
+    std::size_t FrameItemCount() const;
+    // Clears the layer (a target of its own, at the current target's size) and draws the
+    // frame's first cut items into it, whole; DrawDeferred with layerCut = cut then copies it
+    // where it redraws and draws only the items after it.
+    void BuildLayer(const Color& clear, std::size_t cut);
+    void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, std::size_t layerCut);
 
     // A colour and depth target of its own that keeps its picture from frame to frame, made
     // (or made again) at this size; returns its framebuffer. A window's back buffer is
@@ -148,7 +156,15 @@ private:
     std::array<Mesh, 6> meshes_{};  // by MeshKind
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
-    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest);
+    // Only the vertices [firstVertex, endVertex) of the runs.
+    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
+                  std::size_t firstVertex = 0, std::size_t endVertex = SIZE_MAX);
+    void DrawItems(std::size_t begin, std::size_t end);
+    void UploadFrame();
+    bool frameUploaded_ = false;
+    unsigned int target_ = 0;
+    int targetW_ = 0, targetH_ = 0;
+    bool layerDepth_ = false;  // the layer's items wrote depth
     void MeshState();
     void IssueMesh(const MeshCmd& m);
 
@@ -156,7 +172,7 @@ private:
         GLuint fbo = 0, color = 0, depth = 0;
         int w = 0, h = 0;
     };
-    Target kept_, warm_;
+    Target kept_, warm_, layer_;
     Target MakeTarget(int width, int height);
     void FreeTarget(Target& t);
     struct Variant {
