@@ -83,6 +83,7 @@ struct Renderer::Impl {
         std::uint64_t key;     // what the triangle (or mesh) looks like and where
         float x0, y0, x1, y1;  // pixels
         std::uint32_t seq;     // its place in the frame's drawing order
+        std::uint16_t age = 0;  // frames it has looked the same, where it is
     };
     std::vector<Item> items, shown;
     bool haveShown = false;
@@ -98,22 +99,24 @@ struct Renderer::Impl {
     std::vector<gl::GlDevice::PixelRect> rects;
     std::vector<std::size_t> passItemStart;
 
-    // The cached layer holds the picture of a prefix of the frame's drawing order: the items
-    // that have looked the same, in the same places and order, for kLayerFrames frames.
-    // A prefix and not any unchanged items, because drawing order must be kept: whatever is
-    // drawn after a changing item may cover it, so only what comes before every changing
-    // item can be drawn once and copied. On the block puzzle that is the floor, the settled
-    // cubes behind the moving ones and the still part of the UI before them.
-    std::vector<std::uint64_t> drawKeys, lastDrawKeys, layerKeys;
-    std::vector<std::uint16_t> ages;  // frames each place of the order has kept its item
+    // The cached layer holds the picture of the items that have looked the same, in the same
+    // places, for kLayerFrames frames, drawn in their order; the frame draws the rest over a
+    // copy of it. Drawing order must be kept, so a still item joins the layer only when no
+    // changing item drawn before it overlaps it (its box, in damage cells): then every pixel
+    // sees its layer items before its changing ones, as in the frame itself. That keeps the
+    // floor and the settled cubes of the block puzzle in the layer while the few changing
+    // things (a dragged piece, a mesh that comes and goes first in the order) are drawn over.
+    std::vector<std::uint32_t> drawSeq;  // the frame's items (their seq) in drawing order
+    std::vector<std::uint64_t> layerKeys;  // the layer's items, in drawing order
+    std::vector<std::uint8_t> inLayer, candidate, overCells;
     bool layerValid = false;
     int layerW = 0, layerH = 0;
     Color layerClear{};
     int framesSinceLayer = 0;
     int lastItems = 0, lastLayerItems = 0;
-    // Ages the order by this frame and returns how many of its first items the layer holds
-    // (0: none), building the layer again when more of the frame has kept still.
-    std::size_t LayerCut(int w, int h, const Color& clear, bool drawnWhole, bool build);
+    // Which of this frame's items the layer serves (in inLayer, by place in the drawing
+    // order; returns how many, 0: none), building the layer again when more has kept still.
+    std::size_t LayerPlan(int w, int h, const Color& clear, bool drawnWhole, bool build);
 
     // Scratch, refilled each frame.
     std::vector<Camera*> cameras;
@@ -296,15 +299,15 @@ bool Renderer::Impl::Damage(int w, int h) {
             enclose(item, m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f));
         items.push_back(item);
     }
-    // The same keys in drawing order (each pass's meshes, then its triangles), for the layer.
-    drawKeys.clear();
+    // The items in drawing order (each pass's meshes, then its triangles), for the layer.
+    drawSeq.clear();
     const std::size_t meshItems = items.size() - device.frameMeshes().size();
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
         const gl::GlDevice::Pass& pass = device.framePasses()[p];
         for (std::size_t m = pass.firstMesh; m < pass.firstMesh + pass.meshCount; ++m)
-            drawKeys.push_back(items[meshItems + m].key);
+            drawSeq.push_back(static_cast<std::uint32_t>(meshItems + m));
         const std::size_t end = p + 1 < passItemStart.size() ? passItemStart[p + 1] : meshItems;
-        for (std::size_t t = passItemStart[p]; t < end; ++t) drawKeys.push_back(items[t].key);
+        for (std::size_t t = passItemStart[p]; t < end; ++t) drawSeq.push_back(static_cast<std::uint32_t>(t));
     }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
@@ -339,6 +342,7 @@ bool Renderer::Impl::Damage(int w, int h) {
             mark(shown[b++]);
         } else {
             prevSeq[items[a].seq] = static_cast<std::int32_t>(shown[b].seq);
+            items[a].age = static_cast<std::uint16_t>(std::min(shown[b].age + 1, 60000));
             ++a, ++b;
         }
     }
@@ -423,33 +427,62 @@ namespace {
 constexpr int kLayerFrames = 6, kLayerRebuildFrames = 30;
 }  // namespace
 
-std::size_t Renderer::Impl::LayerCut(int w, int h, const Color& clear, bool drawnWhole, bool build) {
-    const std::size_t n = drawKeys.size();
-    const std::size_t common = static_cast<std::size_t>(
-        std::mismatch(drawKeys.begin(), drawKeys.end(), lastDrawKeys.begin(), lastDrawKeys.end()).first - drawKeys.begin());
-    ages.resize(n, 0);
-    for (std::size_t i = 0; i < n; ++i) ages[i] = i < common ? static_cast<std::uint16_t>(std::min(ages[i] + 1, 60000)) : 0;
-    std::swap(lastDrawKeys, drawKeys);  // drawKeys now holds the last frame's; lastDrawKeys this one's
-    const std::vector<std::uint64_t>& now = lastDrawKeys;
+std::size_t Renderer::Impl::LayerPlan(int w, int h, const Color& clear, bool drawnWhole, bool build) {
+    const std::size_t n = drawSeq.size();
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    // Walks the items in order: an item that wants the layer gets it unless a changing item
+    // before it covers one of its cells; every other item marks its cells.
+    const auto plan = [&](std::vector<std::uint8_t>& mask, const auto& wants) {
+        mask.assign(n, 0);
+        overCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+        std::size_t taken = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Item& it = items[bySeq[drawSeq[i]]];
+            const int c0 = std::clamp(static_cast<int>((it.x0 - 1.0f) / kCell), 0, cols - 1);
+            const int c1 = std::clamp(static_cast<int>((it.x1 + 1.0f) / kCell), 0, cols - 1);
+            const int r0 = std::clamp(static_cast<int>((it.y0 - 1.0f) / kCell), 0, rows - 1);
+            const int r1 = std::clamp(static_cast<int>((it.y1 + 1.0f) / kCell), 0, rows - 1);
+            bool free = wants(i, it);
+            for (int r = r0; r <= r1 && free; ++r)
+                for (int c = c0; c <= c1 && free; ++c) free = !overCells[static_cast<std::size_t>(r * cols + c)];
+            if (free) {
+                mask[i] = 1;
+                ++taken;
+                continue;
+            }
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) overCells[static_cast<std::size_t>(r * cols + c)] = 1;
+        }
+        return taken;
+    };
     ++framesSinceLayer;
-    const bool sameLook = layerValid && layerW == w && layerH == h && layerClear.r == clear.r &&
-                          layerClear.g == clear.g && layerClear.b == clear.b;
-    const bool usable = sameLook && layerKeys.size() <= n && std::equal(layerKeys.begin(), layerKeys.end(), now.begin());
-    std::size_t cut = usable ? layerKeys.size() : 0;
-    if (!build) return cut;
-    std::size_t still = 0;
-    while (still < n && ages[still] >= kLayerFrames) ++still;
-    // Worth a build when it takes a good share more of the frame than the layer holds now.
-    const bool gain = still > cut + std::max<std::size_t>(8, n / 8);
-    if (gain && (drawnWhole || framesSinceLayer >= kLayerRebuildFrames)) {
-        device.BuildLayer(clear, still);
-        layerKeys.assign(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(still));
+    std::size_t served = 0;
+    if (layerValid && layerW == w && layerH == h && layerClear.r == clear.r && layerClear.g == clear.g &&
+        layerClear.b == clear.b) {
+        // The layer's items must all be here, in their order, with nothing changing under them.
+        std::size_t next = 0;
+        const std::size_t taken = plan(inLayer, [&](std::size_t, const Item& it) {
+            if (next < layerKeys.size() && it.key == layerKeys[next]) return ++next, true;
+            return false;
+        });
+        if (next == layerKeys.size() && taken == layerKeys.size()) served = taken;
+    }
+    if (served == 0) inLayer.assign(n, 0);
+    if (!build) return served;
+    const std::size_t still = plan(candidate, [](std::size_t, const Item& it) { return it.age >= kLayerFrames; });
+    // Worth a build when it takes a good share more of the frame than the layer serves now.
+    if (still > served + std::max<std::size_t>(8, n / 8) && (drawnWhole || framesSinceLayer >= kLayerRebuildFrames)) {
+        device.BuildLayer(clear, candidate);
+        layerKeys.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (candidate[i]) layerKeys.push_back(items[bySeq[drawSeq[i]]].key);
         layerValid = true;
         layerW = w, layerH = h, layerClear = clear;
         framesSinceLayer = 0;
-        cut = still;
+        std::swap(inLayer, candidate);
+        served = still;
     }
-    return cut;
+    return served;
 }
 
 void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& clear) {
@@ -547,7 +580,7 @@ void Renderer::Render(Scene& scene) {
     const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
     const bool idle = partial && d.rects.empty() && !refreshDue;
     const bool whole = !keeps || !partial;
-    const std::size_t cut = d.LayerCut(w, h, clear, whole, cacheLayer && !idle);
+    const std::size_t served = d.LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {
         d.device.DropDeferred();  // the target already shows this frame
         d.device.WarmNextVariant();  // an idle frame has time for one shader
@@ -563,8 +596,8 @@ void Renderer::Render(Scene& scene) {
         for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
     }
     d.lastItems = static_cast<int>(d.device.FrameItemCount());
-    d.lastLayerItems = static_cast<int>(cacheLayer ? cut : 0);
-    d.device.DrawDeferred(clear, d.rects, cacheLayer ? cut : 0);  // no rectangles: the whole frame
+    d.lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
+    d.device.DrawDeferred(clear, d.rects, cacheLayer && served > 0 ? &d.inLayer : nullptr);  // no rectangles: whole
     if (viaKept) d.device.PresentKept(platformFb);
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();

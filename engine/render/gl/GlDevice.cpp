@@ -504,7 +504,20 @@ void GlDevice::DrawItems(std::size_t begin, std::size_t end) {
     }
 }
 
-void GlDevice::BuildLayer(const Color& clear, std::size_t cut) {
+void GlDevice::DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t want) {
+    for (std::size_t i = 0; i < marks.size();) {
+        if (marks[i] != want) {
+            ++i;
+            continue;
+        }
+        std::size_t e = i;
+        while (e < marks.size() && marks[e] == want) ++e;
+        DrawItems(i, e);
+        i = e;
+    }
+}
+
+void GlDevice::BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer) {
     if (!layer_.fbo || layer_.w != targetW_ || layer_.h != targetH_) {
         FreeTarget(layer_);
         layer_ = MakeTarget(targetW_, targetH_);
@@ -513,22 +526,22 @@ void GlDevice::BuildLayer(const Color& clear, std::size_t cut) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
     gl_.Disable(GL_SCISSOR_TEST);
     Clear(clear, true);
-    DrawItems(0, cut);
-    std::size_t meshesInCut = 0, at = 0;
+    DrawMarked(inLayer, 1);
+    layerDepth_ = false;
+    std::size_t at = 0;
     for (const Pass& p : passes_) {
-        meshesInCut += std::min(p.meshCount, cut > at ? cut - at : 0);
+        for (std::size_t i = at; i < at + p.meshCount && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
         at += p.meshCount + (p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0);
     }
-    layerDepth_ = meshesInCut > 0;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
-void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects) { DrawDeferred(clear, rects, 0); }
+void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects) { DrawDeferred(clear, rects, nullptr); }
 
-void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, std::size_t layerCut) {
+void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, const std::vector<std::uint8_t>* inLayer) {
     UploadFrame();
     const std::size_t items = FrameItemCount();
-    const bool fromLayer = layerCut > 0 && layer_.fbo && layer_.w == targetW_ && layer_.h == targetH_;
+    const bool fromLayer = inLayer && inLayer->size() == items && layer_.fbo && layer_.w == targetW_ && layer_.h == targetH_;
     const PixelRect whole{0, 0, targetW_, targetH_};
     const auto draw = [&](const PixelRect& r, bool scissored) {
         if (!fromLayer) {
@@ -545,7 +558,7 @@ void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& re
         gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
         if (scissored) gl_.Enable(GL_SCISSOR_TEST);
         if (!layerDepth_) Clear(clear, false);
-        DrawItems(layerCut, items);
+        DrawMarked(*inLayer, 0);
     };
     if (rects.empty()) {
         draw(whole, false);

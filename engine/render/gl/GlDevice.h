@@ -98,11 +98,12 @@ public:
     void DropDeferred();
     // The deferred frame as one list in drawing order: each pass's meshes, then its triangles.
     std::size_t FrameItemCount() const;
-    // Clears the layer (a target of its own, at the current target's size) and draws the
-    // frame's first cut items into it, whole; DrawDeferred with layerCut = cut then copies it
-    // where it redraws and draws only the items after it.
-    void BuildLayer(const Color& clear, std::size_t cut);
-    void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, std::size_t layerCut);
+    // Clears the layer (a target of its own, at the current target's size) and draws into it,
+    // whole, the frame's items marked in inLayer (by place in the drawing order); DrawDeferred
+    // with the marks of a later frame then copies it where it redraws and draws only the
+    // unmarked items over it.
+    void BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer);
+    void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, const std::vector<std::uint8_t>* inLayer);
 
     // A colour and depth target of its own that keeps its picture from frame to frame, made
     // (or made again) at this size; returns its framebuffer. A window's back buffer is
@@ -160,6 +161,8 @@ private:
     void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
                   std::size_t firstVertex = 0, std::size_t endVertex = SIZE_MAX);
     void DrawItems(std::size_t begin, std::size_t end);
+    // The items whose mark is want, in order.
+    void DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t want);
     void UploadFrame();
     bool frameUploaded_ = false;
     unsigned int target_ = 0;
