@@ -5,6 +5,7 @@
 // the block puzzle's first frames).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/Content.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/stackrise/StackriseLooks.h"
 #include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 #include "support/Offscreen.h"
@@ -92,6 +99,68 @@ TEST_P(RenderPaths, CheapPathsDrawTheSamePixelsAsThePlainOnes) {
     // The block puzzle's board keeps still between moves: the layer must be in use there.
     if (scene == "Stackrise") {
         EXPECT_GT(fromLayer, 0) << "the layer was never used";
+    }
+}
+
+// A picture at its natural size with its corners on pixel corners is sampled with nearest
+// filtering; moved by part of a pixel or scaled it is filtered; either way the pixels are those
+// of the plain path.
+TEST(NearestFiltering, OnlyAPictureOnWholePixelsAtItsNaturalSizeAndWithTheSamePixels) {
+    constexpr int kW = 180, kH = 320;
+    constexpr float kPixelsPerUnit = kH / 10.0f;  // orthographic size 5
+    eng::Content looks;
+    RegisterStackriseLooks(looks);
+    const eng::SpriteAtlas atlas(looks.pictures());
+    const eng::AtlasRegion* coin = atlas.Find("coin");
+    ASSERT_NE(coin, nullptr);
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<eng::Renderer> renderer;
+    try {
+        platform = OffscreenPlatform(kW, kH);
+        renderer = std::make_unique<eng::Renderer>(*platform, eng::SpriteAtlas(looks.pictures()));
+    } catch (const std::exception& e) {
+        FAIL() << "cannot draw headless: " << e.what();
+    }
+    struct Case {
+        const char* what;
+        float shiftPixels, scale;
+        bool nearest;
+    };
+    const Case cases[] = {
+        {"natural size on whole pixels", 0, 1, true},
+        {"shifted by a third of a pixel", 1.0f / 3, 1, false},
+        {"scaled by half again", 0, 1.5f, false},
+    };
+    for (const Case& c : cases) {
+        eng::Engine engine;
+        engine.input().screenWidth = kW;
+        engine.input().screenHeight = kH;
+        const float w = static_cast<float>(coin->w), h = static_cast<float>(coin->h);
+        engine.RegisterScene("coin", [&](eng::Scene& s) {
+            eng::SceneObject* cam = s.CreateObject("Main Camera");
+            cam->transform.localPosition = eng::Vec3(0, 10, 0);
+            cam->transform.localRotation = eng::EulerDegrees(90, 0, 0);
+            auto* camera = cam->AddComponent<eng::Camera>();
+            camera->orthographic = true;
+            camera->orthographicSize = 5;
+            eng::SceneObject* o = s.CreateObject("Coin");
+            // Odd sizes centre on a pixel's middle, even ones on its corner.
+            const auto centre = [&](float texels) { return (std::fmod(texels, 2.0f) * 0.5f + 7 + c.shiftPixels) / kPixelsPerUnit; };
+            o->transform.localPosition = eng::Vec3(centre(w), 0, centre(h));
+            o->transform.localRotation = eng::EulerDegrees(90, 0, 0);
+            auto* sr = o->AddComponent<eng::SpriteRenderer>();
+            sr->sprite = "coin";
+            sr->size = eng::Vec2(w, h) * (c.scale / kPixelsPerUnit);
+        });
+        engine.LoadSceneNow("coin");
+        // Still frames warm the shaders, the nearest ones among them.
+        for (int i = 0; i < 40; ++i) renderer->Render(*engine.activeScene());
+        renderer->Invalidate();
+        renderer->Render(*engine.activeScene());
+        EXPECT_EQ(renderer->lastNearestTriangles() > 0, c.nearest) << c.what;
+        const std::vector<std::uint8_t> cheap = Read(*renderer);
+        const std::vector<std::uint8_t> plain = DrawWhole(*renderer, *engine.activeScene(), false);
+        EXPECT_EQ(Differing(cheap, plain), 0u) << c.what;
     }
 }
 

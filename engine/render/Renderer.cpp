@@ -164,6 +164,8 @@ void Renderer::ReleaseLettersAfterUpload() { impl_->pictures.releaseLettersAfter
 
 int Renderer::lastDrawCalls() const { return impl_->lastDrawCalls; }
 
+int Renderer::lastNearestTriangles() const { return impl_->device.nearestTriangles(); }
+
 void Renderer::Impl::Collect(Scene& scene) {
     cameras.clear();
     meshes.clear();
@@ -556,6 +558,7 @@ void Renderer::Render(Scene& scene) {
             for (const MeshRenderer* m : d.meshes)
                 d.device.DrawMesh(m->mesh, viewProj, m->transform().WorldMatrix(), m->color, m->lit);
         }
+        d.device.SetPixelSpace(viewProj);
         d.DrawSprites(axis);
         d.DrawParticles(cam);
         // With no solid meshes there is no depth to test against; without the test the

@@ -76,6 +76,9 @@ public:
 
     // Draw calls of the last frame (meshes one each, every batch of pictures one).
     int lastDrawCalls() const;
+    // Triangles of the last frame drawn with nearest filtering (pictures on whole pixels at
+    // their natural size).
+    int lastNearestTriangles() const;
 
     // A frame whose triangles are those of the frame before is not drawn at all, and where
     // the target keeps its picture between frames only the part that changed is drawn

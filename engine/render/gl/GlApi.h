@@ -68,6 +68,10 @@ namespace eng::gl {
     X(Scissor, PFNGLSCISSORPROC)                                  \
     X(ShaderSource, PFNGLSHADERSOURCEPROC)                        \
     X(TexImage2D, PFNGLTEXIMAGE2DPROC)                            \
+    X(GenSamplers, PFNGLGENSAMPLERSPROC)                          \
+    X(DeleteSamplers, PFNGLDELETESAMPLERSPROC)                    \
+    X(BindSampler, PFNGLBINDSAMPLERPROC)                          \
+    X(SamplerParameteri, PFNGLSAMPLERPARAMETERIPROC)              \
     X(TexParameteri, PFNGLTEXPARAMETERIPROC)                      \
     X(Uniform1f, PFNGLUNIFORM1FPROC)                              \
     X(Uniform1i, PFNGLUNIFORM1IPROC)                              \

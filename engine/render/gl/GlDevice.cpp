@@ -148,6 +148,12 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
     UploadPage(Page::Atlas, 1, 3, white.data(), false);
     for (Page p : {Page::Font, Page::FontBold}) UploadPage(p, 1, 3, white.data(), true);
 
+    gl_.GenSamplers(1, &nearestSampler_);
+    gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
     // Flat ones first, in the order a frame meets them: the home screen draws only these.
     for (bool depth : {false, true}) {
         for (Page page : {Page::Plain, Page::Atlas, Page::Font})
@@ -155,6 +161,10 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
                 if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth});
         if (depth) toWarm_.push_back(Variant{true, Page::Plain, false, true});
     }
+    for (bool depth : {false, true})
+        for (Page page : {Page::Atlas, Page::Font})
+            for (bool blend : {true, false})
+                if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth, true});
     std::reverse(toWarm_.begin(), toWarm_.end());
 }
 
@@ -169,6 +179,7 @@ GlDevice::~GlDevice() {
     }
     for (GLuint t : textures_)
         if (t) gl_.DeleteTextures(1, &t);
+    if (nearestSampler_) gl_.DeleteSamplers(1, &nearestSampler_);
     if (batchVao_) gl_.DeleteVertexArrays(1, &batchVao_);
     if (batchVbo_) gl_.DeleteBuffers(1, &batchVbo_);
     for (GLuint p : {meshProgram_, textured_.id, coverage_.id, plain_.id})
@@ -316,6 +327,8 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindTexture(GL_TEXTURE_2D, tex);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    pageW_[static_cast<std::size_t>(slot)] = width;
+    pageH_[static_cast<std::size_t>(slot)] = height;
     // Row 0 of our pictures is the top one; it lands at v = 0, which is how UVs are given.
     if (coverage) gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     else gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -329,6 +342,8 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
         for (bool depth : {false, true})
             for (bool blend : {true, false}) {
                 warmStates_[StateIndex(page, blend, depth)] = false;
+                warmStates_[StateIndex(page, blend, depth, true)] = false;
+                if (blend || page == Page::Atlas) toWarm_.push_back(Variant{false, page, blend, depth, true});
                 if ((blend || page == Page::Atlas) && (depth || !blend))
                     toWarm_.push_back(Variant{false, page, blend, depth});
             }
@@ -355,15 +370,49 @@ void GlDevice::AddTriangle(const BatchVertex& a, const BatchVertex& b, const Bat
     const auto page = static_cast<Page>(a.page);
     const bool solid = page == Page::Plain || (page == Page::Atlas && a.opaquePicture);
     const bool opaque = solid && a.a == 255 && b.a == 255 && c.a == 255;
+    const bool nearest = page != Page::Plain && pixelSpace_ && PixelExact(a, b, c);
     // A pass of a deferred frame starts runs of its own.
-    if (runs_.size() == passRunsStart_ || runs_.back().page != page || runs_.back().opaque != opaque)
-        runs_.push_back(Run{page, opaque, static_cast<GLint>(batch_.size()), 0});
+    if (runs_.size() == passRunsStart_ || runs_.back().page != page || runs_.back().opaque != opaque ||
+        runs_.back().nearest != nearest)
+        runs_.push_back(Run{page, opaque, static_cast<GLint>(batch_.size()), 0, nearest});
     runs_.back().count += 3;
     batch_.push_back(a);
     batch_.push_back(b);
     batch_.push_back(c);
     if (page == Page::Plain)
         for (std::size_t i = batch_.size() - 3; i < batch_.size(); ++i) batch_[i].u = whiteU_, batch_[i].v = whiteV_;
+}
+
+void GlDevice::SetPixelSpace(const Mat4& viewProj) {
+    pixelSpace_ = targetW_ > 0 && targetH_ > 0;
+    pixelViewProj_ = viewProj;
+}
+
+bool GlDevice::PixelExact(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) const {
+    const std::size_t slot = a.page;
+    if (slot >= pageW_.size() || pageW_[slot] <= 1) return false;
+    const float tw = static_cast<float>(pageW_[slot]), th = static_cast<float>(pageH_[slot]);
+    const auto whole = [](float x) { return std::abs(x - std::round(x)) < 1e-3f; };
+    float sx[3], sy[3], tx[3], ty[3];
+    const BatchVertex* v[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+        const Vec4 clip = pixelViewProj_ * Vec4(v[k]->x, v[k]->y, v[k]->z, 1.0f);
+        if (std::abs(clip.w - 1.0f) > 1e-6f) return false;  // perspective: never one texel a pixel
+        sx[k] = (clip.x + 1.0f) * 0.5f * static_cast<float>(targetW_);
+        sy[k] = (clip.y + 1.0f) * 0.5f * static_cast<float>(targetH_);
+        tx[k] = v[k]->u * tw, ty[k] = v[k]->v * th;
+        if (!whole(sx[k]) || !whole(sy[k]) || !whole(tx[k]) || !whole(ty[k])) return false;
+    }
+    // The map from pixels to texels must be a plain flip at most: diag(+-1, +-1).
+    const float e1x = sx[1] - sx[0], e1y = sy[1] - sy[0], e2x = sx[2] - sx[0], e2y = sy[2] - sy[0];
+    const float det = e1x * e2y - e2x * e1y;
+    if (std::abs(det) < 0.5f) return false;
+    const float f1x = tx[1] - tx[0], f1y = ty[1] - ty[0], f2x = tx[2] - tx[0], f2y = ty[2] - ty[0];
+    const float a11 = (f1x * e2y - f2x * e1y) / det, a12 = (f2x * e1x - f1x * e2x) / det;
+    const float a21 = (f1y * e2y - f2y * e1y) / det, a22 = (f2y * e1x - f1y * e2x) / det;
+    constexpr float kEps = 1e-4f;
+    return std::abs(a12) < kEps && std::abs(a21) < kEps && std::abs(std::abs(a11) - 1.0f) < kEps &&
+           std::abs(std::abs(a22) - 1.0f) < kEps;
 }
 
 void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d) {
@@ -389,7 +438,10 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     const BatchProgram* current = nullptr;
     GLuint boundTexture = 0;
     gl_.ActiveTexture(GL_TEXTURE0);
-    const auto warm = [&](Page page, bool blend) { return warming_ || warmStates_[StateIndex(page, blend, depthTest)]; };
+    const auto warm = [&](Page page, bool blend, bool nearest = false) {
+        return warming_ || warmStates_[StateIndex(page, blend, depthTest, nearest)];
+    };
+    bool sampling = false;
     for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
         const Run& run = runs_[i];
         // The shortcuts below draw the same pixels with a shader already compiled; without
@@ -398,8 +450,15 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
         if (blendOnlyAlpha && page == Page::Plain && haveWhite_ && !warm(Page::Plain, true) && !warm(Page::Plain, false))
             page = Page::Atlas;
         BatchProgram& p = ProgramFor(page);
-        // Until its unblended state is warm an opaque run is drawn blended.
-        if (const bool blend = !(run.opaque && blendOnlyAlpha && warm(page, false)); blend != blending) {
+        const bool cheap = run.opaque && blendOnlyAlpha;
+        // Nearest filtering and no blending only once their states are warm.
+        const bool nearest = run.nearest && blendOnlyAlpha && page == run.page &&
+                             (warm(page, !cheap, true) || warm(page, true, true));
+        if (nearest != sampling) {
+            gl_.BindSampler(0, nearest ? nearestSampler_ : 0);
+            sampling = nearest;
+        }
+        if (const bool blend = !(cheap && warm(page, false, nearest)); blend != blending) {
             if (blend) gl_.Enable(GL_BLEND);
             else gl_.Disable(GL_BLEND);
             blending = blend;
@@ -420,14 +479,17 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
         const auto e = std::min(static_cast<std::size_t>(run.first + run.count), endVertex);
         if (b >= e) continue;
         gl_.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b), static_cast<GLsizei>(e - b));
-        warmStates_[StateIndex(page, blending, depthTest)] = true;
+        warmStates_[StateIndex(page, blending, depthTest, sampling)] = true;
+        if (sampling && !warming_) nearestTriangles_ += static_cast<int>((e - b) / 3);
         ++drawCalls_;
     }
+    if (sampling) gl_.BindSampler(0, 0);
     gl_.BindVertexArray(0);
     gl_.DepthMask(GL_TRUE);
 }
 
 void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
+    pixelSpace_ = false;
     if (deferring_) {
         if (runs_.size() > passRunsStart_ || meshCmds_.size() > passMeshesStart_)
             passes_.push_back(Pass{viewProj, depthTest, passRunsStart_, runs_.size() - passRunsStart_, passMeshesStart_,
@@ -616,7 +678,8 @@ unsigned int GlDevice::KeptTarget(int width, int height) {
 bool GlDevice::WarmNextVariant() {
     // What a frame has already drawn needs no warming.
     while (!toWarm_.empty() && !toWarm_.back().mesh &&
-           warmStates_[StateIndex(toWarm_.back().page, toWarm_.back().blend, toWarm_.back().depthTest)])
+           warmStates_[StateIndex(toWarm_.back().page, toWarm_.back().blend, toWarm_.back().depthTest,
+                                  toWarm_.back().nearest)])
         toWarm_.pop_back();
     while (!toWarm_.empty() && toWarm_.back().mesh && meshWarm_) toWarm_.pop_back();
     if (toWarm_.empty()) {
@@ -646,7 +709,7 @@ void GlDevice::Warm(const Variant& v) {
         gl_.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
         gl_.BufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STREAM_DRAW);
         const std::vector<Run> saved = runs_;
-        runs_.assign(1, Run{v.page, !v.blend, 0, 3});
+        runs_.assign(1, Run{v.page, !v.blend, 0, 3, v.nearest});
         const bool cheap = blendOnlyAlpha;
         blendOnlyAlpha = true;
         warming_ = true;

@@ -58,6 +58,11 @@ public:
     // costs the software rasteriser a read and a mix of the target per fragment.
     bool blendOnlyAlpha = true;
     void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
+    // How the triangles added until the next FlushBatch reach the target's pixels: a picture
+    // that lands on whole pixels at its natural size (one texel a pixel, no turn, corners on
+    // pixel corners) is sampled with nearest filtering, which gives the texels themselves,
+    // as linear filtering at texel centres does, for less of the rasteriser's work.
+    void SetPixelSpace(const Mat4& viewProj);
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // depthTest: world sprites test against the meshes (without writing); the UI does not.
     // While a frame is deferred this only closes the batch as one pass of the frame.
@@ -125,7 +130,9 @@ public:
     void ReadPixels(unsigned int framebuffer, int width, int height, std::vector<std::uint8_t>& rgba);
 
     int drawCalls() const { return drawCalls_; }
-    void ResetCounters() { drawCalls_ = 0; }
+    // Triangles drawn with nearest filtering since ResetCounters.
+    int nearestTriangles() const { return nearestTriangles_; }
+    void ResetCounters() { drawCalls_ = 0, nearestTriangles_ = 0; }
     const Api& api() const { return gl_; }
 
 private:
@@ -148,7 +155,13 @@ private:
         bool opaque;
         GLint first;
         GLsizei count;
+        bool nearest = false;
     };
+    bool PixelExact(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) const;
+    bool pixelSpace_ = false;
+    Mat4 pixelViewProj_{1.0f};
+    std::array<int, 3> pageW_{}, pageH_{};
+    GLuint nearestSampler_ = 0;
     BatchProgram& ProgramFor(Page page);
 
     GLuint meshProgram_ = 0;
@@ -182,12 +195,13 @@ private:
         bool mesh;
         Page page;
         bool blend, depthTest;
+        bool nearest = false;
     };
     std::vector<Variant> toWarm_;
-    // Batch states some draw has met, by page, blend and depth test.
-    std::array<bool, 16> warmStates_{};
-    static std::size_t StateIndex(Page page, bool blend, bool depthTest) {
-        return static_cast<std::size_t>(page) * 4 + (blend ? 2 : 0) + (depthTest ? 1 : 0);
+    // Batch states some draw has met, by page, filtering, blend and depth test.
+    std::array<bool, 32> warmStates_{};
+    static std::size_t StateIndex(Page page, bool blend, bool depthTest, bool nearest = false) {
+        return static_cast<std::size_t>(page) * 8 + (nearest ? 4 : 0) + (blend ? 2 : 0) + (depthTest ? 1 : 0);
     }
     bool meshWarm_ = false;
     bool haveWhite_ = false;
@@ -203,6 +217,7 @@ private:
     std::size_t passMeshesStart_ = 0;
     bool deferring_ = false;
     int drawCalls_ = 0;
+    int nearestTriangles_ = 0;
 };
 
 }  // namespace eng::gl

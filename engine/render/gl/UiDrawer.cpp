@@ -128,6 +128,12 @@ UiDrawer::Cover UiDrawer::Prepare(Scene& scene) {
 void UiDrawer::Draw(Scene& scene) {
     const std::vector<UiNode>& nodes = scene.System<UiSystem>().DrawOrder();
     if (nodes.empty()) return;
+    // The layout works in the input's screen size; map it onto whatever the drawable is.
+    const Input& input = scene.engine().input();
+    const float sw = static_cast<float>(std::max(1, input.screenWidth));
+    const float sh = static_cast<float>(std::max(1, input.screenHeight));
+    const Mat4 screen = glm::ortho(0.0f, sw, 0.0f, sh, -1.0f, 1.0f);
+    device_.SetPixelSpace(screen);
 
     for (std::size_t i = firstShown_; i < nodes.size(); ++i) {
         const UiNode& node = nodes[i];
@@ -145,11 +151,7 @@ void UiDrawer::Draw(Scene& scene) {
         if (const Text* t = Enabled<Text>(obj)) Label(r, *t, node.pixelsPerUnit.y, node.alpha);
     }
 
-    // The layout works in the input's screen size; map it onto whatever the drawable is.
-    const Input& input = scene.engine().input();
-    const float sw = static_cast<float>(std::max(1, input.screenWidth));
-    const float sh = static_cast<float>(std::max(1, input.screenHeight));
-    device_.FlushBatch(glm::ortho(0.0f, sw, 0.0f, sh, -1.0f, 1.0f), false);
+    device_.FlushBatch(screen, false);
 }
 
 }  // namespace eng::gl
