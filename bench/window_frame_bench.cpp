@@ -35,15 +35,19 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state) {
     bench::AutoplayedGame game(options);
     eng::Renderer renderer(*platform, eng::SpriteAtlas(game.engine->content().pictures()));
     std::vector<plat::InputEvent> events;
+    double stepMs = 0;
     const auto gameFrame = [&] {
         platform->PollEvents(events);
         events.clear();
+        const double s0 = CpuMs();
         game.Step();
+        stepMs += CpuMs() - s0;
         renderer.Render(*game.engine->activeScene());
         if (renderer.lastFrameDrawn()) platform->Present();
         renderer.Finish();
     };
     for (int i = 0; i < 150; ++i) gameFrame();  // the home screen, then a game under way
+    stepMs = 0;
 
     constexpr int kBlock = 60;
     double gameMs = 0, emptyMs = 0;
@@ -77,6 +81,9 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state) {
     state.counters["game_cpu_ms_per_s"] = gamePerSecond;
     state.counters["empty_cpu_ms_per_s"] = emptyPerSecond;
     state.counters["ratio"] = emptyPerSecond > 0 ? gamePerSecond / emptyPerSecond : 0;
+    // Of the game's CPU a second, what its step took (the autoplayer, the game, the UI's
+    // tweens): the part no drawing path can save.
+    state.counters["step_cpu_ms_per_s"] = gameFrames ? stepMs / static_cast<double>(gameFrames) * 30.0 : 0;
     state.counters["drawn_share"] = gameFrames ? static_cast<double>(drawn) / static_cast<double>(gameFrames) : 0;
     // Of the items (triangles, meshes) of the frames drawn, the share copied from the cached layer.
     state.counters["layer_hit"] = items ? static_cast<double>(fromLayer) / static_cast<double>(items) : 0;

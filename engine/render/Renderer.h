@@ -90,11 +90,11 @@ public:
     // whenever anything changed and at least every kWindowRefreshFrames.
     std::optional<bool> keepsFrame;
     static constexpr int kWindowRefreshFrames = 30;
-    // Opaque pictures and fills are drawn without blending (the same pixels, cheaper); off
-    // only to compare.
+    // Opaque pictures and fills are drawn without blending, and pictures on whole pixels at
+    // their natural size with nearest filtering (the same pixels, cheaper); off only to compare.
     bool blendOnlyAlpha = true;
-    // What does not change from frame to frame is drawn once into a layer and copied where
-    // the frame is drawn again; only what comes after it is drawn over it. Off only to compare.
+    // What has not changed for some frames is drawn once into a layer and copied where the
+    // frame is drawn again; only the rest is drawn over it. Off only to compare.
     bool cacheLayer = true;
     // Items (triangles and meshes) the last drawn frame held, and how many of them came from
     // the layer (benchmarks: the layer's hit rate). Both 0 when it drew nothing.
