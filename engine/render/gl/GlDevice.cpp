@@ -161,10 +161,6 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
                 if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth});
         if (depth) toWarm_.push_back(Variant{true, Page::Plain, false, true});
     }
-    for (bool depth : {false, true})
-        for (Page page : {Page::Atlas, Page::Font})
-            for (bool blend : {true, false})
-                if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth, true});
     std::reverse(toWarm_.begin(), toWarm_.end());
 }
 
@@ -343,7 +339,7 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
             for (bool blend : {true, false}) {
                 warmStates_[StateIndex(page, blend, depth)] = false;
                 warmStates_[StateIndex(page, blend, depth, true)] = false;
-                if (blend || page == Page::Atlas) toWarm_.push_back(Variant{false, page, blend, depth, true});
+                nearestQueued_[StateIndex(page, blend, depth, true)] = false;
                 if ((blend || page == Page::Atlas) && (depth || !blend))
                     toWarm_.push_back(Variant{false, page, blend, depth});
             }
@@ -451,9 +447,14 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
             page = Page::Atlas;
         BatchProgram& p = ProgramFor(page);
         const bool cheap = run.opaque && blendOnlyAlpha;
-        // Nearest filtering and no blending only once their states are warm.
-        const bool nearest = run.nearest && blendOnlyAlpha && page == run.page &&
-                             (warm(page, !cheap, true) || warm(page, true, true));
+        // Nearest filtering and no blending only once their states are warm. Few pictures
+        // land on whole pixels, so a nearest state is warmed only once a frame wants it.
+        const bool wantsNearest = run.nearest && blendOnlyAlpha && page == run.page;
+        const bool nearest = wantsNearest && (warm(page, !cheap, true) || warm(page, true, true));
+        if (wantsNearest && !nearest && !nearestQueued_[StateIndex(page, !cheap, depthTest, true)]) {
+            nearestQueued_[StateIndex(page, !cheap, depthTest, true)] = true;
+            toWarm_.push_back(Variant{false, page, !cheap, depthTest, true});  // the next to warm
+        }
         if (nearest != sampling) {
             gl_.BindSampler(0, nearest ? nearestSampler_ : 0);
             sampling = nearest;

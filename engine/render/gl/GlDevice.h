@@ -200,6 +200,7 @@ private:
     std::vector<Variant> toWarm_;
     // Batch states some draw has met, by page, filtering, blend and depth test.
     std::array<bool, 32> warmStates_{};
+    std::array<bool, 32> nearestQueued_{};
     static std::size_t StateIndex(Page page, bool blend, bool depthTest, bool nearest = false) {
         return static_cast<std::size_t>(page) * 8 + (nearest ? 4 : 0) + (blend ? 2 : 0) + (depthTest ? 1 : 0);
     }
