@@ -113,6 +113,7 @@ struct Renderer::Impl {
     int layerW = 0, layerH = 0;
     Color layerClear{};
     int framesSinceLayer = 0;
+    int rebuildWait = 30;  // frames between builds on frames not drawn whole
     int lastItems = 0, lastLayerItems = 0;
     // Which of this frame's items the layer serves (in inLayer, by place in the drawing
     // order; returns how many, 0: none), building the layer again when more has kept still.
@@ -424,9 +425,10 @@ bool Renderer::Impl::Damage(int w, int h) {
 
 namespace {
 // Frames an item must keep still before the layer takes it; a layer is built again at most
-// every kLayerRebuildFrames frames unless the frame is drawn whole anyway (building draws
-// the layer's part of the frame whole).
-constexpr int kLayerFrames = 6, kLayerRebuildFrames = 30;
+// every kLayerRebuildFrames frames (longer, up to kLayerLongestWait, while layers keep being
+// spoilt soon after their build) unless the frame is drawn whole anyway (building draws the
+// layer's part of the frame whole).
+constexpr int kLayerFrames = 6, kLayerRebuildFrames = 30, kLayerLongestWait = 480;
 }  // namespace
 
 std::size_t Renderer::Impl::LayerPlan(int w, int h, const Color& clear, bool drawnWhole, bool build) {
@@ -467,13 +469,21 @@ std::size_t Renderer::Impl::LayerPlan(int w, int h, const Color& clear, bool dra
             if (next < layerKeys.size() && it.key == layerKeys[next]) return ++next, true;
             return false;
         });
-        if (next == layerKeys.size() && taken == layerKeys.size()) served = taken;
+        if (next == layerKeys.size() && taken == layerKeys.size()) {
+            served = taken;
+        } else {
+            // A layer that did not outlive its wait was not worth its build: wait longer
+            // before the next (a home screen whose one animation keeps spoiling it).
+            layerValid = false;
+            rebuildWait = framesSinceLayer < 2 * rebuildWait ? std::min(rebuildWait * 2, kLayerLongestWait)
+                                                             : kLayerRebuildFrames;
+        }
     }
     if (served == 0) inLayer.assign(n, 0);
     if (!build) return served;
     const std::size_t still = plan(candidate, [](std::size_t, const Item& it) { return it.age >= kLayerFrames; });
     // Worth a build when it takes a good share more of the frame than the layer serves now.
-    if (still > served + std::max<std::size_t>(8, n / 8) && (drawnWhole || framesSinceLayer >= kLayerRebuildFrames)) {
+    if (still > served + std::max<std::size_t>(8, n / 8) && framesSinceLayer >= (drawnWhole ? kLayerFrames : rebuildWait)) {
         device.BuildLayer(clear, candidate);
         layerKeys.clear();
         for (std::size_t i = 0; i < n; ++i)
