@@ -39,15 +39,7 @@ void AddPictures(eng::Content& content) {
     add("course_diamond", 96, 96, DrawDiamond);
     add("course_ball", 64, 64, DrawBall);
     // Shared looks, under the block puzzle's names and sizes.
-    add("white", 4, 4, looks::White);
-    add("panel", 128, 128, looks::Panel);
-    add("bar", 256, 64, looks::Bar);
-    add("home", 128, 128, looks::Home);
-    add("restart", 128, 128, looks::Restart);
-    add("play", 128, 128, looks::Play);
-    add("hand", 128, 128, looks::Hand);
-    add("particle", 32, 32, looks::Particle);
-    add("star", 128, 128, looks::Star);
+    looks::AddShared(content, {"white", "panel", "bar", "home", "restart", "play", "hand", "particle", "star"});
 }
 
 using eng::synth::Bell;

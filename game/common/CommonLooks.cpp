@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "engine/core/Content.h"
 #include "engine/render/PictureCanvas.h"
 
 namespace looks {
@@ -208,6 +212,27 @@ void NumberCube(Canvas& c, int n) {
 void Hand(Canvas& c) {
     c.Fill([](Vec2 p) { return HandShape(p) - 0.07f; }, Grey(0.15f));
     c.Fill(HandShape, Grey(1));
+}
+
+void AddShared(eng::Content& content, std::initializer_list<const char*> names) {
+    struct Shared {
+        std::string_view name;
+        int w, h;
+        void (*draw)(Canvas&);
+    };
+    static const Shared kShared[] = {
+        {"white", 4, 4, White},        {"panel", 128, 128, Panel},       {"bar", 256, 64, Bar},
+        {"disc", 128, 128, Disc},      {"ring", 256, 256, Ring},         {"glow", 128, 128, Glow},
+        {"particle", 32, 32, Particle}, {"arrow", 128, 128, Arrow},      {"star", 128, 128, Star},
+        {"sound_on", 128, 128, SoundOn}, {"sound_off", 128, 128, SoundOff}, {"home", 128, 128, Home},
+        {"restart", 128, 128, Restart}, {"play", 128, 128, Play},        {"close", 128, 128, Close},
+        {"settings", 128, 128, Settings}, {"hand", 128, 128, Hand},
+    };
+    for (const char* name : names) {
+        const auto it = std::find_if(std::begin(kShared), std::end(kShared), [name](const Shared& p) { return p.name == name; });
+        if (it == std::end(kShared)) throw std::invalid_argument(std::string("no shared picture named '") + name + "'");
+        content.AddPicture(name, it->w, it->h, it->draw);
+    }
 }
 
 }  // namespace looks

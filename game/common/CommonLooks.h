@@ -3,15 +3,24 @@
 // registers the ones it uses, under the names and sizes it wants, with its own looks
 // (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Math.h"
 
+namespace eng {
+class Content;
+}
 namespace eng::pic {
 class Canvas;
 }
 
 namespace looks {
+
+// Registers the shared pictures of these names, in this order, at the sizes below. The first
+// registration of a name wins, so every game that shares one must register it alike; an
+// unknown name throws std::invalid_argument.
+void AddShared(eng::Content& content, std::initializer_list<const char*> names);
 
 // The three corners of an arrow head whose tip points along dir (a unit vector).
 std::vector<eng::Vec2> ArrowHead(eng::Vec2 tip, eng::Vec2 dir, float len, float halfWidth);

@@ -48,10 +48,7 @@ void AddPictures(eng::Content& content) {
     add("draw_scissors", 64, 64, DrawScissors);
     add("draw_pencil", 64, 64, DrawPencil);
     // Shared looks, under the block puzzle's names and sizes.
-    add("white", 4, 4, looks::White);
-    add("panel", 128, 128, looks::Panel);
-    add("home", 128, 128, looks::Home);
-    add("restart", 128, 128, looks::Restart);
+    looks::AddShared(content, {"white", "panel", "home", "restart"});
 }
 
 // ---- clips ----

@@ -113,16 +113,8 @@ void AddPictures(eng::Content& content) {
     add("end_lost", 128, 128, DrawLost);
     add("end_level", 128, 128, DrawLevelDone);
     // Shared looks, under the block puzzle's names and sizes.
-    add("white", 4, 4, looks::White);
-    add("hand", 128, 128, looks::Hand);
-    add("sound_on", 128, 128, looks::SoundOn);
-    add("sound_off", 128, 128, looks::SoundOff);
-    add("ring", 256, 256, looks::Ring);
-    add("panel", 128, 128, looks::Panel);
-    add("star", 128, 128, looks::Star);
-    add("particle", 32, 32, looks::Particle);
-    add("home", 128, 128, looks::Home);
-    add("settings", 128, 128, looks::Settings);
+    looks::AddShared(content, {"white", "hand", "sound_on", "sound_off", "ring", "panel", "star", "particle", "home",
+                               "settings"});
 }
 
 // ---- clips ----

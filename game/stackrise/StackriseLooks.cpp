@@ -87,9 +87,7 @@ void AddPictures(eng::Content& content) {
             return std::max(Circle(p, Vec2(0), 0.76f), -Circle(p, {0.1f, 0.1f}, 0.76f));
         }, Grey(1, 0.6f));
     });
-    add("hand", 128, 128, looks::Hand);
-    add("sound_on", 128, 128, looks::SoundOn);
-    add("sound_off", 128, 128, looks::SoundOff);
+    looks::AddShared(content, {"hand", "sound_on", "sound_off"});
     add("night", 128, 128, [=](Canvas& c) {
         c.Fill([](Vec2 p) {
             return std::max(Circle(p, Vec2(0), 0.78f), -Circle(p, {0.42f, -0.3f}, 0.62f));
@@ -113,14 +111,7 @@ void AddPictures(eng::Content& content) {
         c.Fill([=](Vec2 p) { return Polygon(p, bolt); },
                [=](Vec2 p) { return Color::Lerp(goldLight, gold, std::clamp(p.y * 0.5f + 0.5f, 0.0f, 1.0f)); });
     });
-    add("ring", 256, 256, looks::Ring);
-    add("disc", 128, 128, looks::Disc);
-    add("panel", 128, 128, looks::Panel);
-    add("bar", 256, 64, looks::Bar);
-    add("arrow", 128, 128, looks::Arrow);
-    add("star", 128, 128, looks::Star);
-    add("glow", 128, 128, looks::Glow);
-    add("particle", 32, 32, looks::Particle);
+    looks::AddShared(content, {"ring", "disc", "panel", "bar", "arrow", "star", "glow", "particle"});
     add("trophy", 128, 128, [=](Canvas& c) {
         c.Fill([](Vec2 p) { return Trophy(p) - 0.05f; }, goldDark);
         c.Fill(Trophy, [=](Vec2 p) {
