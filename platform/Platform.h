@@ -11,6 +11,11 @@
 
 namespace plat {
 
+// A part of the drawable in GL's pixel space (x, y from the bottom left).
+struct PresentRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct PlatformConfig {
     bool headless = false;
     bool needGl = true;          // headless without a screenshot skips GL entirely
@@ -30,6 +35,12 @@ public:
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;
     // Host, after drawing: shows the frame (a window swaps; headless does nothing).
     virtual void Present() = 0;
+    // Renderer: true when the window shows a frame by copying the changed parts of its back
+    // buffer instead of swapping, so the back buffer keeps its picture from frame to frame.
+    virtual bool KeepsBackBuffer() const { return false; }
+    // Renderer, after drawing into such a back buffer: the next Present shows only these
+    // parts of it (empty: all of it). Without a call before a Present, all of it.
+    virtual void SetPresentRegion(const std::vector<PresentRect>& rects) { (void)rects; }
     // Renderer: drawable size in true pixels (high-DPI aware).
     virtual int DrawableWidth() const = 0;
     virtual int DrawableHeight() const = 0;

@@ -112,6 +112,7 @@ SdlPlatform::SdlPlatform(const PlatformConfig& config) : config_(config) {
     // Frames are paced by the host at the game's rate, not by the display.
     SDL_GL_SetSwapInterval(0);
 
+    if (!headless) subPresent_ = std::make_unique<X11SubPresent>(window_);
     if (headless) {
         try {
             CreateFramebuffer();
@@ -147,6 +148,7 @@ void SdlPlatform::CreateFramebuffer() {
 }
 
 void SdlPlatform::Release() {
+    subPresent_.reset();
     if (context_) {
         if (fbo_ || colorBuffer_ || depthBuffer_) {
             FramebufferGl gl;
@@ -184,13 +186,30 @@ void SdlPlatform::PollEvents(std::vector<InputEvent>& out) {
         // Headless input comes from scripts; the hidden window's own events are dropped.
         if (config_.headless) continue;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
+            wholeDue_ = true;
         mapper_.Map(e, out);
         if (mapper_.TakeFullscreenRequest()) ToggleFullscreen();
     }
 }
 
 void SdlPlatform::Present() {
-    if (!config_.headless) SDL_GL_SwapWindow(window_);
+    if (config_.headless) return;
+    if (!KeepsBackBuffer()) {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
+    static const std::vector<PresentRect> kWhole;
+    subPresent_->Present(regionSet_ && !wholeDue_ ? region_ : kWhole, DrawableWidth(), DrawableHeight());
+    regionSet_ = false;
+    wholeDue_ = false;
+}
+
+void SdlPlatform::SetPresentRegion(const std::vector<PresentRect>& rects) {
+    region_ = rects;
+    regionSet_ = true;
 }
 
 int SdlPlatform::DrawableWidth() const {

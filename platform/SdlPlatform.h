@@ -4,8 +4,12 @@
 #pragma once
 #include <SDL.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/Platform.h"
 #include "platform/SdlEventMapper.h"
+#include "platform/X11SubPresent.h"
 
 namespace plat {
 
@@ -19,6 +23,8 @@ public:
 
     void PollEvents(std::vector<InputEvent>& out) override;
     void Present() override;
+    bool KeepsBackBuffer() const override { return subPresent_ && subPresent_->available(); }
+    void SetPresentRegion(const std::vector<PresentRect>& rects) override;
     int DrawableWidth() const override;
     int DrawableHeight() const override;
     bool HasGl() const override { return context_ != nullptr; }
@@ -43,6 +49,11 @@ private:
     bool fullscreen_ = false;
     unsigned int fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     SdlEventMapper mapper_;
+    std::unique_ptr<X11SubPresent> subPresent_;
+    std::vector<PresentRect> region_;
+    bool regionSet_ = false;
+    // The front buffer lost its picture (first frame, resize, exposed): show all of it.
+    bool wholeDue_ = true;
 };
 
 }  // namespace plat

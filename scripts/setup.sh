@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   g++ cmake make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libglm-dev libbullet-dev libtweeny-dev libstb-dev
+  libsdl2-dev libx11-dev libglm-dev libbullet-dev libtweeny-dev libstb-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3
   libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth

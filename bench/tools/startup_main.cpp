@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     auto wall = [](const Run& r) { return r.wallToLineMs; };
     auto priv = [](const Run& r) { return r.privateKb; };
     // Idle: the CPU of a long run less that of a short one, per second of difference, so the
-    // start-up does not count.
-    const int shortFrames = 30, longFrames = 30 + static_cast<int>(idleSeconds * 30);
+    // start-up does not count. The short run lasts 3 s: the work a start leaves to the
+    // background (sounds made ahead, the first layer, shaders warmed) is done by then.
+    const int shortFrames = 90, longFrames = 90 + static_cast<int>(idleSeconds * 30);
     Run gi, ei;
     if (!startOnly) {
         gi.cpuMsPerSecond =

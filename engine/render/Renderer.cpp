@@ -97,6 +97,7 @@ struct Renderer::Impl {
     std::vector<std::uint32_t> bySeq, lisTails;
     std::vector<std::uint8_t> kept;
     std::vector<gl::GlDevice::PixelRect> rects;
+    std::vector<plat::PresentRect> presentRects;  // the same, for a platform that presents parts
     std::vector<std::size_t> passItemStart;
 
     // The cached layer holds the picture of the items that have looked the same, in the same
@@ -519,6 +520,9 @@ void Renderer::Render(Scene& scene) {
     // A window's back buffer is undefined after a swap: a window draws into a target of its
     // own that keeps its picture, so only what changed is drawn, and copies it to the window.
     const bool viaKept = platformFb == 0 && keepsFrame.value_or(true);
+    // Where the window keeps its back buffer too (it is shown by copying parts of it), only
+    // the changed rectangles are copied there, and the platform shows only those.
+    const bool backKept = viaKept && d.platform.KeepsBackBuffer();
     const unsigned int fb = viaKept ? d.device.KeptTarget(w, h) : platformFb;
     d.lastTarget = fb;
     d.device.BeginTarget(fb, w, h);
@@ -579,6 +583,7 @@ void Renderer::Render(Scene& scene) {
     d.ui.Draw(scene);
     if (!deferred) {
         if (viaKept) d.device.PresentKept(platformFb);
+        if (backKept) d.platform.SetPresentRegion({});
         d.lastDrawn = true;
         d.lastFilled = static_cast<long>(w) * h;
         d.lastDrawCalls = d.device.drawCalls();
@@ -611,7 +616,14 @@ void Renderer::Render(Scene& scene) {
     d.lastItems = static_cast<int>(d.device.FrameItemCount());
     d.lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
     d.device.DrawDeferred(clear, d.rects, cacheLayer && served > 0 ? &d.inLayer : nullptr);  // no rectangles: whole
-    if (viaKept) d.device.PresentKept(platformFb);
+    if (backKept) {
+        d.device.PresentKept(platformFb, d.rects);
+        d.presentRects.clear();
+        for (const auto& r : d.rects) d.presentRects.push_back(plat::PresentRect{r.x, r.y, r.w, r.h});
+        d.platform.SetPresentRegion(d.presentRects);
+    } else if (viaKept) {
+        d.device.PresentKept(platformFb);
+    }
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
     d.RememberFrame(w, h, fb, clear);

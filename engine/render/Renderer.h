@@ -85,7 +85,9 @@ public:
     // again: on a software rasteriser a frame costs about what it fills. The platform's own
     // offscreen framebuffer keeps its picture; a window's back buffer is undefined after a
     // swap, so a window is drawn into a kept target of the drawable's size (made again when
-    // that changes) and each drawn frame is copied onto the back buffer, ready to present.
+    // that changes) and each drawn frame is copied onto the back buffer, ready to present;
+    // where the platform keeps the back buffer (it presents by copying parts of it), only the
+    // changed rectangles are copied and the platform is told to show only those.
     // keepsFrame = false draws straight into the platform's framebuffer instead, whole
     // whenever anything changed and at least every kWindowRefreshFrames.
     std::optional<bool> keepsFrame;

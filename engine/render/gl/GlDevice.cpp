@@ -722,12 +722,15 @@ void GlDevice::Warm(const Variant& v) {
     drawCalls_ = 0;
 }
 
-void GlDevice::PresentKept(unsigned int framebuffer) {
+void GlDevice::PresentKept(unsigned int framebuffer, const std::vector<PixelRect>& rects) {
     if (!kept_.fbo) return;
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, kept_.fbo);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     gl_.Disable(GL_SCISSOR_TEST);
-    gl_.BlitFramebuffer(0, 0, kept_.w, kept_.h, 0, 0, kept_.w, kept_.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (rects.empty())
+        gl_.BlitFramebuffer(0, 0, kept_.w, kept_.h, 0, 0, kept_.w, kept_.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    for (const PixelRect& r : rects)
+        gl_.BlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
 }
 

@@ -114,8 +114,9 @@ public:
     // (or made again) at this size; returns its framebuffer. A window's back buffer is
     // undefined after each swap, so the window draws here and is shown by Present.
     unsigned int KeptTarget(int width, int height);
-    // Copies the kept target whole onto framebuffer (the window's back buffer).
-    void PresentKept(unsigned int framebuffer);
+    // Copies the kept target onto framebuffer (the window's back buffer): whole, or only the
+    // rectangles where a back buffer that keeps its picture already shows the rest.
+    void PresentKept(unsigned int framebuffer, const std::vector<PixelRect>& rects = {});
 
     // A software rasteriser compiles a shader anew for each blend and depth state it meets
     // (15 to 40 ms each on llvmpipe), the first time a draw needs it. Nothing is compiled

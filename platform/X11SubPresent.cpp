@@ -1,0 +1,66 @@
+#include "platform/X11SubPresent.h"
+
+#include <SDL_syswm.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace plat {
+
+namespace {
+
+bool HasWord(const char* list, std::string_view word) {
+    if (!list) return false;
+    std::string_view all(list);
+    for (std::size_t at = 0; (at = all.find(word, at)) != std::string_view::npos; at += word.size()) {
+        const bool starts = at == 0 || all[at - 1] == ' ';
+        const bool ends = at + word.size() == all.size() || all[at + word.size()] == ' ';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+// A software rasteriser pays for every pixel it hands on; a GPU does not, and swaps tear-free.
+bool SoftwareGl() {
+    constexpr unsigned int kRenderer = 0x1F01;  // GL_RENDERER
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get ? reinterpret_cast<const char*>(get(kRenderer)) : nullptr;
+    if (!name) return false;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software");
+}
+
+}  // namespace
+
+X11SubPresent::X11SubPresent(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (const char* env = SDL_getenv("STACKRISE_SWAP_PRESENT"); env && *env && std::strcmp(env, "0") != 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using QueryExtensions = const char* (*)(Display*, int);
+    const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!query || !HasWord(query(info.info.x11.display, DefaultScreen(info.info.x11.display)), "GLX_MESA_copy_sub_buffer"))
+        return;
+    if (!SoftwareGl()) return;
+    copy_ = reinterpret_cast<CopyFn>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    display_ = info.info.x11.display;
+    drawable_ = info.info.x11.window;
+#else
+    (void)window;
+#endif
+}
+
+void X11SubPresent::Present(const std::vector<PresentRect>& rects, int width, int height) const {
+    if (!copy_) return;
+    if (rects.empty()) copy_(display_, drawable_, 0, 0, width, height);
+    else
+        for (const PresentRect& r : rects) copy_(display_, drawable_, r.x, r.y, r.w, r.h);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // A swap reaches the server at once; the copies are plain requests that would wait in
+    // the connection's buffer until the next event poll.
+    XSync(static_cast<Display*>(display_), False);
+#endif
+}
+
+}  // namespace plat
