@@ -31,12 +31,17 @@ bool FrameLoop::Poll(bool paused) {
 
 bool FrameLoop::RunFrame() {
     if (quit_ || (limit_ >= 0 && framesRun_ >= limit_)) return false;
-    bool paused = Poll(false);
-    const bool wasPaused = paused;
-    while (paused && !quit_) {
+    const bool pausedBefore = paused_;
+    paused_ = Poll(paused_);
+    const bool wasPaused = paused_ || pausedBefore;
+    if (paused_ && !waitWhilePaused) {
+        if (mixer_) mixer_->SetPaused(true);
+        return !quit_;
+    }
+    while (paused_ && !quit_) {
         if (mixer_) mixer_->SetPaused(true);
         platform_.Sleep(kPausedPollSeconds);
-        paused = Poll(true);
+        paused_ = Poll(true);
     }
     // The time spent paused is not game time.
     if (wasPaused) last_ = platform_.Now();

@@ -31,6 +31,10 @@ public:
     std::function<bool()> frameDrawn;
     // Called when a frame has been presented, before the loop waits for the next one.
     std::function<void()> presented;
+    // false: a paused frame returns at once instead of waiting for the focus to come back
+    // (the browser calls a frame from its own callback and must never be held).
+    bool waitWhilePaused = true;
+    bool paused() const { return paused_; }
     long framesRun() const { return framesRun_; }
     bool quit() const { return quit_; }
 
@@ -45,6 +49,7 @@ private:
     long limit_ = -1;
     long framesRun_ = 0;
     bool quit_ = false;
+    bool paused_ = false;
     double last_ = 0;
     std::vector<plat::InputEvent> events_;
 };

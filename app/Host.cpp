@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <future>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -16,7 +18,11 @@
 #include "app/ProcessStatus.h"
 #include "app/ScriptRunner.h"
 #include "engine/audio/NullAudioDevice.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/audio/web/WebAudioDevice.h"
+#else
 #include "engine/audio/sdl/SdlAudioDevice.h"
+#endif
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -61,6 +67,10 @@ public:
             };
         };
         if (!drawing) return;
+#if defined(__EMSCRIPTEN__)
+        // No threads in the browser: the letters are made at their first use.
+        return;
+#endif
         jobs_.emplace_back(quietly([] { eng::Font::Default(); }));
         jobs_.emplace_back(quietly([] { eng::Font::Bold(); }));
     }
@@ -102,7 +112,9 @@ std::unique_ptr<eng::Player> MakePlayer(const Options& o, eng::Engine& engine, s
 // the clips not played yet and, when asked, prints the start-up time and memory (what the
 // start-up benchmark reads).
 void FirstFrameShown(eng::Content& content, std::chrono::steady_clock::time_point shown, bool report) {
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
     // A run that stops at its first frame plays nothing.
     if (!report) {
         content.MakeClipsInBackground();
@@ -223,6 +235,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
         try {
             s.dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
             s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(s.dataDir, PrefKeys::Ranges()));
+            s.prefs->afterWrite = s.afterPrefsWrite;
         } catch (const std::exception& e) {
             return Failure{e.what(), 1};
         }
@@ -235,7 +248,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
 
 std::optional<Failure> RegisterGames(const Options& o, Session& s) {
     eng::EngineConfig config;
-    config.fixedStep = o.headless;
+    config.fixedStep = o.headless || o.fixedStep;
     config.seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
     s.engine = std::make_unique<eng::Engine>(config);
     try {
@@ -271,7 +284,11 @@ std::optional<Failure> OpenDevices(const Options& o, Session& s) {
     if (o.headless)
         s.audio = std::make_unique<eng::NullAudioDevice>();
     else
+#if defined(__EMSCRIPTEN__)
+        s.audio = std::make_unique<eng::WebAudioDevice>();
+#else
         s.audio = std::make_unique<eng::SdlAudioDevice>();
+#endif
     s.audio->Open(s.mixer);
     if (s.platform->HasGl()) {
         try {
@@ -307,7 +324,9 @@ int RunGame(const Options& o) {
     eng::Log::SetMinimumLevel(o.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
     // Every thread (ours at the start, the software rasteriser's) would get a malloc arena
     // of its own, each keeping what it once held; two are plenty for this program.
+#if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
+#endif
     // The letters are baked (or read from the bake cache) on other cores while the store
     // opens and the games register; the games' pictures and sounds follow once registered
     // (OpenDevices).
@@ -322,14 +341,19 @@ int RunGame(const Options& o) {
     }
 
     Session session;
-    for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
-        if (auto failure = step(o, session)) return Fail(*failure);
-    try {
-        session.engine->LoadSceneNow(o.scene);
-    } catch (const std::exception& e) {
-        return Fail({e.what(), 1});
-    }
+    if (auto failure = StartSession(o, session)) return Fail(*failure);
     return RunFrames(o, session, std::move(script));
+}
+
+std::optional<Failure> StartSession(const Options& o, Session& s) {
+    for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
+        if (auto failure = step(o, s)) return failure;
+    try {
+        s.engine->LoadSceneNow(o.scene);
+    } catch (const std::exception& e) {
+        return Failure{e.what(), 1};
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

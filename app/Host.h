@@ -5,6 +5,7 @@
 // same steps in the same order and replaces only the loop.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ struct Session {
     std::unique_ptr<eng::AudioDevice> audio;
     std::unique_ptr<eng::Renderer> renderer;  // null when nothing is drawn
     std::unique_ptr<eng::Engine> engine;
+    // Handed to the player's store when it opens (Prefs::afterWrite).
+    std::function<void()> afterPrefsWrite;
     Session();
     ~Session();
 };
@@ -55,6 +58,9 @@ std::optional<Failure> RegisterGames(const Options& options, Session& session);
 std::optional<Failure> OpenDevices(const Options& options, Session& session);
 // 4. The engine gets the store, the services, the screen, sound and drawing.
 std::optional<Failure> WireEngine(const Options& options, Session& session);
+
+// The four steps in their order, then the first scene: what every front end runs at start.
+std::optional<Failure> StartSession(const Options& options, Session& session);
 
 // Runs the program as the options say (the steps, then the frame loop); returns the exit code.
 int RunGame(const Options& options);

@@ -26,6 +26,8 @@ struct Options {
     // Stop once the first frame is shown and print how long it took and the memory in use.
     bool exitAfterFirstFrame = false;
     bool servicesOffline = false;  // the game-services sign-in fails, as with no connection
+    // Exactly 1/30 s a frame in a window too, so a seed replays exactly (the browser's tests).
+    bool fixedStep = false;
 };
 
 // Parses argv. Returns the exit code to end with when the program should stop at once

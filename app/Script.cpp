@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,8 +64,20 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 bool ParseDouble(const std::string& s, double& out) {
+#if defined(__EMSCRIPTEN__)
+    // This libc++ has no floating-point from_chars. strtod would also take spaces, a plus
+    // sign, hexadecimal and the locale's decimal mark: only what from_chars takes gets there.
+    const std::string_view allowed = "0123456789.eE+-";
+    if (s.empty() || s.front() == '+' || s.find_first_not_of(allowed) != std::string::npos) return false;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if ((s[i] == '+' || s[i] == '-') && s[i - 1] != 'e' && s[i - 1] != 'E') return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+#else
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#endif
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ std::vector<std::string> Content::ClipNames() const {
 }
 
 void Content::MakeClipsInBackground() {
+#if defined(__EMSCRIPTEN__)
+    return;  // no threads in the browser: each clip is made when first played
+#endif
     if (warmup_.joinable()) return;
     warmup_ = std::thread([this] {
         for (const auto& slot : clips_) {

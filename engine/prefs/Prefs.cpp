@@ -39,6 +39,7 @@ void Prefs::SetInt(const std::string& key, int value) {
     } catch (const PrefsError& e) {
         Log::Error(e.what());
     }
+    if (afterWrite) afterWrite();
 }
 
 void Prefs::RaiseInt(const std::string& key, int value) {
@@ -53,6 +54,7 @@ void Prefs::DeleteAll() {
     } catch (const PrefsError& e) {
         Log::Error(e.what());
     }
+    if (afterWrite) afterWrite();
 }
 
 bool Prefs::HasKey(const std::string& key) const { return cache_.count(key) != 0; }

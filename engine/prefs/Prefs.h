@@ -3,6 +3,7 @@
 // touch the disk; every write goes through to the backend at once.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ public:
     bool HasKey(const std::string& key) const;
     // Every stored entry sorted by key; the state dump lists these.
     std::vector<std::pair<std::string, int>> All() const;
+
+    // Called after every write and erase has gone to the backend. The browser's file system
+    // keeps a write in memory until it is synced to storage, so its host schedules that here.
+    std::function<void()> afterWrite;
 
 private:
     std::unique_ptr<PrefsBackend> backend_;

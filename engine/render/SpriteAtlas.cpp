@@ -52,7 +52,11 @@ std::vector<std::vector<std::uint8_t>> DrawAll(const std::vector<const PictureRe
             drawn[i] = canvas.ToRgba8();
         }
     };
+#if defined(__EMSCRIPTEN__)
+    const unsigned helpers = 0;  // a browser page without shared memory starts no threads
+#else
     const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1);
+#endif
     std::vector<std::thread> pool;
     for (unsigned k = 0; k < helpers; ++k) pool.emplace_back(drawSome);
     drawSome();
@@ -193,7 +197,13 @@ SpriteAtlas SpriteAtlas::LoadOrBake(std::span<const PictureRecipe> pictures, con
 }
 
 std::future<SpriteAtlas> BakeAtlasInBackground(const Content& content, std::filesystem::path cacheDir) {
-    return std::async(std::launch::async, [pictures = content.pictures(), dir = std::move(cacheDir)] {
+#if defined(__EMSCRIPTEN__)
+    // No threads in the browser: baked when the renderer first asks for it.
+    constexpr auto kLaunch = std::launch::deferred;
+#else
+    constexpr auto kLaunch = std::launch::async;
+#endif
+    return std::async(kLaunch, [pictures = content.pictures(), dir = std::move(cacheDir)] {
         return SpriteAtlas::LoadOrBake(pictures, dir);
     });
 }
