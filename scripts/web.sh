@@ -80,7 +80,10 @@ if [[ ! -f $CACHE/bullet/src/btLinearMathAll.cpp || ! -f $CACHE/sqlite/sqlite3.c
   echo "stackrise: fetching Bullet's and SQLite's sources into $CACHE"
   rm -rf "$CACHE/bullet" "$CACHE/sqlite" "$CACHE/sqlite-tree" "$CACHE"/*.dsc "$CACHE"/*.tar.*
   fetch_sources
-  (cd "$CACHE" && dpkg-source -q -x bullet_*.dsc bullet >/dev/null && dpkg-source -q -x sqlite3_*.dsc sqlite-tree >/dev/null)
+  # apt checked the files against the archive's signed index; dpkg-source would also like the
+  # uploader's key, which a plain machine has not got, and says so (filtered out).
+  (cd "$CACHE" && dpkg-source -q -x bullet_*.dsc bullet && dpkg-source -q -x sqlite3_*.dsc sqlite-tree) 2>&1 \
+    | { grep -v -e '^gpgv:' -e 'cannot verify signature' -e '^dpkg-source: info' || true; }
   # The source package has no amalgamation; its own build makes one.
   mkdir -p "$CACHE/sqlite-tree/bld" "$CACHE/sqlite"
   (cd "$CACHE/sqlite-tree/bld" && ../configure >/dev/null && make -j6 sqlite3.c >/dev/null)
@@ -96,7 +99,8 @@ if [[ ! -f $FONTS/DejaVuSans.ttf || ! -f $FONTS/DejaVuSans-Bold.ttf || "$(cat "$
   mkdir -p "$FONTS"
   for f in DejaVuSans DejaVuSans-Bold; do
     /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" --unicodes="$UNICODES" \
-      --layout-features='*' --no-hinting --desubroutinize --output-file="$FONTS/$f.ttf"
+      --layout-features='*' --no-hinting --desubroutinize --output-file="$FONTS/$f.ttf" 2>&1 \
+      | { grep -v 'FFTM NOT subset' || true; }
   done
   echo "$UNICODES" > "$FONTS/unicodes"
 fi
@@ -119,7 +123,14 @@ done
 
 case $mode in
   build) ;;
-  test) exec /usr/bin/python3 tests/web/run_web_tests.py --site "$SITE" --desktop-build build ;;
+  test)
+    # The screenshot test compares with the desktop build's headless picture of the same seed.
+    desktop=build
+    if [[ ! -x $desktop/stackrise ]]; then
+      desktop=build-web/desktop
+      scripts/setup.sh "$desktop" -DSTACKRISE_TESTS=OFF -DSTACKRISE_BENCH=OFF
+    fi
+    exec /usr/bin/python3 tests/web/run_web_tests.py --site "$SITE" --desktop-build "$desktop" ;;
   serve)
     echo "stackrise: serving the game at http://127.0.0.1:$port/ (Ctrl-C stops)"
     exec /usr/bin/python3 tests/web/serve.py --site "$SITE" --port "$port" ;;

@@ -151,7 +151,7 @@ class Page:
     def wait_for(self, expression, timeout=20.0, what=None):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            v = self.eval(expression)
+            v = self.eval(expression, await_promise=True)
             if v:
                 return v
             time.sleep(0.05)

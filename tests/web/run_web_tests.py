@@ -1,0 +1,262 @@
+"""The browser build in headless Chromium as a phone held upright (390 x 844 CSS pixels at a
+pixel ratio of 3, touch): it starts fast, plays by touch, keeps what it stores over a reload,
+draws what the desktop draws and starts again with the network cut.
+
+    python3 tests/web/run_web_tests.py --site build-web/site --desktop-build build
+
+Prints one line per test and 'N passed, M failed'; exits non-zero when any failed."""
+import argparse
+import base64
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import serve  # noqa: E402
+
+PHONE = dict(width=390, height=844, deviceScaleFactor=3, mobile=True)
+# The page caps the pixel ratio at 2 (fill rate), so the canvas draws 780 x 1688 pixels.
+DRAWN = (780, 1688)
+FIRST_FRAME_LIMIT_MS = 1000
+# Screenshots of the same seed, the browser's (SwiftShader) against the desktop's (llvmpipe):
+# edges and blended letters round differently, so a pixel counts as differing only past 48
+# of 255 in a channel, and at most 0.5 % of them may, with a mean difference under 1.5.
+PIXEL_THRESHOLD = 48
+MAX_DIFFERING = 0.005
+MAX_MEAN = 1.5
+SQUARE = ["(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"]
+
+
+def read_png(data):
+    """RGBA rows of an 8-bit RGB or RGBA PNG (what both builds write)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, color = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or color not in (2, 6):
+                raise ValueError("only 8-bit RGB(A) PNGs")
+            channels = 4 if color == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = w * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line) if channels == 4 else bytes(
+            v for x in range(w) for v in (*line[x * 3:x * 3 + 3], 255)))
+        prev = line
+    return w, h, rows
+
+
+def compare(a, b):
+    """(share of pixels differing past the threshold, mean absolute channel difference)."""
+    (wa, ha, ra), (wb, hb, rb) = a, b
+    if (wa, ha) != (wb, hb):
+        raise AssertionError(f"sizes differ: {wa} x {ha} against {wb} x {hb}")
+    differing, total = 0, 0
+    for la, lb in zip(ra, rb):
+        for x in range(0, wa * 4, 4):
+            d = max(abs(la[x] - lb[x]), abs(la[x + 1] - lb[x + 1]), abs(la[x + 2] - lb[x + 2]))
+            total += abs(la[x] - lb[x]) + abs(la[x + 1] - lb[x + 1]) + abs(la[x + 2] - lb[x + 2])
+            differing += d > PIXEL_THRESHOLD
+    return differing / (wa * ha), total / (wa * ha * 3)
+
+
+class Phone:
+    """A fresh browser profile with the phone's screen and touch."""
+
+    def __init__(self, base):
+        self.base = base
+        self.page = cdp.Page()
+        self.page.send("Runtime.enable")
+        self.page.send("Page.enable")
+        self.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+        self.page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def open(self, query="", reload=False):
+        if reload:
+            self.page.send("Page.reload", ignoreCache=False)
+        else:
+            self.page.send("Page.navigate", url=self.base + "/" + query)
+        time.sleep(0.1)  # the old page's globals may still answer for a moment
+        return self.page.wait_for("window.Module && Module.stackriseFirstFrameMs", 20, "the first frame")
+
+    def dump(self):
+        return self.page.eval("stackrise.dump()")
+
+    def touch(self, kind, x=None, y=None):
+        points = [] if kind == "touchEnd" else [dict(x=x, y=y, id=0, radiusX=1, radiusY=1, force=1)]
+        self.page.send("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
+    def point(self, name):
+        p = self.page.eval(f"(() => {{ const p = stackrise.point({name!r}); if (!p) return null;"
+                           f" const r = Module.canvas.getBoundingClientRect(); return [p[0] + r.left, p[1] + r.top]; }})()")
+        if not p:
+            raise AssertionError(f"no object named {name} on the screen")
+        return p
+
+    def trace(self, names, steps=4):
+        points = [self.point(n) for n in names]
+        self.touch("touchStart", *points[0])
+        time.sleep(0.05)
+        for (x0, y0), (x1, y1) in zip(points, points[1:]):
+            for k in range(1, steps + 1):
+                self.touch("touchMove", x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)
+                time.sleep(0.035)
+        time.sleep(0.05)
+        self.touch("touchEnd")
+
+    def close(self):
+        self.page.close()
+
+
+def wait_until(check, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if check():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def run(tests):
+    passed = failed = 0
+    for name, fn in tests:
+        start = time.time()
+        try:
+            note = fn() or ""
+            passed += 1
+            print(f"PASS {name} ({time.time() - start:.1f} s) {note}".rstrip(), flush=True)
+        except Exception as e:  # one failing test must not hide the others
+            failed += 1
+            print(f"FAIL {name}: {e}", flush=True)
+            if os.environ.get("STACKRISE_WEB_TRACE"):
+                traceback.print_exc()
+    print(f"{passed} passed, {failed} failed")
+    return failed == 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True, help="the built site folder (build-web/site)")
+    parser.add_argument("--desktop-build", required=True, help="folder with the desktop stackrise")
+    args = parser.parse_args()
+    server = serve.start(args.site)
+    base = f"http://127.0.0.1:{server.server_address[1]}"
+    phone = Phone(base)
+    state = {}
+
+    def first_frame_cold():
+        ms = phone.open("?seed=7")
+        if ms >= FIRST_FRAME_LIMIT_MS:
+            raise AssertionError(f"first frame at {ms:.0f} ms, the limit is {FIRST_FRAME_LIMIT_MS}")
+        return f"first frame {ms:.0f} ms"
+
+    def tutorial_square_by_touch():
+        wait_until(lambda: phone.dump()["texts"]["tutoTxt"] == {"text": "Draw these shapes below to erase", "shown": True},
+                   10, "the tutorial's first caption")
+        time.sleep(0.5)
+        phone.trace(SQUARE)
+        wait_until(lambda: phone.dump()["texts"]["scoreTxt"]["text"] == "4", 5,
+                   "the score to read 4 (it reads %r)" % phone.dump()["texts"]["scoreTxt"]["text"])
+
+    def preference_survives_reload():
+        # The sign-in stand-in stores logged = 1; offline after the reload it cannot store it
+        # again, so a 1 then was read back from the browser's storage.
+        wait_until(lambda: phone.dump()["prefs"].get("logged") == 1, 10, "the sign-in to store logged = 1")
+        time.sleep(0.15)  # a write reaches storage within 100 ms
+        phone.open("?services-offline")
+        prefs = phone.dump()["prefs"]
+        if prefs.get("logged") != 1:
+            raise AssertionError(f"after the reload the store holds {prefs}")
+
+    def works_offline():
+        phone.page.wait_for("navigator.serviceWorker.controller !== null", 20, "the service worker to take the page")
+        phone.page.wait_for("caches.keys().then(k => k.length > 0)", 20, "the offline copy")
+        time.sleep(0.5)
+        server.shutdown()
+        server.server_close()
+        ms = phone.open(reload=True)
+        cut = phone.page.eval("fetch('/not-cached?' + Date.now()).then(() => false, () => true)", await_promise=True)
+        if not cut:
+            raise AssertionError("the server still answered")
+        if phone.dump()["scene"] != "Stackrise":
+            raise AssertionError("no game after the reload")
+        return f"first frame offline {ms:.0f} ms"
+
+    def screenshot_matches_desktop():
+        frames = 45
+        desktop = os.path.join(args.desktop_build, "stackrise")
+        with tempfile.TemporaryDirectory() as tmp:
+            shot = os.path.join(tmp, "desktop.png")
+            subprocess.run([desktop, "--headless", "--seed", "7", "--frames", str(frames), "--data-dir", tmp,
+                            "--width", str(DRAWN[0]), "--height", str(DRAWN[1]), "--screenshot", shot],
+                           check=True, env={**os.environ, "LP_NUM_THREADS": "1"}, stdout=subprocess.DEVNULL)
+            with open(shot, "rb") as f:
+                want = read_png(f.read())
+        fresh = Phone(state["base2"])
+        try:
+            fresh.open(f"?seed=7&step=fixed&frames={frames}")
+            fresh.page.wait_for(f"stackrise.dump().frame >= {frames}", 20, f"frame {frames}")
+            data = fresh.page.eval("stackrise.screenshot()")
+            if not data:
+                raise AssertionError("the page drew no screenshot")
+            got_png = base64.b64decode(data)
+            got = read_png(got_png)
+        finally:
+            fresh.close()
+        share, mean = compare(got, want)
+        if share > MAX_DIFFERING or mean > MAX_MEAN:
+            out = os.path.join(args.site, "..", "web-test-screenshot.png")
+            with open(out, "wb") as f:
+                f.write(got_png)
+            raise AssertionError(f"{share:.2%} of pixels differ past {PIXEL_THRESHOLD}, mean {mean:.2f} "
+                                 f"(limits {MAX_DIFFERING:.1%}, {MAX_MEAN}); the page's is in {out}")
+        return f"{share:.3%} of pixels differ, mean {mean:.2f}"
+
+    # The screenshot needs a server of its own: the offline test stops the first one.
+    server2 = serve.start(args.site)
+    state["base2"] = f"http://127.0.0.1:{server2.server_address[1]}"
+    try:
+        ok = run([
+            ("first frame under 1 s cold", first_frame_cold),
+            ("the tutorial square traced by touch scores 4", tutorial_square_by_touch),
+            ("a stored preference survives a reload", preference_survives_reload),
+            ("the page starts with the network cut after one visit", works_offline),
+            ("the same seed draws what the desktop draws", screenshot_matches_desktop),
+        ])
+    finally:
+        phone.close()
+        server2.shutdown()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
