@@ -116,10 +116,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void stackrise_start() {
     WebRun& run = *gRun;
     run.session.afterPrefsWrite = [] { EM_ASM({ Module.stackriseStorage.schedule(); }); };
+    EM_ASM({ Module.stackriseStartMs = performance.now(); });
     if (auto failure = app::StartSession(run.options, run.session)) {
         ShowError(failure->message);
         return;
     }
+    EM_ASM({ Module.stackriseSessionMs = performance.now(); });
     run.loop = std::make_unique<app::FrameLoop>(*run.session.platform, *run.session.engine, &run.session.mixer, false);
     run.loop->waitWhilePaused = false;
     emscripten_set_main_loop(Frame, 0, 0);
@@ -170,6 +172,7 @@ EMSCRIPTEN_KEEPALIVE void stackrise_back() {
 }  // extern "C"
 
 int main() {
+    EM_ASM({ Module.stackriseMainMs = performance.now(); });
     gRun = new WebRun;  // lives as long as the page
     std::string unknown;
     std::vector<std::string> args = PageArguments(unknown);

@@ -8,6 +8,7 @@ Prints one line per test and 'N passed, M failed'; exits non-zero when any faile
 import argparse
 import base64
 import os
+import socket
 import struct
 import subprocess
 import sys
@@ -203,10 +204,12 @@ def main():
         time.sleep(0.5)
         server.shutdown()
         server.server_close()
+        try:
+            socket.create_connection(("127.0.0.1", server.server_address[1]), timeout=2).close()
+            raise AssertionError("the server still takes connections")
+        except ConnectionRefusedError:
+            pass
         ms = phone.open(reload=True)
-        cut = phone.page.eval("fetch('/not-cached?' + Date.now()).then(() => false, () => true)", await_promise=True)
-        if not cut:
-            raise AssertionError("the server still answered")
         if phone.dump()["scene"] != "Stackrise":
             raise AssertionError("no game after the reload")
         return f"first frame offline {ms:.0f} ms"
