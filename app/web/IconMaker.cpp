@@ -1,7 +1,10 @@
-// Draws the page's app icons with the game's own picture code: the tutorial's square of four
-// cubes, in the block puzzle's colours, on its header blue. Runs under Node at build time.
-//   stackrise_icons ASSETS_DIR OUT_DIR    writes icon-192.png and icon-512.png
+// Build-time work for the page, run under Node: draws the app icons with the game's own picture
+// code (the tutorial's square of four cubes, in the block puzzle's colours, on its header blue)
+// and bakes the sprite atlas that the page ships, so a phone does not draw every picture at its
+// first start.
+//   stackrise_icons ASSETS_DIR OUT_DIR BAKE_DIR   writes icon-192.png, icon-512.png and the atlas
 #include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/PictureCanvas.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/Screenshot.h"
 
 namespace {
@@ -49,8 +53,8 @@ std::vector<std::uint8_t> Icon(const eng::PictureRecipe& cube, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: stackrise_icons ASSETS_DIR OUT_DIR\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: stackrise_icons ASSETS_DIR OUT_DIR BAKE_DIR\n");
         return 2;
     }
     try {
@@ -70,6 +74,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "stackrise_icons: %s\n", error.c_str());
                 return 1;
             }
+        }
+        std::filesystem::create_directories(argv[3]);
+        std::filesystem::remove(eng::SpriteAtlas::CacheFile(argv[3]));
+        eng::SpriteAtlas::LoadOrBake(engine.content().pictures(), argv[3]);
+        if (!std::filesystem::exists(eng::SpriteAtlas::CacheFile(argv[3]))) {
+            std::fprintf(stderr, "stackrise_icons: the atlas could not be written to %s\n", argv[3]);
+            return 1;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stackrise_icons: %s\n", e.what());

@@ -93,6 +93,11 @@ std::string MakeBuildId() {
         if (!ec) return "exe:" + std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
     }
 #endif
+#if defined(__EMSCRIPTEN__)
+    // The browser's cache folder lives in the page's memory and starts with only what the
+    // build shipped in it, baked by that same build's tool; nothing older can be found there.
+    return "web";
+#endif
     // Nothing names this build: a key that changes with every launch bakes every time.
     return "none:" + std::to_string(getpid()) + ":" + std::to_string(std::rand());
 }
