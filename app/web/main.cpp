@@ -21,6 +21,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScreenPoint.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "platform/Platform.h"
@@ -88,6 +89,7 @@ void Frame() {
         if (now + 4.0 < run.nextFrameMs) return;
         run.nextFrameMs = std::max(run.nextFrameMs + budget, now);
     }
+    const long before = run.loop->framesRun();
     try {
         if (!run.loop->RunFrame()) {
             emscripten_cancel_main_loop();
@@ -98,6 +100,9 @@ void Frame() {
         ShowError(e.what());
         return;
     }
+    // What a game frame costs the page's thread, for the benchmarks.
+    if (run.loop->framesRun() > before)
+        EM_ASM({ Module.stackriseFrameWorkMs = (Module.stackriseFrameWorkMs || 0) + performance.now() - $0; }, now);
     if (!run.firstFrameShown && run.loop->framesRun() > 0) {
         run.firstFrameShown = true;
         EM_ASM({
@@ -159,6 +164,14 @@ EMSCRIPTEN_KEEPALIVE int stackrise_screenshot(const char* path) {
     if (!renderer.ReadPixels(rgba, w, h)) return 0;
     std::string error;
     return eng::WritePng(path, rgba, w, h, &error) ? 1 : 0;
+}
+
+// Stores a value as the games do (the same store, the same sync): for the console and the
+// benchmarks that reload the page over writes.
+EMSCRIPTEN_KEEPALIVE int stackrise_set_int(const char* key, int value) {
+    if (!gRun || !gRun->session.prefs) return 0;
+    gRun->session.prefs->SetInt(key, value);
+    return 1;
 }
 
 // The system's back gesture (the page's history) and any other back key the page sees.

@@ -198,6 +198,46 @@ def main():
         if prefs.get("logged") != 1:
             raise AssertionError(f"after the reload the store holds {prefs}")
 
+    def pauses_while_hidden_and_saves():
+        # Headless pages are never hidden, so the page is told it is, as a phone does when the
+        # player switches away: the game stands still and the store is synced.
+        hide = ("(h) => { Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});"
+                " Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => h ? 'hidden' : 'visible'});"
+                " document.dispatchEvent(new Event('visibilitychange', {bubbles: true})); }")
+        syncs = phone.page.eval("Module.stackriseSyncs || 0")
+        before = phone.dump()
+        phone.page.eval(f"({hide})(true)")
+        time.sleep(0.1)
+        held = phone.dump()
+        time.sleep(0.6)
+        still = phone.dump()
+        if still["frame"] != held["frame"] or still["time"] != held["time"]:
+            raise AssertionError(f"hidden, the game ran on: frame {held['frame']} -> {still['frame']}")
+        phone.page.wait_for(f"(Module.stackriseSyncs || 0) > {syncs}", 5, "a sync when hidden")
+        phone.page.eval(f"({hide})(false)")
+        phone.page.eval("delete document.hidden; delete document.visibilityState; 1")
+        wait_until(lambda: phone.dump()["frame"] > still["frame"] + 5, 5, "the game to go on")
+        after = phone.dump()
+        # The time spent hidden is not game time.
+        if after["time"] - before["time"] > 0.6 + (after["frame"] - before["frame"]) / 30:
+            raise AssertionError(f"game time leapt by {after['time'] - before['time']:.2f} s over the pause")
+
+    def follows_rotation():
+        def sizes():
+            return phone.page.eval("[Module.canvas.width, Module.canvas.height]")
+        try:
+            phone.page.send("Emulation.setDeviceMetricsOverride", **{**PHONE, "width": PHONE["height"], "height": PHONE["width"]})
+            wait_until(lambda: sizes()[1] == 2 * PHONE["width"], 5, "the canvas to follow the turn")
+            w, h = sizes()
+            # On its side the game keeps a portrait column in the middle.
+            if not (0.5 < w / h < 0.6):
+                raise AssertionError(f"on its side the canvas is {w} x {h}")
+            frame = phone.dump()["frame"]
+            wait_until(lambda: phone.dump()["frame"] > frame + 5, 5, "frames after the turn")
+        finally:
+            phone.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+        wait_until(lambda: sizes() == list(DRAWN), 5, "the canvas to fill the screen again")
+
     def works_offline():
         phone.page.wait_for("navigator.serviceWorker.controller !== null", 20, "the service worker to take the page")
         phone.page.wait_for("caches.keys().then(k => k.length > 0)", 20, "the offline copy")
@@ -252,6 +292,8 @@ def main():
             ("first frame under 1 s cold", first_frame_cold),
             ("the tutorial square traced by touch scores 4", tutorial_square_by_touch),
             ("a stored preference survives a reload", preference_survives_reload),
+            ("hidden, the game holds still and saves", pauses_while_hidden_and_saves),
+            ("the canvas follows the phone's rotation", follows_rotation),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
         ])
