@@ -181,12 +181,17 @@ def main():
         return f"first frame {ms:.0f} ms"
 
     def tutorial_square_by_touch():
+        if phone.page.eval("Module.stackriseAudio.ctx !== null"):
+            raise AssertionError("sound started before any touch")
         wait_until(lambda: phone.dump()["texts"]["tutoTxt"] == {"text": "Draw these shapes below to erase", "shown": True},
                    10, "the tutorial's first caption")
         time.sleep(0.5)
         phone.trace(SQUARE)
         wait_until(lambda: phone.dump()["texts"]["scoreTxt"]["text"] == "4", 5,
                    "the score to read 4 (it reads %r)" % phone.dump()["texts"]["scoreTxt"]["text"])
+        # The first touch starts the sound.
+        phone.page.wait_for("Module.stackriseAudio.ctx && Module.stackriseAudio.ctx.state === 'running'", 5,
+                            "the sound to run after the touch")
 
     def preference_survives_reload():
         # The sign-in stand-in stores logged = 1; offline after the reload it cannot store it
@@ -290,7 +295,7 @@ def main():
     try:
         ok = run([
             ("first frame under 1 s cold", first_frame_cold),
-            ("the tutorial square traced by touch scores 4", tutorial_square_by_touch),
+            ("the tutorial square traced by touch scores 4, and sound starts", tutorial_square_by_touch),
             ("a stored preference survives a reload", preference_survives_reload),
             ("hidden, the game holds still and saves", pauses_while_hidden_and_saves),
             ("the canvas follows the phone's rotation", follows_rotation),

@@ -1,6 +1,6 @@
 // The browser's sound output: a Web Audio stream at the mixer's rate whose processing
-// callback pulls stereo frames from the Mixer on the page's one thread. Browsers start audio
-// suspended until the player touches the page, so the first touch, click or key resumes it.
+// callback pulls stereo frames from the Mixer on the page's one thread. Browsers allow sound
+// only after the player touches the page, so the stream starts at the first touch, click or key.
 #pragma once
 #include <string>
 
