@@ -16,4 +16,21 @@ std::vector<std::pair<std::string, int>> MemoryPrefsBackend::allEntries() const 
     return {values_.begin(), values_.end()};
 }
 
+SavedRecordRead MemoryPrefsBackend::readRecord(const std::string& slot) const {
+    auto it = records_.find(slot);
+    if (it == records_.end()) return {};
+    return {it->second, {}};
+}
+
+void MemoryPrefsBackend::writeRecord(const std::string& slot, int version, std::string_view data) {
+    // In place: a game writes its record at the end of every turn.
+    SavedRecord& r = records_[slot];
+    r.version = version;
+    r.data.assign(data);
+}
+
+void MemoryPrefsBackend::eraseRecord(const std::string& slot) { records_.erase(slot); }
+
+void MemoryPrefsBackend::eraseAllRecords() { records_.clear(); }
+
 }  // namespace eng

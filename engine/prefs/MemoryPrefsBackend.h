@@ -13,9 +13,14 @@ public:
     void set(const std::string& key, int value) override;
     void deleteAll() override;
     std::vector<std::pair<std::string, int>> allEntries() const override;
+    SavedRecordRead readRecord(const std::string& slot) const override;
+    void writeRecord(const std::string& slot, int version, std::string_view data) override;
+    void eraseRecord(const std::string& slot) override;
+    void eraseAllRecords() override;
 
 private:
     std::map<std::string, int> values_;
+    std::map<std::string, SavedRecord> records_;
 };
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BoardManager.h"
+#include "game/stackrise/ContinueCard.h"
 #include "game/stackrise/ShapeChecker.h"
 
 namespace {
@@ -191,18 +192,28 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
             sc.Starter();
         };
     };
+    // A mode with a game in progress goes on with it; the card's "NEW GAME" starts afresh.
+    using gamesave::Mode;
+    auto goOn = [&bm, &play](Mode mode, std::function<void()> setUp) {
+        return [&bm, mode, fresh = play(std::move(setUp))] {
+            if (!bm.ResumeGame(mode)) fresh();
+        };
+    };
     SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 180}, "RISING", "rows rise from below",
-                                    play([&bm] { bm.EndlessMode(); }));
+                                    goOn(Mode::Rising, [&bm] { bm.EndlessMode(); }));
     bm.highSTxt = ui.Label("highSTxt", endless, kMiddle, {122, 0}, {120, 100}, "Stage\n1", 30, kInk, true);
+    AddContinueRow(ui, endless, "EndlessMode", true, bm, Mode::Rising, play([&bm] { bm.EndlessMode(); }));
     SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 40}, "STATIC", "a full board, no rising",
-                                  play([&bm] { bm.StatcMode(); }));
+                                  goOn(Mode::Static, [&bm] { bm.StatcMode(); }));
     bm.highStTxt = ui.Label("highStTxt", statc, kMiddle, {122, 0}, {120, 100}, "Best\n0", 30, kInk, true);
+    AddContinueRow(ui, statc, "StatcMode", true, bm, Mode::Static, play([&bm] { bm.StatcMode(); }));
 
     SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-97, -92}, {186, 100}, "panel", kWhite,
-                                      play([&bm] { bm.LevelsMode(); }))
+                                      goOn(Mode::Levels, [&bm] { bm.LevelsMode(); }))
                                ->gameObject();
     ui.Label("LevelsMode caption", levels, kMiddle, {0, 14}, {170, 40}, "LEVELS", 28, kInk, true);
     ui.Label("LevelsMode hint", levels, kMiddle, {0, -22}, {170, 26}, "fill the bar", 18, kInkSoft);
+    AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, play([&bm] { bm.LevelsMode(); }));
 
     // The number puzzle is a scene of its own; until the app has it, the card says so and takes
     // no touch (a fade towards a scene that cannot load would cover the screen for good).
