@@ -373,13 +373,14 @@ TEST(Screens, TheNumberPuzzleCardShowsItsBestAndOpensIt) {
 TEST(Screens, TheVariantBoardIsReachableAndLeadsBack) {
     SceneHarness h("Stackrise", 1, kReturning);
     h.Step();
+    // Each way goes through a short fade, not a jump.
     h.Tap("LoadBlacks");
     h.Step();
-    EXPECT_EQ(h.engine.activeSceneName(), "BlockCutErase");
+    EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
+    EXPECT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "BlockCutErase"; }, 0.5));
     h.Step();
     h.Tap("LoadStackrise");
-    h.Step();
-    EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
+    EXPECT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "Stackrise"; }, 0.5));
 }
 
 // ---- layout for the screen's shape ----

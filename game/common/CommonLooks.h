@@ -4,12 +4,16 @@
 // (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
 #pragma once
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 class Content;
+class Scene;
 }
 namespace eng::pic {
 class Canvas;
@@ -49,5 +53,45 @@ void CubeFace(eng::pic::Canvas& c, float brightness = 1.0f);
 void NumberCube(eng::pic::Canvas& c, int n);
 // A pointing hand, white with a dark outline (128 x 128).
 void Hand(eng::pic::Canvas& c);
+
+// ---- cards drawn at their real size ----
+// A square picture stretched over a wide card bulges at its ends; a card picture is drawn at
+// the card's own size in canvas units instead, so its corners stay evenly round (a card no
+// taller than twice the corner reads as a pill).
+inline constexpr float kCardCorner = 20;  // canvas units
+// "card WxH", the picture of a card of that size (whole canvas units).
+std::string CardName(eng::Vec2 size);
+// A white rounded card filling the canvas, its corners min(kCardCorner, half the height) round.
+void Card(eng::pic::Canvas& c);
+// Registers the card pictures of these sizes.
+void AddCards(eng::Content& content, std::span<const eng::Vec2> sizes);
+// The registered card closest in shape to size: its own when registered, else the one whose
+// aspect and height come nearest (never a stretched square).
+std::string NearestCard(eng::Vec2 size, std::span<const eng::Vec2> sizes);
+// Every image of the scene drawn with the square "panel" or the "bar" picture, at a fixed size,
+// takes the card picture of its size instead, and keeps to it when a layout resizes it (a
+// CardFit on its object). Returns how many it changed.
+int UseCards(eng::Scene& scene, std::span<const eng::Vec2> sizes);
+
+// Keeps an image's card picture in step with its size.
+class CardFit : public eng::Component {
+public:
+    std::span<const eng::Vec2> sizes;  // the registered card sizes; they outlive every scene
+    void Start() override { Update(); }
+    // A hidden card may have been resized meanwhile: it fits before it shows.
+    void OnEnable() override { Update(); }
+    void Update() override;
+
+private:
+    eng::Vec2 fitted_{-1.0f};
+};
+
+// ---- one type scale ----
+// The sizes texts come in (canvas units), from captions to the title. SnapTypeScale moves every
+// text of a scene down to the nearest step, so headings, labels and toasts agree, and a text
+// never grows out of the box it was laid out in.
+inline constexpr float kTypeScale[] = {16, 20, 24, 28, 34, 46, 52, 64};
+float TypeStep(float fontSize);
+void SnapTypeScale(eng::Scene& scene);
 
 }  // namespace looks

@@ -212,15 +212,15 @@ void ShapeChecker::PrefsDeleteAsk() { Show(PrefsDeletePanel, true); }
 
 void ShapeChecker::PrefsDeleteCancel() { Show(PrefsDeletePanel, false); }
 
-void ShapeChecker::GoDrizzleFox() { Links::OpenLink(engine(), Links::DrizzleFoxStore); }
+void ShapeChecker::GoDrizzleFox() { Links::OpenLink(*this, Links::DrizzleFoxStore, infoTxt); }
 
-void ShapeChecker::GoStorePage() { Links::OpenLink(engine(), Links::ThisGameStore); }
+void ShapeChecker::GoStorePage() { Links::OpenLink(*this, Links::ThisGameStore, infoTxt); }
 
-void ShapeChecker::GoDeveloperPage() { Links::OpenLink(engine(), Links::DeveloperPage); }
+void ShapeChecker::GoDeveloperPage() { Links::OpenLink(*this, Links::DeveloperPage, infoTxt); }
 
-void ShapeChecker::GoSocialPage() { Links::OpenLink(engine(), Links::SocialPage); }
+void ShapeChecker::GoSocialPage() { Links::OpenLink(*this, Links::SocialPage, infoTxt); }
 
-void ShapeChecker::GoSocialPage2() { Links::OpenLink(engine(), Links::SocialPage2); }
+void ShapeChecker::GoSocialPage2() { Links::OpenLink(*this, Links::SocialPage2, infoTxt); }
 
 void ShapeChecker::CancelInv() { CancelInvoke(); }
 

@@ -9,11 +9,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/LiveView.h"
+#include "game/common/PanelFade.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ContinueCard.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -37,6 +41,14 @@ constexpr Vec2 kTopRight{1.0f, 1.0f};
 
 constexpr Vec2 kCardSize{380, 124};
 constexpr Vec2 kRowSize{400, 76};
+
+// Another scene comes after a short fade to the veil, never with a jump.
+std::function<void()> FadeToScene(BoardManager& bm, std::function<void()> load) {
+    return [&bm, load = std::move(load)] {
+        if (!bm.mathPanel) return load();
+        bm.StartRoutine("FadeToScene", panelfade::CoverThen(bm, *bm.mathPanel, 5.0f, load));
+    };
+}
 
 eng::Text* Align(eng::Text* t, eng::TextAlign a) {
     t->align = a;
@@ -93,7 +105,11 @@ void BuildOptions(SceneUi& ui, SceneObject* home, BoardManager& bm, ShapeChecker
     y -= step;
 
     SceneObject* night =
-        &OptionRow(ui, options, "nightModeSwitch", y, "NIGHT MODE", [&bm] { bm.nightModeSwitch(); })->gameObject();
+        &OptionRow(ui, options, "nightModeSwitch", y, "NIGHT MODE", [&bm] {
+            bm.nightModeSwitch();
+            // Kept for the next launch.
+            bm.prefs().SetInt(PrefKeys::NightMode, bm.nightMode ? 1 : 0);
+        })->gameObject();
     eng::Image* nightDisc = ui.Picture("nightDisc", night, kMiddle, {150, 0}, {58, 58}, "disc", kSwitchOff);
     eng::Image* nightIcon = ui.Picture("nightIcon", &nightDisc->gameObject(), kMiddle, {0, 0}, {36, 36}, "night",
                                        kSwitchOffIcon);
@@ -181,9 +197,12 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     sc.homeUI = ui.Panel("homeUI", canvas, kMenuDay, false, 1);
     SceneObject* home = &sc.homeUI->gameObject();
     bm.menuImages.push_back(home->GetComponent<eng::Image>());
+    // Each board has its own colours (and the night ones), so a player knows which board this is.
+    eng::Image* homeBack = home->GetComponent<eng::Image>();
+    home->AddComponent<LiveView>()->refresh = [&bm, homeBack] { homeBack->color = MenuColor(!bm.eraseMode, bm.nightMode); };
 
-    ui.Label("title", home, kTop, {0, -140}, {500, 90}, "STACKRISE", 64, kWhite, true);
-    ui.Label("subtitle", home, kTop, {0, -200}, {500, 34}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "CUT & REFILL",
+    ui.Label("title", home, kTop, {0, -140}, {500, 90}, bm.eraseMode ? "STACKRISE" : kCutRefillName, 64, kWhite, true);
+    ui.Label("subtitle", home, kTop, {0, -200}, {500, 34}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "STACKRISE  \xC2\xB7  THE OTHER BOARD",
              22, Color(1, 1, 1, 0.85f), true);
 
     auto play = [&sc](std::function<void()> setUp) {
@@ -231,11 +250,11 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)
-        ui.Control("LoadBlacks", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite, [&bm] { bm.LoadBlacks(); },
-                   "CUT & REFILL", 26);
+        ui.Control("LoadBlacks", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
+                   FadeToScene(bm, [&bm] { bm.LoadBlacks(); }), "CUT & REFILL", 26);
     else
         ui.Control("LoadStackrise", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
-                   [e = &engine] { e->LoadScene(kStackriseSceneName); }, "RISE & CLEAR", 26);
+                   FadeToScene(bm, [e = &engine] { e->LoadScene(kStackriseSceneName); }), "RISE & CLEAR", 26);
 
     eng::Button* ach = RoundControl(ui, home, "AchUI", {-120, 110}, [&sc] { sc.AchUI(); });
     ui.Picture("achIcon", &ach->gameObject(), kMiddle, {0, 0}, {46, 46}, "trophy", kHighlight);
@@ -249,7 +268,14 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The cross-promotion reward: tapping it grants its achievement once, then it goes.
     SceneObject* bonus = &ui.Control("ZorvuAch", home, kTopRight, {-84, -52}, {140, 56}, "panel",
-                                     Color(1, 1, 1, 0.95f), [&sc] { sc.ZorvuAch(); })
+                                     Color(1, 1, 1, 0.95f), [&sc] {
+                                         sc.ZorvuAch();
+                                         // Say what the tap gave before the control goes.
+                                         if (sc.infoTxt) {
+                                             sc.infoTxt->text = "Bonus achievement unlocked!";
+                                             sc.Invoke("ClearInfoTxt", 2.5, [&sc] { sc.ClearInfoTxt(); });
+                                         }
+                                     })
                               ->gameObject();
     ui.Picture("bonusIcon", bonus, kMiddle, {-42, 0}, {32, 32}, "trophy", kHighlight);
     ui.Label("bonusTxt", bonus, kMiddle, {16, 0}, {84, 30}, "BONUS", 20, kInk, true);
@@ -258,7 +284,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     // The drawing board is a scene of its own: its card sits in the corner facing the bonus.
     if (engine.HasScene("DrawBoard")) {
         SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -52}, {140, 56}, "panel",
-                                        Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("DrawBoard"); })
+                                        Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("DrawBoard"); }))
                                  ->gameObject();
         ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
         ui.Label("drawBoardTxt", draw, kMiddle, {16, 0}, {84, 30}, "DRAW", 20, kInk, true);
@@ -266,7 +292,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     // The ball course likewise, between the two.
     if (engine.HasScene("BallCourse")) {
         SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -52}, {150, 56}, "panel",
-                                          Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("BallCourse"); })
+                                          Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("BallCourse"); }))
                                    ->gameObject();
         ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
         ui.Label("ballCourseTxt", course, kMiddle, {16, 0}, {100, 30}, "COURSE", 20, kInk, true);

@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Particles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/PrefKeys.h"
 #include "game/common/LiveView.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseHome.h"
@@ -17,6 +20,8 @@
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/HandMove.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/BlackHint.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -58,6 +63,8 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     rt->pivot = {0.5f, 1};
     bm.menuImages.push_back(bar);
     SceneObject* top = &bar->gameObject();
+    // Night and board colours: by night the header is darker than the background under it.
+    top->AddComponent<LiveView>()->refresh = [&bm, bar] { bar->color = HeaderColor(!bm.eraseMode, bm.nightMode); };
 
     bm.curLvlTxt = ui.Label("curLvlTxt", top, kTop, {-185, -28}, {130, 32}, "Stage 1", 22, kWhite, true);
     bm.sliderBGColor = Color(1, 1, 1, 0.3f);
@@ -166,6 +173,24 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     combo->SetActive(false);
 
     sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 22}, {500, 30}, "", 20, kWhite);
+
+    // What a locked cube is, said once per save when the first one shows up.
+    SceneObject* hintHolder = ui.Node("blackHintHolder", canvas, {0, 0}, {0, 0}, {0, 0});
+    hintHolder->AddComponent<WorldAnchor>();
+    SceneObject* blackHint = ui.Node("blackHintTxt", hintHolder, kMiddle, {0, 0}, {480, 40});
+    auto* hintBack = blackHint->AddComponent<eng::Image>();
+    hintBack->sprite = "panel";
+    hintBack->color = Color::Rgb255(8, 20, 44, 0.8f);
+    auto* hintTxt = blackHint->AddComponent<eng::Text>();
+    hintTxt->text = "Locked cube: cut one next to it to free it";
+    hintTxt->fontSize = 20;
+    hintTxt->color = kWhite;
+    hintTxt->bold = true;
+    blackHint->SetActive(false);
+    auto* hint = canvas->AddComponent<BlackHint>();
+    hint->bm = &bm;
+    hint->caption = blackHint;
+    hint->anchor = hintHolder;
 }
 
 // ---- the end screen ----
@@ -215,6 +240,13 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     eng::Image* panel = ui.Picture("endScorePanel", end, kMiddle, {0, 150}, {380, 170}, "return", Color(1, 1, 1, 0));
     bm.endScoreTxt = ui.Label("endScoreTxt", &panel->gameObject(), kMiddle, {0, 0}, {360, 150}, "", 38, kInk, true);
     bm.LvlsTxt = ui.Label("LvlsTxt", end, kMiddle, {0, 40}, {300, 40}, "", 28, kWhite, true);
+    // The mode's name as the home screen and the leaderboards give it.
+    eng::Text* modeTxt = ui.Label("endModeTxt", end, kMiddle, {0, 212}, {360, 26}, "", 20,
+                                  Color::Rgb255(30, 50, 90, 0.6f), true);
+    modeTxt->gameObject().AddComponent<LiveView>()->refresh = [&bm, modeTxt] {
+        const char* mode = bm.levelMode ? kLevelsName : bm.tetMode ? kRisingName : bm.staticMode ? kStaticName : "";
+        modeTxt->text = bm.eraseMode ? mode : std::string(kCutRefillName) + "  \xC2\xB7  " + mode;
+    };
 
     SceneObject* revive = ui.Node("reviveButton", end, kMiddle, {0, -90}, {220, 220});
     eng::Button* request = ui.Control("ReviveRequest", revive, kMiddle, {0, 10}, {150, 150}, "disc", kGo,
@@ -268,4 +300,7 @@ void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc) {
 
     // Faded in over everything before the number puzzle loads.
     bm.mathPanel = ui.Panel("mathPanel", canvasObj, kDeepBlue, false, 0);
+
+    // Night mode as the player left it.
+    if (s.engine().prefs && s.engine().prefs->GetInt(PrefKeys::NightMode) == 1 && !bm.nightMode) bm.nightModeSwitch();
 }

@@ -10,11 +10,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/RatePrompt.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/AnalyticsSc.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -61,9 +63,10 @@ struct BoardText {
     const char* title;
 };
 constexpr BoardText kBoardTexts[] = {
-    {GPGSIds::leaderboard_zorvu_classic_leaderboard, "Classic"},
-    {GPGSIds::leaderboard_zorvu_static_mode_leaderboard, "Static Mode"},
-    {GPGSIds::leaderboard_zorvu_math_mode_leaderboard, "Math Mode"},
+    // Named as the home screen names the modes.
+    {GPGSIds::leaderboard_zorvu_classic_leaderboard, kRisingName},
+    {GPGSIds::leaderboard_zorvu_static_mode_leaderboard, kStaticName},
+    {GPGSIds::leaderboard_zorvu_math_mode_leaderboard, kNumbersName},
 };
 
 bool Shown(const SceneObject* o) { return o && o->activeSelf(); }
@@ -275,7 +278,16 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     auto& host = s.System<eng::ServiceScreenHost>();
     host.showAchievements = [screens] { screens->ShowAchievements(); };
     host.showLeaderboards = [screens] { screens->ShowLeaderboards(); };
-    host.showReviewPrompt = [screens](std::function<void(int)> done) { screens->ShowReviewPrompt(std::move(done)); };
+    // The prompt waits until the stage's end screen is gone, and thanks a player who rated.
+    host.showReviewPrompt = [screens, &sc](std::function<void(int)> done) {
+        auto blocked = [&sc] { return sc.goin || (sc.EndUI && sc.EndUI->gameObject().activeInHierarchy()); };
+        rateprompt::ShowWhenClear(*screens, blocked, [screens, &sc, done = std::move(done)] {
+            screens->ShowReviewPrompt([screens, &sc, done](int stars) {
+                if (stars > 0) rateprompt::Thank(*screens, sc.infoTxt);
+                if (done) done(stars);
+            });
+        });
+    };
     host.showing = [screens] {
         return Shown(screens->achievementsUI) || Shown(screens->leaderboardsUI) || Shown(screens->reviewUI);
     };
