@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/input/ScreenPoint.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
 #include "game/common/SceneOps.h"
@@ -147,6 +149,26 @@ void CopyStore(const eng::Prefs& from, eng::Prefs& to, const std::string& slot) 
     if (auto read = from.ReadRecord(slot); read.record) to.WriteRecord(slot, read.record->version, read.record->data);
 }
 
+// The card's shown texts and controls keep clear of each other and inside the card.
+void ExpectCardPartsApart(SceneHarness& h, const std::string& card) {
+    eng::SceneObject* c = h.Obj(card);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(eng::ScreenPointOf(*c));  // lays the screen out as it stands now
+    const auto* cardRect = c->GetComponent<eng::RectTransform>();
+    std::vector<std::pair<std::string, eng::Rect>> parts;
+    for (eng::SceneObject* o : c->children()) {
+        if (!o->activeInHierarchy() || !(o->GetComponent<eng::Text>() || o->GetComponent<eng::Button>())) continue;
+        const eng::Rect r = o->GetComponent<eng::RectTransform>()->screenRect;
+        EXPECT_TRUE(r.x >= cardRect->screenRect.x - 0.5f && r.x + r.w <= cardRect->screenRect.x + cardRect->screenRect.w + 0.5f &&
+                    r.y >= cardRect->screenRect.y - 0.5f && r.y + r.h <= cardRect->screenRect.y + cardRect->screenRect.h + 0.5f)
+            << o->name << " leaves its card";
+        for (const auto& [name, q] : parts)
+            EXPECT_FALSE(r.x < q.x + q.w && q.x < r.x + r.w && r.y < q.y + q.h && q.y < r.y + r.h)
+                << o->name << " overlaps " << name;
+        parts.emplace_back(o->name, r);
+    }
+}
+
 void WaitForPlay(SceneHarness& h) {
     ASSERT_TRUE(h.StepUntil([&] { return h.sc().gameplayStart && h.bm().canDraw && !h.sc().goin; }, 10));
 }
@@ -202,8 +224,9 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
         Relaunch(resumed);
         const char* card = c.modeControl ? c.modeControl : "EndlessMode";
         ASSERT_TRUE(sceneops::Visible(resumed.sc().homeUI)) << "a saved game waits on the home screen";
-        if (c.mode != Mode::Levels)
-            EXPECT_EQ(resumed.TextOf(std::string(card) + " continue"), "CONTINUE " + std::to_string(savedScore));
+        EXPECT_EQ(resumed.TextOf(std::string(card) + " continue"),
+                  c.mode == Mode::Levels ? std::string("CONTINUE") : "CONTINUE " + std::to_string(savedScore));
+        ExpectCardPartsApart(resumed, card);
         resumed.Tap(card);
         WaitForPlay(resumed);
         for (int i = 0; i < c.after; ++i) PlayMove(resumed);
@@ -249,6 +272,16 @@ TEST(Resume, MenuKeepsTheGameANewGameOrTheEndDropsIt) {
     ASSERT_TRUE(PlayMove(h));
     ASSERT_TRUE(h.StepUntil([&] { return Quiet(h) && h.prefs.ReadRecord(kRisingSlot).record; }, 30));
     EXPECT_TRUE(h.bm().revieved);
+
+    // Taken up again, its revive stays used: the next loss offers only the restart.
+    h.Tap("Starter");
+    ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
+    Relaunch(h);
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    EXPECT_TRUE(h.bm().revieved);
+    EXPECT_FALSE(sceneops::Shown(h.bm().reviveButton));
+    EXPECT_TRUE(sceneops::Shown(h.bm().restButton));
 
     // A new game of the mode drops the one waiting.
     h.Tap("Starter");

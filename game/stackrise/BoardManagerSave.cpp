@@ -33,7 +33,14 @@ constexpr double kGlowSeconds = 0.4;
 
 std::size_t Index(Mode m) { return static_cast<std::size_t>(m); }
 
-eng::Color ColourOf(Colour c, const eng::Color& plainDay) {
+// A game left by day and taken up at night (or the other way) shows the board in the colours
+// of now, as its next re-roll would.
+eng::Color ColourOf(Colour c, const eng::Color& plainDay, bool night, bool rising) {
+    const bool black = c == Colour::BlackRising || c == Colour::BlackStatic || c == Colour::BlackNight;
+    const bool plain = c == Colour::PlainDay || c == Colour::PlainNight;
+    if (plain && night != (c == Colour::PlainNight)) c = night ? Colour::PlainNight : Colour::PlainDay;
+    if (black && night != (c == Colour::BlackNight))
+        c = night ? Colour::BlackNight : rising ? Colour::BlackRising : Colour::BlackStatic;
     switch (c) {
         case Colour::PlainDay: return plainDay;
         case Colour::PlainNight: return CubeMan::kNightPlain;
@@ -247,6 +254,11 @@ void BoardManager::ApplyGame(const SavedGame& g) {
     ClearBoardForLayout();
     CancelInvoke();
     StopTuto();
+    // Coins of the turn left for the menu would land on this bar a second time: the save
+    // counts the ones it still had on their way.
+    for (eng::SceneObject* coin : flyingCoins_) coin->SetActive(false);
+    flyingCoins_.clear();
+    glowing = false;
 
     levelMode = g.levelMode;
     lvlNum = g.lvlNum;
@@ -278,7 +290,7 @@ void BoardManager::ApplyGame(const SavedGame& g) {
             cube->drawed = false;
             cube->alertingg = false;
             cube->SetSprite(k.sprite);
-            cube->SetColor(ColourOf(k.colour, cubeStColor));
+            cube->SetColor(ColourOf(k.colour, cubeStColor, nightMode, tetMode));
             cube->gameObject().SetActive(k.on);
         }
     }
@@ -301,6 +313,12 @@ void BoardManager::ApplyGame(const SavedGame& g) {
     powerupCount = g.powerupCount;
     noMatchCounter = g.noMatchCounter;
     revieved = g.revieved;
+    if (revieved) {
+        // The revive is used: the next loss offers only the restart, as Revive left it.
+        Show(reviveButton, false);
+        SetEndPanelSprite("return");
+        Show(restButton, true);
+    }
     gravityPowered = g.gravityPowered;
     powAdded = g.powAdded;
     gameplayStarted = g.gameplayStarted;

@@ -46,14 +46,14 @@ void AddContinueRow(SceneUi& ui, eng::SceneObject* card, const std::string& name
     const Vec2 captionUp = captionAt + Vec2(0, 14);
     const Vec2 hintAt = hintRect->anchoredPosition;
     const Vec2 hintSize = hintRect->sizeDelta;
-    const Vec2 newSize = wide ? Vec2(112, 24) : Vec2(104, 24);
+    const Vec2 newSize = wide ? Vec2(112, 24) : Vec2(104, 22);
     // Left-aligned under a left-aligned title; centred under a centred one.
     const float newX = wide ? hintAt.x - hintSize.x / 2 + newSize.x / 2 : hintAt.x;
 
-    eng::Text* line = ui.Label(name + " continue", card, kMiddle, hintAt + Vec2(0, wide ? 10 : 22),
-                               {hintSize.x, 26}, "CONTINUE", wide ? 20 : 17, kContinueInk, true);
+    eng::Text* line = ui.Label(name + " continue", card, kMiddle, hintAt + Vec2(0, wide ? 10 : 18),
+                               {hintSize.x, wide ? 26.0f : 22.0f}, "CONTINUE", wide ? 20 : 17, kContinueInk, true);
     if (auto* hintText = hint->GetComponent<eng::Text>()) line->align = hintText->align;
-    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, hintAt.y - (wide ? 20 : 8)}, newSize,
+    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, hintAt.y - (wide ? 20 : 10)}, newSize,
                                           "panel", kNewGameFill, std::move(newGame), "NEW GAME", 14)
                                    ->gameObject();
     line->gameObject().SetActive(false);
