@@ -201,7 +201,8 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     eng::Image* homeBack = home->GetComponent<eng::Image>();
     home->AddComponent<LiveView>()->refresh = [&bm, homeBack] { homeBack->color = MenuColor(!bm.eraseMode, bm.nightMode); };
 
-    ui.Label("title", home, kTop, {0, -140}, {500, 90}, bm.eraseMode ? "STACKRISE" : kCutRefillName, 64, kWhite, true);
+    ui.Label("title", home, kTop, {0, -140}, {500, 90}, bm.eraseMode ? "STACKRISE" : kCutRefillName,
+             bm.eraseMode ? 64 : 52, kWhite, true);
     ui.Label("subtitle", home, kTop, {0, -200}, {500, 34}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "STACKRISE  \xC2\xB7  THE OTHER BOARD",
              22, Color(1, 1, 1, 0.85f), true);
 
