@@ -351,8 +351,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
         sc->CurrMinos.clear();
         for (const gamesave::OfferedShape& s : g.offer) {
             BlockParent* t = sc->PrefMinos[static_cast<std::size_t>(s.templ)];
-            t->transform().SetPosition(eng::Vec3(s.x, ShapeChecker::kOfferY, ShapeChecker::kOfferZ));
-            if (s.shown) t->Reshow();
+            // Offered as the supply offers it, so it is drawn in its slot; the tutorial's
+            // hidden shapes wait there for their step.
+            sc->ShowTemplate(s.templ, s.x);
+            if (!s.shown) t->gameObject().SetActive(false);
             if (s.fits) t->EnabledColor();
             else t->NonMachedColor();
             sc->CurrMinos.push_back(t);
