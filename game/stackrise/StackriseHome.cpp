@@ -201,9 +201,9 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     eng::Image* homeBack = home->GetComponent<eng::Image>();
     home->AddComponent<LiveView>()->refresh = [&bm, homeBack] { homeBack->color = MenuColor(!bm.eraseMode, bm.nightMode); };
 
-    ui.Label("title", home, kTop, {0, -140}, {500, 90}, bm.eraseMode ? "STACKRISE" : kCutRefillName,
+    ui.Label("title", home, kTop, {0, -138}, {500, 82}, bm.eraseMode ? "STACKRISE" : kCutRefillName,
              bm.eraseMode ? 64 : 52, kWhite, true);
-    ui.Label("subtitle", home, kTop, {0, -200}, {500, 34}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "STACKRISE  \xC2\xB7  THE OTHER BOARD",
+    ui.Label("subtitle", home, kTop, {0, -202}, {500, 30}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "STACKRISE  \xC2\xB7  THE OTHER BOARD",
              22, Color(1, 1, 1, 0.85f), true);
 
     auto play = [&sc](std::function<void()> setUp) {
@@ -241,8 +241,8 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {97, -92}, {186, 100}, "panel", kWhite,
                                          [&bm] { bm.MathLevel(); });
     SceneObject* math = &mathButton->gameObject();
-    ui.Label("MathLevel caption", math, kMiddle, {0, 20}, {170, 34}, "NUMBERS", 26, kInk, true);
-    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -18}, {170, 48}, "Best\n0", 18, kInkSoft);
+    ui.Label("MathLevel caption", math, kMiddle, {0, 24}, {170, 32}, "NUMBERS", 26, kInk, true);
+    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -20}, {170, 46}, "Best\n0", 18, kInkSoft);
     if (!numbers) {
         mathButton->interactable = false;
         bm.highSMathTxt->gameObject().SetActive(false);
@@ -273,7 +273,9 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
                                          sc.ZorvuAch();
                                          // Say what the tap gave before the control goes.
                                          if (sc.infoTxt) {
-                                             sc.infoTxt->text = "Bonus achievement unlocked!";
+                                             sc.infoTxt->text = sc.loginSuccessful
+                                                                    ? "Achievement unlocked: Zorvu"
+                                                                    : "Achievement Zorvu: unlocked at the next sign-in";
                                              sc.Invoke("ClearInfoTxt", 2.5, [&sc] { sc.ClearInfoTxt(); });
                                          }
                                      })
@@ -296,7 +298,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
                                           Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("BallCourse"); }))
                                    ->gameObject();
         ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
-        ui.Label("ballCourseTxt", course, kMiddle, {16, 0}, {100, 30}, "COURSE", 20, kInk, true);
+        ui.Label("ballCourseTxt", course, kMiddle, {18, 0}, {96, 30}, "COURSE", 20, kInk, true);
     }
 
     BuildOptions(ui, home, bm, sc);
