@@ -250,14 +250,20 @@ TEST(Looks, TheTwoBoardsLookApartAndNameTheirModesAlike) {
 }
 
 TEST(Looks, BonusSaysWhatItGave) {
-    SceneHarness h("Stackrise", 1, kReturning);
-    h.Step(3);
-    h.Tap("ZorvuAch");
-    h.Step();
-    EXPECT_EQ(h.TextOf("infoTxt"), "Bonus achievement unlocked!");
-    EXPECT_FALSE(Shown(h.Obj("ZorvuAch")));
-    h.StepSeconds(3);
-    EXPECT_EQ(h.TextOf("infoTxt"), "");
+    for (const bool signedIn : {false, true}) {
+        SceneHarness h("Stackrise", 1, kReturning);
+        h.Step(3);
+        h.sc().CancelInv();  // no sign-in message of its own in the way
+        h.sc().loginSuccessful = signedIn;
+        h.Tap("ZorvuAch");
+        h.Step();
+        EXPECT_EQ(h.TextOf("infoTxt"), signedIn ? "Achievement unlocked: Zorvu"
+                                                : "Achievement Zorvu: unlocked at the next sign-in");
+        EXPECT_FALSE(Shown(h.Obj("ZorvuAch")));
+        EXPECT_EQ(h.prefs.GetInt(PrefKeys::Zorvu), 1);
+        h.StepSeconds(3);
+        EXPECT_EQ(h.TextOf("infoTxt"), "");
+    }
 }
 
 TEST(Looks, AnAddressThatCannotBeOpenedIsSaidInTheGame) {
