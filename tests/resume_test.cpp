@@ -467,10 +467,12 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         steps = TemplateSteps(probe);
     }
     std::mt19937 rng(std::random_device{}());
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    // What each launch says: the ones after the first resume the game the last one left.
+    const std::string said = (dir.path() / "said.txt").string();
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     int resumed = 0;
     const int rounds = 6;
@@ -484,11 +486,19 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         Child game;
-        ASSERT_EQ(posix_spawn(&game.pid, STACKRISE_BINARY, &quiet, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         int status = 0;
         ASSERT_EQ(waitpid(game.pid, &status, WNOHANG), 0) << "the game stopped by itself";
         game.Kill();
+        {
+            // Its player found no stuck game, no misplaced cube and no shape it could not cut.
+            std::ifstream in(said);
+            for (std::string line; std::getline(in, line);) {
+                EXPECT_EQ(line.find("fault"), std::string::npos) << line;
+                EXPECT_EQ(line.find("saved game"), std::string::npos) << line;
+            }
+        }
 
         // Restart: the store opens clean, and a save is either absent or plays on.
         LogCapture log;
@@ -518,7 +528,7 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         }
         ++resumed;
     }
-    posix_spawn_file_actions_destroy(&quiet);
+    posix_spawn_file_actions_destroy(&output);
     EXPECT_GT(resumed, 0) << "no round left a game to resume";
 }
 
