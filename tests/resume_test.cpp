@@ -315,6 +315,7 @@ Played PlayASavedGame() {
     p.bytes = h.prefs.ReadRecord(kRisingSlot).record.value_or(eng::SavedRecord{}).data;
     p.steps = TemplateSteps(h);
     EXPECT_EQ(gamesave::Decode(p.bytes, p.steps, p.game), "");
+    EXPECT_EQ(gamesave::Encode(p.game), p.bytes) << "what is read writes back the same bytes";
     return p;
 }
 
