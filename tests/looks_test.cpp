@@ -211,7 +211,8 @@ TEST(Looks, TextsComeInOneTypeScale) {
     EXPECT_EQ(looks::TypeStep(64), 64);
     EXPECT_EQ(looks::TypeStep(38), 34);  // always down: a text never outgrows its box
     EXPECT_EQ(looks::TypeStep(21), 20);
-    EXPECT_EQ(looks::TypeStep(10), 16);
+    EXPECT_EQ(looks::TypeStep(14), 14);
+    EXPECT_EQ(looks::TypeStep(10), 10);
     SceneHarness h("Stackrise", 1, kReturning);
     h.Step(2);
     const std::vector<float> scale(std::begin(looks::kTypeScale), std::end(looks::kTypeScale));

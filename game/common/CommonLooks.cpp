@@ -313,7 +313,7 @@ void CardFit::Update() {
 }
 
 float TypeStep(float fontSize) {
-    float step = kTypeScale[0];
+    float step = fontSize;
     for (float s : kTypeScale)
         if (s <= fontSize + 0.01f) step = s;
     return step;

@@ -89,8 +89,8 @@ private:
 // ---- one type scale ----
 // The sizes texts come in (canvas units), from captions to the title. SnapTypeScale moves every
 // text of a scene down to the nearest step, so headings, labels and toasts agree, and a text
-// never grows out of the box it was laid out in.
-inline constexpr float kTypeScale[] = {16, 20, 24, 28, 34, 46, 52, 64};
+// never grows out of the box it was laid out in (a text below the smallest step keeps its size).
+inline constexpr float kTypeScale[] = {14, 16, 20, 24, 28, 34, 46, 52, 64};
 float TypeStep(float fontSize);
 void SnapTypeScale(eng::Scene& scene);
 
