@@ -20,7 +20,13 @@ public:
 
 private:
     std::map<std::string, int> values_;
-    std::map<std::string, SavedRecord> records_;
+    // An erased record keeps its entry, so that a game saving at the end of every turn
+    // allocates nothing when its next game begins.
+    struct Slot {
+        bool present = false;
+        SavedRecord record;
+    };
+    std::map<std::string, Slot> records_;
 };
 
 }  // namespace eng
