@@ -130,7 +130,8 @@ std::vector<Element> ShownElements(eng::Scene& scene, Size screen) {
     return out;
 }
 
-// Room a text leaves inside the card or backing it is drawn on, in canvas units each side.
+// Room a text leaves inside the card or backing it is drawn on, each side: clear of the
+// card's rounded ends, a quarter of its height and at most 8 canvas units.
 constexpr float kCardMargin = 8;
 
 // Where the renderer puts a text's lines: wrapped at its box's width, aligned in it, centred
@@ -176,8 +177,8 @@ std::vector<std::string> Faults(eng::Scene& scene, Size screen) {
         if (drawn.h > r.h + 1)
             faults.push_back(what + " is " + std::to_string(drawn.h) + " px high in a box " + std::to_string(r.h) + " px high");
         if (const Element* card = CardUnder(shown, i)) {
-            const float m = kCardMargin * e.pixelsPerUnit;
             const eng::Rect& c = card->rect;
+            const float m = std::min(kCardMargin * e.pixelsPerUnit, c.h / 4);
             if (drawn.x < c.x + m - 1 || drawn.x + drawn.w > c.x + c.w - m + 1)
                 faults.push_back(what + " " + Str(drawn) + " runs to the edges of " + PathOf(card->obj) + " " + Str(c));
         }
@@ -318,6 +319,14 @@ std::vector<Screen> Screens() {
              h.sc().infoTxt->text = "Google Play Games not connected";
              h.Step(2);
          }},
+        {"rising game by night, power-up ready", kReturning,
+         [](SceneHarness& h) {
+             h.Step();
+             h.bm().nightModeSwitch();
+             StartGame(h, "EndlessMode");
+             for (int i = 0; i < 6; ++i) h.bm().RowPowerupAdd();
+             h.StepSeconds(1.0);
+         }},
         {"static game", kReturning, [](SceneHarness& h) { StartGame(h, "StatcMode"); h.StepSeconds(3.0); }},
         {"levels game", kReturning, [](SceneHarness& h) { StartGame(h, "LevelsMode"); h.StepSeconds(3.0); }},
         {"long shapes on offer", kReturning,
@@ -372,6 +381,41 @@ std::vector<Screen> Screens() {
              eng::Slider& bar = *h.sc().ProgressSlider;
              bar.SetValue(bar.maxValue);
              h.bm().StageAdd();
+             h.StepSeconds(2.0);
+         }},
+        {"home with games to continue", kReturning,
+         [](SceneHarness& h) {
+             StartGame(h, "EndlessMode");
+             h.bm().Score = 99999;
+             h.bm().SaveGame();
+             h.Back();
+             h.StepSeconds(1.0);
+             StartGame(h, "StatcMode");
+             h.bm().SaveGame();
+             h.Back();
+             h.StepSeconds(1.0);
+         }},
+        {"locked cube named, low on the board", kReturning,
+         [](SceneHarness& h) {
+             StartGame(h, "StatcMode");
+             LayBoard(h, {"oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oobooo"});
+             h.bm().blackCount = 1;
+             h.StepSeconds(0.5);
+         }},
+        {"locked cube named, at the top", kReturning,
+         [](SceneHarness& h) {
+             StartGame(h, "StatcMode");
+             LayBoard(h, {"oooboo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo", "oooooo"});
+             h.bm().blackCount = 1;
+             h.StepSeconds(0.5);
+         }},
+        {"end screen, level completed", kReturning,
+         [](SceneHarness& h) {
+             StartGame(h, "LevelsMode");
+             h.bm().reviveButton->SetActive(false);
+             h.bm().restButton->SetActive(true);
+             h.bm().LvlsTxt->text = "999";
+             h.sc().LvlComp();
              h.StepSeconds(2.0);
          }},
         {"other board, home", kReturning, [](SceneHarness& h) { h.StepSeconds(2.0); }, "BlockCutErase"},
