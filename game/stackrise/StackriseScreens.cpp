@@ -269,7 +269,7 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
 // the screen shows).
 void BuildCelebration(SceneUi& ui, SceneObject* end, ShapeChecker& sc) {
     SceneObject* parts = ui.Stretch("lvlCompParts", end);
-    eng::Image* glow = ui.Picture("celebrationGlow", parts, kMiddle, {0, 318}, {560, 260}, "glow",
+    eng::Image* glow = ui.Picture("celebrationGlow", parts, kMiddle, {0, 295}, {560, 260}, "glow",
                                   Color::Rgb255(255, 216, 0, 0.45f));
     Animate(glow->gameObject(), Clip("glowIn", eng::AnimTrack::RectScale,
                                      {{0, {0.2f, 0.2f, 1}}, {0.35f, {1.1f, 1.1f, 1}}, {0.6f, {1, 1, 1}}}))
