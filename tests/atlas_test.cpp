@@ -86,7 +86,7 @@ TEST(SpriteAtlas, PicturesAreDrawnAndFitTheirRegion) {
         double cover = Coverage(a, r);
         EXPECT_GT(cover, 0.02) << name << " is blank";
         if (name == "white") continue;
-        if (name.rfind("card ", 0) == 0) {
+        if (name == "card") {
             // A card fills its box but for its round corners.
             for (auto [fx, fy] : {std::pair{0.0f, 0.0f}, {0.999f, 0.0f}, {0.0f, 0.999f}, {0.999f, 0.999f}})
                 EXPECT_LT(AlphaAt(a, r, fx, fy), 16) << name << " corner " << fx << "," << fy;

@@ -1,17 +1,21 @@
 // The block puzzle's looks as a player reads them: the locked cube's mark and its one-time
-// caption, night mode kept between launches, cards drawn at their own size, one type scale,
+// caption, night mode kept between launches, cards with round corners at any size, one type scale,
 // the two boards told apart, and the small confirmations (bonus, links, rating).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Content.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/render/PictureCanvas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/services/ServiceScreenHost.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/CommonLooks.h"
@@ -23,6 +27,8 @@
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/StackriseLooks.h"
 #include "game/stackrise/TileParent.h"
+#include "platform/Platform.h"
+#include "support/Offscreen.h"
 #include "support/SceneHarness.h"
 #include "support/StackriseFixtures.h"
 
@@ -153,55 +159,84 @@ TEST(Looks, NightModeIsStoredAndComesBackAtTheNextLaunch) {
     EXPECT_FALSE(day.bm().nightMode);
 }
 
-// A corner drawn on a stretched square is an ellipse; one drawn at the card's size is round,
-// so its coverage is the same mirrored across the corner's diagonal.
+// A corner drawn on a stretched square is an ellipse; a card drawn in nine slices keeps it
+// round at any size, so its coverage on screen is the same mirrored across each corner's
+// diagonal, and a pill's ends are half circles.
 TEST(Looks, CardCornersAreRoundAtAnyWidth) {
-    for (eng::Vec2 size : {eng::Vec2(300, 60), eng::Vec2(84, 46), eng::Vec2(60, 300)}) {
-        eng::pic::Canvas c(static_cast<int>(size.x), static_cast<int>(size.y));
-        looks::Card(c);
-        const std::vector<std::uint8_t> px = c.ToRgba8();
-        auto alpha = [&](int x, int y) { return static_cast<int>(px[(static_cast<std::size_t>(y) * c.w() + x) * 4 + 3]); };
-        EXPECT_EQ(alpha(0, 0), 0);
-        EXPECT_EQ(alpha(c.w() / 2, c.h() / 2), 255);
-        const int r = static_cast<int>(std::min(looks::kCardCorner, std::min(size.x, size.y) * 0.5f));
+    struct Case {
+        eng::Vec2 size, at;  // canvas units, from the bottom left
+    };
+    const Case cases[] = {{{300, 60}, {20, 20}}, {{84, 26}, {360, 20}}, {{60, 300}, {20, 120}}, {{400, 200}, {100, 500}}};
+    eng::Engine engine;
+    eng::Content& content = engine.content();
+    looks::AddCard(content);
+    engine.RegisterScene("cards", [&](eng::Scene& s) {
+        eng::SceneObject* cam = s.CreateObject("Main Camera");
+        auto* camera = cam->AddComponent<eng::Camera>();
+        camera->backgroundColor = eng::Color(0, 0, 0, 1);
+        eng::SceneObject* canvas = s.CreateObject("Canvas");
+        canvas->AddComponent<eng::Canvas>();
+        canvas->AddComponent<eng::RectTransform>();
+        for (const Case& c : cases) {
+            eng::SceneObject* o = s.CreateObject("card", canvas);
+            auto* rt = o->AddComponent<eng::RectTransform>();
+            rt->anchorMin = rt->anchorMax = rt->pivot = eng::Vec2(0, 0);
+            rt->anchoredPosition = c.at;
+            rt->sizeDelta = c.size;
+            auto* image = o->AddComponent<eng::Image>();
+            image->sprite = "panel";
+            image->color = eng::Color(1, 1, 1, 1);
+        }
+    });
+    engine.LoadSceneNow("cards");
+    EXPECT_EQ(looks::UseCards(*engine.activeScene()), 4);
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<eng::Renderer> renderer;
+    try {
+        platform = OffscreenPlatform();
+        renderer = std::make_unique<eng::Renderer>(*platform, eng::SpriteAtlas(content.pictures()));
+    } catch (const std::exception& e) {
+        FAIL() << "cannot draw offscreen: " << e.what();
+    }
+    engine.StepFrame();
+    renderer->Render(*engine.activeScene());
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadPixels(px, w, h));
+    // Coverage at a pixel given from the bottom left.
+    auto cover = [&](int x, int y) { return static_cast<int>(px[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4]); };
+    for (const Case& c : cases) {
+        const int x0 = static_cast<int>(c.at.x), y0 = static_cast<int>(c.at.y);
+        const int cw = static_cast<int>(c.size.x), ch = static_cast<int>(c.size.y);
+        const std::string what = std::to_string(cw) + "x" + std::to_string(ch);
+        EXPECT_LT(cover(x0, y0), 40) << what << ": the corner pixel is cut away";
+        EXPECT_EQ(cover(x0 + cw / 2, y0 + ch / 2), 255) << what;
+        EXPECT_EQ(cover(x0 + cw / 2, y0 + 1), 255) << what << ": the straight edge is whole";
+        const int r = static_cast<int>(std::min(looks::kCardCorner, std::min(c.size.x, c.size.y) * 0.5f));
         for (int i = 0; i < r; ++i)
-            for (int j = 0; j < r; ++j) EXPECT_NEAR(alpha(i, j), alpha(j, i), 2) << size.x << "x" << size.y << " " << i << "," << j;
+            for (int j = 0; j < r; ++j) {
+                EXPECT_NEAR(cover(x0 + i, y0 + j), cover(x0 + j, y0 + i), 24) << what << " at " << i << "," << j;
+                EXPECT_NEAR(cover(x0 + cw - 1 - i, y0 + ch - 1 - j), cover(x0 + cw - 1 - j, y0 + ch - 1 - i), 24)
+                    << what << " at the top right, " << i << "," << j;
+            }
     }
 }
 
-TEST(Looks, NearestCardKeepsTheShape) {
-    const eng::Vec2 sizes[] = {{380, 124}, {84, 46}, {470, 400}};
-    EXPECT_EQ(looks::NearestCard({380, 124}, sizes), "card 380x124");
-    EXPECT_EQ(looks::NearestCard({370, 120}, sizes), "card 380x124");
-    EXPECT_EQ(looks::NearestCard({90, 50}, sizes), "card 84x46");
-    EXPECT_EQ(looks::NearestCard({450, 420}, sizes), "card 470x400");
-    EXPECT_EQ(looks::NearestCard({0, 10}, sizes), "panel");
-}
-
-// Every card of both boards' screens is drawn from a picture of its own shape (a size missing
-// from the puzzle's table gets the nearest, which must still be close).
-TEST(Looks, EveryCardOfTheScreensIsDrawnAtItsOwnShape) {
+// Every card of both boards' screens is drawn as a sliced card, none as a stretched square.
+TEST(Looks, EveryCardOfTheScreensIsDrawnAsACard) {
     for (const char* scene : {"Stackrise", "BlockCutErase"}) {
         SceneHarness h(scene, 1, kReturning);
         h.Step(2);
-        const auto& pics = h.engine.content().pictures();
         int cards = 0;
         for (const auto& obj : h.engine.activeScene()->objects()) {
             auto* image = obj->GetComponent<eng::Image>();
             auto* rt = obj->GetComponent<eng::RectTransform>();
-            if (!image || !rt) continue;
+            if (!image || !rt || rt->anchorMin != rt->anchorMax) continue;
             EXPECT_NE(image->sprite, "panel") << scene << ": " << obj->name << " stretches the square card";
             EXPECT_NE(image->sprite, "bar") << scene << ": " << obj->name << " stretches the pill";
-            if (image->sprite.rfind("card ", 0) != 0) continue;
+            if (image->sprite != looks::kCardPicture) continue;
             ++cards;
-            // A hidden card fits itself when shown; fit it now as it would then.
-            if (auto* fit = obj->GetComponent<looks::CardFit>(); fit && !obj->activeInHierarchy()) fit->OnEnable();
-            auto it = std::find_if(pics.begin(), pics.end(), [&](const eng::PictureRecipe& p) { return p.name == image->sprite; });
-            ASSERT_NE(it, pics.end()) << image->sprite;
-            const float drawn = float(it->width) / it->height, wanted = rt->sizeDelta.x / rt->sizeDelta.y;
-            EXPECT_LT(std::abs(std::log(drawn / wanted)), 0.06f)
-                << scene << ": " << obj->name << " " << rt->sizeDelta.x << "x" << rt->sizeDelta.y
-                << " is drawn from " << image->sprite << "; add its size to the puzzle's card sizes";
+            EXPECT_EQ(image->sliceBorder, looks::kCardCorner) << obj->name;
         }
         EXPECT_GT(cards, 20) << scene;
     }

@@ -239,77 +239,42 @@ void AddShared(eng::Content& content, std::initializer_list<const char*> names) 
     }
 }
 
-std::string CardName(Vec2 size) {
-    return "card " + std::to_string(static_cast<int>(std::lround(size.x))) + "x" +
-           std::to_string(static_cast<int>(std::lround(size.y)));
-}
-
 namespace {
 
-// A card's picture may be drawn smaller than the card (big cards at half size): corner is the
-// corner's radius in the picture's pixels.
-void DrawCard(Canvas& c, float cornerPx) {
+// The card picture's side and its corners in canvas units; it is drawn at a pixel a unit.
+constexpr int kCardSide = 64;
+
+}  // namespace
+
+void Card(Canvas& c) {
     const float ppu = c.pixelsPerUnit();
     const Vec2 half(c.w() * 0.5f / ppu, c.h() * 0.5f / ppu);
     // Half a pixel in from each edge, so the anti-aliased rim is not cut off.
     const Vec2 inset = half - Vec2(0.5f / ppu);
-    const float r = std::min(cornerPx / ppu, std::min(inset.x, inset.y));
+    const float r = std::min(kCardCorner * c.w() / (kCardSide * ppu), std::min(inset.x, inset.y));
     c.Fill([=](Vec2 p) { return RoundBox(p, Vec2(0), inset, r); }, kWhite);
 }
 
-// Cards are drawn a little under their size, the big ones at half: their edges are long
-// straight runs that scale up cleanly, and the atlas has no room for every card at full size.
-float CardScale(float height) { return height <= 40 ? 1.0f : height <= 200 ? 0.75f : 0.5f; }
+void AddCard(eng::Content& content) { content.AddPicture(kCardPicture, kCardSide, kCardSide, Card); }
 
-}  // namespace
-
-void Card(Canvas& c) { DrawCard(c, std::min(kCardCorner, c.h() * 0.5f)); }
-
-void AddCards(eng::Content& content, std::span<const Vec2> sizes) {
-    for (Vec2 s : sizes) {
-        const float scale = CardScale(s.y);
-        const float corner = std::min(kCardCorner, s.y * 0.5f) * scale;
-        content.AddPicture(CardName(s), std::max(1, static_cast<int>(std::lround(s.x * scale))),
-                           std::max(1, static_cast<int>(std::lround(s.y * scale))),
-                           [corner](Canvas& c) { DrawCard(c, corner); });
-    }
+void MakeCard(eng::Image& image) {
+    image.sprite = kCardPicture;
+    image.sliceBorder = kCardCorner;
+    image.sliceShare = kCardCorner / kCardSide;
 }
 
-std::string NearestCard(Vec2 size, std::span<const Vec2> sizes) {
-    if (sizes.empty() || size.x <= 0 || size.y <= 0) return "panel";
-    const Vec2 rounded(std::round(size.x), std::round(size.y));
-    float best = 1e30f;
-    Vec2 pick = sizes.front();
-    for (Vec2 s : sizes) {
-        if (s == rounded) return CardName(s);
-        // Shape first, then scale: a wrong aspect is what shows.
-        const float d = std::abs(std::log((s.x / s.y) / (size.x / size.y))) * 4 + std::abs(std::log(s.y / size.y));
-        if (d < best) best = d, pick = s;
-    }
-    return CardName(pick);
-}
-
-int UseCards(eng::Scene& scene, std::span<const Vec2> sizes) {
+int UseCards(eng::Scene& scene) {
     int changed = 0;
     for (const auto& obj : scene.objects()) {
         auto* image = obj->GetComponent<eng::Image>();
         auto* rt = obj->GetComponent<eng::RectTransform>();
         if (!image || !rt || (image->sprite != "panel" && image->sprite != "bar")) continue;
-        // A card stretched with its parent has no size of its own to draw at.
+        // A backdrop stretched with its parent keeps its square corners.
         if (rt->anchorMin != rt->anchorMax) continue;
-        image->sprite = NearestCard(rt->sizeDelta, sizes);
-        if (!obj->GetComponent<CardFit>()) obj->AddComponent<CardFit>()->sizes = sizes;
+        MakeCard(*image);
         ++changed;
     }
     return changed;
-}
-
-void CardFit::Update() {
-    auto* rt = gameObject().GetComponent<eng::RectTransform>();
-    auto* image = gameObject().GetComponent<eng::Image>();
-    if (!rt || !image || rt->sizeDelta == fitted_) return;
-    fitted_ = rt->sizeDelta;
-    image->sprite = NearestCard(fitted_, sizes);
 }
 
 float TypeStep(float fontSize) {

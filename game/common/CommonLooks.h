@@ -14,6 +14,7 @@
 namespace eng {
 class Content;
 class Scene;
+class Image;
 }
 namespace eng::pic {
 class Canvas;
@@ -54,37 +55,21 @@ void NumberCube(eng::pic::Canvas& c, int n);
 // A pointing hand, white with a dark outline (128 x 128).
 void Hand(eng::pic::Canvas& c);
 
-// ---- cards drawn at their real size ----
-// A square picture stretched over a wide card bulges at its ends; a card picture is drawn at
-// the card's own size in canvas units instead, so its corners stay evenly round (a card no
-// taller than twice the corner reads as a pill).
+// ---- cards with even round corners ----
+// A square picture stretched over a wide card bulges at its ends; the card picture is drawn
+// in nine slices instead, its corners kCardCorner canvas units round (half the height when
+// the card is lower than that: a pill) at any size.
 inline constexpr float kCardCorner = 20;  // canvas units
-// "card WxH", the picture of a card of that size (whole canvas units).
-std::string CardName(eng::Vec2 size);
-// A white rounded card filling the canvas, its corners min(kCardCorner, half the height) round.
+inline constexpr const char* kCardPicture = "card";
+// A white rounded square filling the canvas, its corners kCardCorner out of kCardSide.
 void Card(eng::pic::Canvas& c);
-// Registers the card pictures of these sizes.
-void AddCards(eng::Content& content, std::span<const eng::Vec2> sizes);
-// The registered card closest in shape to size: its own when registered, else the one whose
-// aspect and height come nearest (never a stretched square).
-std::string NearestCard(eng::Vec2 size, std::span<const eng::Vec2> sizes);
-// Every image of the scene drawn with the square "panel" or the "bar" picture, at a fixed size,
-// takes the card picture of its size instead, and keeps to it when a layout resizes it (a
-// CardFit on its object). Returns how many it changed.
-int UseCards(eng::Scene& scene, std::span<const eng::Vec2> sizes);
-
-// Keeps an image's card picture in step with its size.
-class CardFit : public eng::Component {
-public:
-    std::span<const eng::Vec2> sizes;  // the registered card sizes; they outlive every scene
-    void Start() override { Update(); }
-    // A hidden card may have been resized meanwhile: it fits before it shows.
-    void OnEnable() override { Update(); }
-    void Update() override;
-
-private:
-    eng::Vec2 fitted_{-1.0f};
-};
+// Registers the card picture.
+void AddCard(eng::Content& content);
+// Draws image as a card: the card picture, sliced at its corners.
+void MakeCard(eng::Image& image);
+// Every image of the scene drawn with the square "panel" or the "bar" picture at a size of its
+// own is drawn as a card instead. Returns how many it changed.
+int UseCards(eng::Scene& scene);
 
 // ---- one type scale ----
 // The sizes texts come in (canvas units), from captions to the title. SnapTypeScale moves every

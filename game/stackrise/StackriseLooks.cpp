@@ -26,14 +26,6 @@ using namespace eng::pic;
 
 const Color kMark = Grey(0.22f);
 
-// The puzzle's cards and pills; a size missing here falls back to the nearest in shape.
-const eng::Vec2 kCardSizes[] = {
-    {380, 124}, {400, 76}, {340, 70}, {450, 330}, {190, 72}, {450, 360}, {300, 72}, {300, 56},
-    {186, 100}, {380, 80}, {140, 56}, {150, 56}, {84, 46},   {380, 170}, {240, 60}, {220, 64},
-    {480, 54},  {480, 110}, {470, 400}, {190, 66}, {440, 36}, {500, 60}, {208, 99}, {236, 26},
-    {480, 40},  {112, 24},  {104, 24},  {440, 30},  {204, 26},  {380, 64},
-};
-
 // The black cube's mark: a padlock in the cube's ink, so the cube reads as locked without
 // telling its grey from the plain cube's.
 float Lock(Vec2 p) {
@@ -260,10 +252,8 @@ void AddClips(eng::Content& content) {
 void RegisterStackriseLooks(eng::Content& content) {
     AddPictures(content);
     AddClips(content);
-    looks::AddCards(content, kCardSizes);
+    looks::AddCard(content);
 }
-
-std::span<const eng::Vec2> StackriseCardSizes() { return kCardSizes; }
 
 const BoardPalette& PaletteOf(bool cutRefill) {
     static const BoardPalette rise{Color::Rgb255(62, 140, 214), Color::Rgb255(15, 88, 147), Color::Rgb255(8, 44, 82)};
@@ -282,6 +272,6 @@ Color HeaderColor(bool cutRefill, bool night) {
 }
 
 void FinishStackriseLooks(eng::Scene& scene) {
-    looks::UseCards(scene, kCardSizes);
+    looks::UseCards(scene);
     looks::SnapTypeScale(scene);
 }

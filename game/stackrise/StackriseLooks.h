@@ -15,9 +15,7 @@ class Scene;
 // Adds every picture and clip of the puzzle, in a fixed order (the atlas packs by it).
 void RegisterStackriseLooks(eng::Content& content);
 
-// The sizes (canvas units) of the puzzle's cards and pills, each drawn at its real size.
-std::span<const eng::Vec2> StackriseCardSizes();
-// The finishing pass over a built puzzle scene: cards at their real size, one type scale.
+// The finishing pass over a built puzzle scene: cards with round corners, one type scale.
 void FinishStackriseLooks(eng::Scene& scene);
 
 // The menu colours of the two boards: the "CUT & REFILL" board has a palette of its own, so a
