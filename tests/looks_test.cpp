@@ -83,7 +83,9 @@ TEST(Looks, BlackCubeCarriesItsLockOverItsOwnPicture) {
     for (const auto& column : bm.allBlocks)
         for (eng::SceneObject* o : column) {
             CubeMan* c = o->GetComponent<CubeMan>();
-            if (c->glyph && !c->BlackBlock) EXPECT_FALSE(c->glyph->enabled) << o->name;
+            if (c->glyph && !c->BlackBlock) {
+                EXPECT_FALSE(c->glyph->enabled) << o->name;
+            }
         }
 }
 
@@ -251,9 +253,11 @@ TEST(Looks, TextsComeInOneTypeScale) {
     SceneHarness h("Stackrise", 1, kReturning);
     h.Step(2);
     const std::vector<float> scale(std::begin(looks::kTypeScale), std::end(looks::kTypeScale));
-    for (const auto& obj : h.engine.activeScene()->objects())
-        if (auto* t = obj->GetComponent<eng::Text>())
+    for (const auto& obj : h.engine.activeScene()->objects()) {
+        if (auto* t = obj->GetComponent<eng::Text>()) {
             EXPECT_NE(std::find(scale.begin(), scale.end(), t->fontSize), scale.end()) << obj->name << " " << t->fontSize;
+        }
+    }
 }
 
 TEST(Looks, TheTwoBoardsLookApartAndNameTheirModesAlike) {

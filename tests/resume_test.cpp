@@ -212,7 +212,9 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
             ASSERT_TRUE(played.StepUntil([&] { return Quiet(played); }, 30));
         }
         ASSERT_TRUE(played.prefs.ReadRecord(slot).record) << "no game was saved at the end of the turn";
-        if (c.mode == Mode::Rising && !c.modeControl) EXPECT_TRUE(played.bm().tutoing);
+        if (c.mode == Mode::Rising && !c.modeControl) {
+            EXPECT_TRUE(played.bm().tutoing);
+        }
 
         // Another engine with another seed: the save alone must carry the game's draws.
         SceneHarness resumed("Stackrise", 97, c.stored);
