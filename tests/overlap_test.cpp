@@ -7,8 +7,10 @@
 // - an element and what lies inside it: a label or icon inside its own button, the children
 //   of a card or panel over it (one is an ancestor of the other), and whatever is drawn wholly
 //   on a card or backing drawn before it (a status line on its backing, a score on its card);
-// - anything under a full-screen backdrop (a panel or shade that takes the touches) against
-//   what is drawn over that backdrop: the backdrop hides or dims it and no touch reaches it;
+// - anything under an opaque full-screen backdrop (a screen that takes the touches) against
+//   what is drawn over it, which hides it; under a see-through shade, what shows through
+//   against a dialog's card and what sits on that card (the shade dims the screen behind a
+//   question), but not against bare texts and controls laid on the shade itself;
 // - pictures that point at the board rather than sit in the layout: the tutorial hands, the
 //   power-up's row arrows, the celebration's glow and stars, a charge ring over its disc.
 #include <gtest/gtest.h>
@@ -100,6 +102,7 @@ struct Element {
     eng::Rect rect;
     const eng::Text* text;  // or null for a control or a picture
     float pixelsPerUnit;
+    bool dimmed = false;  // seen through a shade drawn over it
 };
 
 // What the player sees over the topmost full-screen backdrop: shown texts and controls.
@@ -107,13 +110,18 @@ std::vector<Element> ShownElements(eng::Scene& scene, Size screen) {
     auto& ui = scene.System<eng::UiSystem>();
     ui.Layout(scene);
     const std::vector<eng::UiNode>& nodes = ui.DrawOrder();
-    std::size_t from = 0;
+    // The topmost opaque backdrop hides all before it; the topmost see-through one above that
+    // dims what lies between.
+    std::size_t from = 0, shade = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const eng::UiNode& n = nodes[i];
         const eng::Rect& r = n.rect;
         const bool full = r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= screen.w - 0.5f && r.y + r.h >= screen.h - 0.5f;
         const auto* img = Enabled<eng::Image>(*n.object);
-        if (full && img && n.takesInput && n.alpha * img->color.a >= 0.5f) from = i + 1;
+        if (!full || !img || !n.takesInput) continue;
+        const float a = n.alpha * img->color.a;
+        if (a >= 0.98f) from = shade = i + 1;
+        else if (a >= 0.5f) shade = i + 1;
     }
     std::vector<Element> out;
     for (std::size_t i = from; i < nodes.size(); ++i) {
@@ -121,11 +129,12 @@ std::vector<Element> ShownElements(eng::Scene& scene, Size screen) {
         if (n.alpha < 0.05f) continue;
         const auto* text = Enabled<eng::Text>(*n.object);
         const bool control = Enabled<eng::Button>(*n.object) || Enabled<eng::Slider>(*n.object);
-        if (text && !text->text.empty() && text->color.a > 0) out.push_back({n.object, n.rect, text, n.pixelsPerUnit.y});
-        else if (control) out.push_back({n.object, n.rect, nullptr, n.pixelsPerUnit.y});
+        const bool dimmed = i < shade;
+        if (text && !text->text.empty() && text->color.a > 0) out.push_back({n.object, n.rect, text, n.pixelsPerUnit.y, dimmed});
+        else if (control) out.push_back({n.object, n.rect, nullptr, n.pixelsPerUnit.y, dimmed});
         else if (const auto* img = Enabled<eng::Image>(*n.object);
                  img && img->color.a * n.alpha >= 0.05f && LaidOutPicture(*n.object, *img))
-            out.push_back({n.object, n.rect, nullptr, n.pixelsPerUnit.y});
+            out.push_back({n.object, n.rect, nullptr, n.pixelsPerUnit.y, dimmed});
     }
     return out;
 }
@@ -154,6 +163,15 @@ const Element* CardUnder(const std::vector<Element>& shown, std::size_t i) {
         if (!c.text && Enabled<eng::Image>(*c.obj) && Inside(shown[i].rect, c.rect)) return &c;
     }
     return nullptr;
+}
+
+// Whether e is drawn wholly on a picture (a dialog's card) that is not dimmed itself.
+bool OnACard(const std::vector<Element>& shown, const Element& e) {
+    for (const Element& c : shown)
+        if (&c != &e && !c.dimmed && !c.text && !Enabled<eng::Button>(*c.obj) && Enabled<eng::Image>(*c.obj) &&
+            Inside(e.rect, c.rect) && (c.rect.w > e.rect.w + 0.5f || c.rect.h > e.rect.h + 0.5f))
+            return true;
+    return false;
 }
 
 std::vector<std::string> Faults(eng::Scene& scene, Size screen) {
@@ -188,6 +206,13 @@ std::vector<std::string> Faults(eng::Scene& scene, Size screen) {
             const Element &a = shown[i], &b = shown[j];
             if (IsAncestor(a.obj, b.obj) || IsAncestor(b.obj, a.obj)) continue;
             if (!a.text && Inside(b.rect, a.rect)) continue;  // b sits on the card a
+            if (a.dimmed != b.dimmed) {
+                // Only bare texts and controls laid on a shade clash with what shows through it.
+                const Element& top = a.dimmed ? b : a;
+                const bool bare = (top.text || !Enabled<eng::Image>(*top.obj) || Enabled<eng::Button>(*top.obj)) &&
+                                  !OnACard(shown, top);
+                if (!bare) continue;
+            }
             if (Overlap(a.rect, b.rect) > 0)
                 faults.push_back(PathOf(a.obj) + " " + Str(a.rect) + " overlaps " + PathOf(b.obj) + " " + Str(b.rect));
         }

@@ -28,7 +28,8 @@ using eng::Vec2;
 using namespace palette;
 constexpr Color kInkSoft = Color::Rgb255(30, 50, 90, 0.6f);
 constexpr Color kDanger = Color::Rgb255(204, 62, 62);
-constexpr Color kPanelShade = Color::Rgb255(10, 26, 58, 0.94f);
+// The options are a screen of their own: nothing of the home screen shows through them.
+constexpr Color kPanelShade = Color::Rgb255(10, 26, 58);
 // A switch's disc and picture, on and off: the sound switch's colours, so both switches agree.
 constexpr Color kSwitchOn = Color::Rgb255(84, 149, 202);
 constexpr Color kSwitchOff = Color::Rgb255(186, 186, 186);
