@@ -46,15 +46,16 @@ void AddContinueRow(SceneUi& ui, eng::SceneObject* card, const std::string& name
     const Vec2 captionUp = captionAt + Vec2(0, 14);
     const Vec2 hintAt = hintRect->anchoredPosition;
     const Vec2 hintSize = hintRect->sizeDelta;
-    const Vec2 newSize = wide ? Vec2(112, 24) : Vec2(104, 22);
+    // Large enough to hit with a thumb on a small phone.
+    const Vec2 newSize = wide ? Vec2(124, 28) : Vec2(108, 26);
     // Left-aligned under a left-aligned title; centred under a centred one.
     const float newX = wide ? hintAt.x - hintSize.x / 2 + newSize.x / 2 : hintAt.x;
 
     eng::Text* line = ui.Label(name + " continue", card, kMiddle, hintAt + Vec2(0, wide ? 10 : 18),
                                {hintSize.x, wide ? 26.0f : 22.0f}, "CONTINUE", wide ? 20 : 17, kContinueInk, true);
     if (auto* hintText = hint->GetComponent<eng::Text>()) line->align = hintText->align;
-    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, hintAt.y - (wide ? 20 : 10)}, newSize,
-                                          "panel", kNewGameFill, std::move(newGame), "NEW GAME", 14)
+    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, hintAt.y - (wide ? 18 : 10)}, newSize,
+                                          "panel", kNewGameFill, std::move(newGame), "NEW GAME", 16)
                                    ->gameObject();
     line->gameObject().SetActive(false);
     fresh->SetActive(false);
