@@ -19,7 +19,7 @@
 namespace {
 
 const std::vector<std::string> kPromised{
-    "white", "cube", "cube_row", "cube_column", "cube_double", "cube_black", "num1", "num2",
+    "white", "cube", "cube_row", "cube_column", "cube_double", "cube_black", "cube_lock", "num1", "num2",
     "num3", "num4", "num5", "tile", "coin", "hand", "sound_on", "sound_off", "night", "day",
     "powerup", "ring", "disc", "panel", "bar", "arrow", "star", "glow", "particle", "trophy",
     "home", "restart", "play", "close", "settings", "return", "PlayImg"};
@@ -86,6 +86,12 @@ TEST(SpriteAtlas, PicturesAreDrawnAndFitTheirRegion) {
         double cover = Coverage(a, r);
         EXPECT_GT(cover, 0.02) << name << " is blank";
         if (name == "white") continue;
+        if (name == "card") {
+            // A card fills its box but for its round corners.
+            for (auto [fx, fy] : {std::pair{0.0f, 0.0f}, {0.999f, 0.0f}, {0.0f, 0.999f}, {0.999f, 0.999f}})
+                EXPECT_LT(AlphaAt(a, r, fx, fy), 16) << name << " corner " << fx << "," << fy;
+            continue;
+        }
         EXPECT_LT(cover, 0.97) << name << " fills its whole box";
     }
     const eng::AtlasRegion& white = *a.Find("white");

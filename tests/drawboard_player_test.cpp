@@ -44,8 +44,7 @@ TEST(DrawBoardWay, TheHomeCardOpensTheBoardClearOfEveryOtherControlAtEachScreenS
         }
         if (size.w != 540) continue;
         h.Tap("DrawBoard");
-        h.Step();
-        EXPECT_EQ(h.engine.activeSceneName(), "DrawBoard");
+        EXPECT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "DrawBoard"; }, 0.5));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 #include "support/Offscreen.h"
+#include "support/ReturningPlayer.h"
 #include "support/TestAssets.h"
 
 namespace {
@@ -57,12 +58,8 @@ std::size_t Differing(const std::vector<std::uint8_t>& a, const std::vector<std:
 
 TEST_P(RenderPaths, CheapPathsDrawTheSamePixelsAsThePlainOnes) {
     const std::string scene = GetParam();
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    prefs.SetInt(PrefKeys::Stage, 2);
-    prefs.SetInt(PrefKeys::HighScoreSt, 10);
-    eng::Engine engine;
-    engine.prefs = &prefs;
-    app::RegisterAllGames(engine, TestAssets());
+    ReturningPlayer returning;
+    eng::Engine& engine = returning.engine;
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
     try {

@@ -15,6 +15,7 @@
 #include "game/common/PrefKeys.h"
 #include "game/stackrise/AutoPlayer.h"
 #include "platform/Platform.h"
+#include "support/ReturningPlayer.h"
 #include "support/TestAssets.h"
 
 namespace {
@@ -27,12 +28,8 @@ std::unique_ptr<plat::Platform> OffscreenWindow() {
 }
 
 TEST(RenderWindow, PartialFramesReachTheWindowAndEqualWholeRedraws) {
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    prefs.SetInt(PrefKeys::Stage, 2);
-    prefs.SetInt(PrefKeys::HighScoreSt, 10);
-    eng::Engine engine;
-    engine.prefs = &prefs;
-    app::RegisterAllGames(engine, TestAssets());
+    ReturningPlayer returning;
+    eng::Engine& engine = returning.engine;
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
     try {

@@ -23,6 +23,7 @@
 #include "game/common/PrefKeys.h"
 #include "game/stackrise/AutoPlayer.h"
 #include "platform/Platform.h"
+#include "support/ReturningPlayer.h"
 #include "support/TestAssets.h"
 
 // Last: Xlib's macros (None, Bool, Always…) would clash with the game's names.
@@ -115,12 +116,8 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     Display* x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
 
-    eng::Prefs prefs = eng::Prefs::InMemory();
-    prefs.SetInt(PrefKeys::Stage, 2);
-    prefs.SetInt(PrefKeys::HighScoreSt, 10);
-    eng::Engine engine;
-    engine.prefs = &prefs;
-    app::RegisterAllGames(engine, TestAssets());
+    ReturningPlayer returning;
+    eng::Engine& engine = returning.engine;
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
     try {

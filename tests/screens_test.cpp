@@ -373,13 +373,14 @@ TEST(Screens, TheNumberPuzzleCardShowsItsBestAndOpensIt) {
 TEST(Screens, TheVariantBoardIsReachableAndLeadsBack) {
     SceneHarness h("Stackrise", 1, kReturning);
     h.Step();
+    // Each way goes through a short fade, not a jump.
     h.Tap("LoadBlacks");
     h.Step();
-    EXPECT_EQ(h.engine.activeSceneName(), "BlockCutErase");
+    EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
+    EXPECT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "BlockCutErase"; }, 0.5));
     h.Step();
     h.Tap("LoadStackrise");
-    h.Step();
-    EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
+    EXPECT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "Stackrise"; }, 0.5));
 }
 
 // ---- layout for the screen's shape ----
@@ -391,11 +392,13 @@ TEST(Screens, TheLayoutFollowsTheAspectRatioWithinASecond) {
         eng::Vec2 pwrAnchor, pwrPos, tutoPos;
     };
     const Case cases[] = {
-        {432, 960, 7.9f, 12.77f, 4.9f, {0.5f, 0}, {0, 90}, {0, 77}},   // 0.45
-        {480, 960, 7.5f, 12.77f, 4.9f, {0.5f, 0}, {0, 90}, {0, 77}},   // 0.50
-        {576, 960, 7.5f, 12.46f, 4.9f, {0.5f, 0}, {0, 85}, {0, 77}},   // 0.60
-        {672, 960, 7.5f, 12.5f, 4.9f, {0.5f, 0}, {0, 85}, {0, 77}},    // 0.70
-        {864, 960, 6.3f, 14.0f, 5.7f, {1, 0.5f}, {-110, 0}, {0, 30}},  // 0.90
+        // Upright, the button takes the right of the band under the board and the caption its
+        // left; wide, the caption takes the room left of the board.
+        {432, 960, 7.9f, 12.77f, 4.9f, {0.5f, 0}, {196, 94}, {-60, 77}},   // 0.45
+        {480, 960, 7.5f, 12.77f, 4.9f, {0.5f, 0}, {196, 94}, {-60, 77}},   // 0.50
+        {576, 960, 7.5f, 12.46f, 4.9f, {0.5f, 0}, {196, 94}, {-60, 77}},   // 0.60
+        {672, 960, 7.5f, 12.5f, 4.9f, {0.5f, 0}, {196, 94}, {-60, 77}},    // 0.70
+        {864, 960, 6.3f, 14.0f, 5.7f, {1, 0.5f}, {-110, 0}, {97.9f, 0}},  // 0.90
     };
     SceneHarness h("Stackrise", 1, kReturning);
     StartGame(h, "EndlessMode");
@@ -414,7 +417,8 @@ TEST(Screens, TheLayoutFollowsTheAspectRatioWithinASecond) {
         EXPECT_EQ(pwr->anchorMin, c.pwrAnchor);
         EXPECT_EQ(pwr->anchorMax, c.pwrAnchor);
         EXPECT_EQ(pwr->anchoredPosition, c.pwrPos);
-        EXPECT_EQ(tuto->anchoredPosition, c.tutoPos);
+        EXPECT_NEAR(tuto->anchoredPosition.x, c.tutoPos.x, 0.1f);
+        EXPECT_NEAR(tuto->anchoredPosition.y, c.tutoPos.y, 0.1f);
         // The screens, made for 540 x 960, always have at least that much room.
         EXPECT_GE(canvas->size.x, 540.0f - 0.01f);
         EXPECT_GE(canvas->size.y, 960.0f - 0.01f);

@@ -221,10 +221,11 @@ TEST(Tutorial, LeavingItHalfWayLeavesNothingBehindAndTheNextGameStartsItAfresh) 
     EXPECT_FALSE(Shown(bm.tutoTxt));
     for (eng::SceneObject* hand : {bm.hand0St, bm.hand2, bm.hand3}) EXPECT_FALSE(Shown(hand)) << hand->name;
 
-    // Back to the static mode: the tutorial starts again at its first step.
+    // A new static game (the card itself would go on with the one left): the tutorial
+    // starts again at its first step.
     h.Tap("Starter");
     h.StepSeconds(1.0);
-    h.Tap("StatcMode");
+    h.Tap("StatcMode new");
     h.StepSeconds(1.0);
     EXPECT_TRUE(bm.tutoing);
     EXPECT_EQ(bm.handed, 2);

@@ -1,6 +1,7 @@
 // One seeded random source. Its draws do not depend on the standard library's distributions,
 // so a seed replays the same game on every platform.
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace eng {
@@ -18,6 +19,13 @@ public:
     float Value();
 
     std::uint64_t NextU64();
+
+    // The whole state: a saved game carries its draws over to a later launch. An all-zero
+    // state never comes out of Seed and would draw zeros for ever.
+    std::array<std::uint64_t, 4> State() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    void SetState(const std::array<std::uint64_t, 4>& s) {
+        for (int i = 0; i < 4; ++i) s_[i] = s[static_cast<std::size_t>(i)];
+    }
 
 private:
     std::uint64_t s_[4] = {};

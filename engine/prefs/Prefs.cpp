@@ -54,11 +54,62 @@ void Prefs::DeleteAll() {
     } catch (const PrefsError& e) {
         Log::Error(e.what());
     }
+    // A first launch has no game in progress either.
+    try {
+        backend_->eraseAllRecords();
+    } catch (const PrefsError& e) {
+        Log::Error(e.what());
+    }
     if (afterWrite) afterWrite();
 }
 
 bool Prefs::HasKey(const std::string& key) const { return cache_.count(key) != 0; }
 
 std::vector<std::pair<std::string, int>> Prefs::All() const { return {cache_.begin(), cache_.end()}; }
+
+SavedRecordRead Prefs::ReadRecord(const std::string& slot) const {
+    try {
+        return backend_->readRecord(slot);
+    } catch (const PrefsError& e) {
+        // Unreadable is as good as absent for the game; the log says why.
+        Log::Error(e.what());
+        return {};
+    }
+}
+
+bool Prefs::WriteRecord(const std::string& slot, int version, std::string_view data) {
+    bool stored = true;
+    try {
+        backend_->writeRecord(slot, version, data);
+    } catch (const PrefsError& e) {
+        Log::Error(e.what());
+        stored = false;
+    }
+    if (stored && afterWrite) afterWrite();
+    return stored;
+}
+
+void Prefs::EraseRecord(const std::string& slot) {
+    try {
+        backend_->eraseRecord(slot);
+    } catch (const PrefsError& e) {
+        Log::Error(e.what());
+    }
+    if (afterWrite) afterWrite();
+}
+
+std::string Prefs::Location() const { return backend_->location(); }
+
+// ---- the defaults of a backend that keeps no saved games ----
+
+SavedRecordRead PrefsBackend::readRecord(const std::string&) const { return {}; }
+
+void PrefsBackend::writeRecord(const std::string& slot, int, std::string_view) {
+    throw PrefsError("cannot store the saved game \"" + slot + "\": this store keeps none");
+}
+
+void PrefsBackend::eraseRecord(const std::string&) {}
+
+void PrefsBackend::eraseAllRecords() {}
 
 }  // namespace eng

@@ -42,8 +42,19 @@ public:
     // Every stored entry sorted by key; the state dump lists these.
     std::vector<std::pair<std::string, int>> All() const;
 
-    // Called after every write and erase has gone to the backend. The browser's file system
-    // keeps a write in memory until it is synced to storage, so its host schedules that here.
+    // A game in progress, kept apart from the values above (which these never touch): the
+    // game's own bytes under a slot name, with their format version. DeleteAll erases them too.
+    SavedRecordRead ReadRecord(const std::string& slot) const;
+    // Stored in one transaction before it returns; false, with the reason logged as an error,
+    // when it could not be.
+    bool WriteRecord(const std::string& slot, int version, std::string_view data);
+    void EraseRecord(const std::string& slot);
+    // Where the records live, for messages: the quoted file, or empty for memory.
+    std::string Location() const;
+
+    // Called after every write and erase (values and records) has gone to the backend. The
+    // browser's file system keeps a write in memory until it is synced to storage, so its host
+    // schedules that here.
     std::function<void()> afterWrite;
 
 private:

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -208,6 +209,54 @@ fs::path MoveAside(const fs::path& path) {
     return target;
 }
 
+constexpr const char* kRecordTable =
+    "CREATE TABLE IF NOT EXISTS saved_game(slot TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL)";
+
+// The games in progress live in a table of their own. One of another shape (a hand edit, a
+// build from before) is kept under another name with one warning, and the table starts afresh:
+// the preferences and everything else in the file stay as they are.
+void PrepareRecordTable(sqlite3* db, const fs::path& path) {
+    bool exists = false, shapeOk = true;
+    int columns = 0;
+    {
+        Statement info(db, path, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info('saved_game') ORDER BY cid");
+        static const struct {
+            const char* name;
+            const char* type;
+            bool key;
+        } kColumns[] = {{"slot", "text", true}, {"version", "integer", false}, {"data", "blob", false}};
+        while (info.step()) {
+            exists = true;
+            auto text = [&](int col) {
+                auto t = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), col));
+                return Lower(t ? t : "");
+            };
+            if (columns < 3) {
+                const auto& c = kColumns[columns];
+                shapeOk = shapeOk && text(0) == c.name && text(1) == c.type &&
+                          (sqlite3_column_int(info.get(), 2) == 1) == c.key &&
+                          (c.key || sqlite3_column_int(info.get(), 3) == 1);
+            }
+            ++columns;
+        }
+    }
+    if (exists && (!shapeOk || columns != 3)) {
+        std::string aside = "saved_game_damaged_" + TimeStamp();
+        for (int n = 2;; ++n) {
+            Statement taken(db, path, ("SELECT count(*) FROM sqlite_schema WHERE name = '" + aside + "'").c_str());
+            taken.step();
+            if (sqlite3_column_int(taken.get(), 0) == 0) break;
+            aside = "saved_game_damaged_" + TimeStamp() + "-" + std::to_string(n);
+        }
+        // Both names are ours, never the player's or a file's, so they may be spliced in.
+        Exec(db, path, ("ALTER TABLE saved_game RENAME TO \"" + aside + "\"").c_str());
+        Log::Warning("saved games in " + Quoted(path) +
+                     ": table saved_game is not (slot TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL); "
+                     "kept it as " + aside + " and started it afresh");
+    }
+    Exec(db, path, kRecordTable);
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dataDir) {
@@ -247,6 +296,7 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
         // to give the same guarantee.
         Exec(db, path, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         Exec(db, path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+        PrepareRecordTable(db, path);
     } catch (const UnusableSave& bad) {
         // Damage the checks above could not see; never write over it.
         if (db) CloseUntouched(db);
@@ -265,7 +315,9 @@ SqlitePrefsBackend::SqlitePrefsBackend(DataDirLock lock, sqlite3* db, fs::path p
     : lock_(std::move(lock)), db_(db), path_(std::move(path)) {}
 
 SqlitePrefsBackend::~SqlitePrefsBackend() {
-    for (sqlite3_stmt* s : {select_, selectAll_, upsert_, deleteAll_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {select_, selectAll_, upsert_, deleteAll_, selectRecord_, upsertRecord_, deleteRecord_,
+                            deleteAllRecords_})
+        sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -279,6 +331,12 @@ void SqlitePrefsBackend::prepareStatements() {
     prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
             &upsert_);
     prepare("DELETE FROM prefs", &deleteAll_);
+    prepare("SELECT typeof(version), version, typeof(data), data FROM saved_game WHERE slot = ?1", &selectRecord_);
+    prepare("INSERT INTO saved_game(slot, version, data) VALUES(?1, ?2, ?3)"
+            " ON CONFLICT(slot) DO UPDATE SET version = excluded.version, data = excluded.data",
+            &upsertRecord_);
+    prepare("DELETE FROM saved_game WHERE slot = ?1", &deleteRecord_);
+    prepare("DELETE FROM saved_game", &deleteAllRecords_);
 }
 
 namespace {
@@ -335,6 +393,54 @@ std::vector<std::pair<std::string, int>> SqlitePrefsBackend::allEntries() const 
     if (rc != SQLITE_DONE)
         throw PrefsError("cannot read preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
     return out;
+}
+
+// ---- games in progress ----
+
+SavedRecordRead SqlitePrefsBackend::readRecord(const std::string& slot) const {
+    ResetOnExit reset{selectRecord_};
+    BindKey(selectRecord_, slot);
+    const int rc = sqlite3_step(selectRecord_);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW)
+        throw PrefsError("cannot read the saved game \"" + slot + "\" from " + Quoted(path_) + ": " + SqliteMessage(db_));
+    auto type = [this](int col) {
+        auto t = reinterpret_cast<const char*>(sqlite3_column_text(selectRecord_, col));
+        return std::string(t ? t : "");
+    };
+    if (type(0) != "integer") return {std::nullopt, "its version is " + type(0) + ", not a whole number"};
+    const sqlite3_int64 version = sqlite3_column_int64(selectRecord_, 1);
+    if (version < INT32_MIN || version > INT32_MAX) return {std::nullopt, "its version " + std::to_string(version) + " is beyond 32 bits"};
+    if (type(2) != "blob") return {std::nullopt, "its data is " + type(2) + ", not a blob"};
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(selectRecord_, 3));
+    const int size = sqlite3_column_bytes(selectRecord_, 3);
+    SavedRecord record{static_cast<int>(version), std::string(bytes ? bytes : "", static_cast<std::size_t>(size))};
+    return {std::move(record), {}};
+}
+
+void SqlitePrefsBackend::writeRecord(const std::string& slot, int version, std::string_view data) {
+    ResetOnExit reset{upsertRecord_};
+    BindKey(upsertRecord_, slot);
+    sqlite3_bind_int(upsertRecord_, 2, version);
+    // An empty blob would bind as NULL, which the column refuses.
+    static const char kNothing = 0;
+    sqlite3_bind_blob(upsertRecord_, 3, data.empty() ? &kNothing : data.data(), static_cast<int>(data.size()),
+                      SQLITE_STATIC);
+    if (sqlite3_step(upsertRecord_) != SQLITE_DONE)
+        throw PrefsError("cannot store the saved game \"" + slot + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+}
+
+void SqlitePrefsBackend::eraseRecord(const std::string& slot) {
+    ResetOnExit reset{deleteRecord_};
+    BindKey(deleteRecord_, slot);
+    if (sqlite3_step(deleteRecord_) != SQLITE_DONE)
+        throw PrefsError("cannot erase the saved game \"" + slot + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+}
+
+void SqlitePrefsBackend::eraseAllRecords() {
+    ResetOnExit reset{deleteAllRecords_};
+    if (sqlite3_step(deleteAllRecords_) != SQLITE_DONE)
+        throw PrefsError("cannot erase the saved games in " + Quoted(path_) + ": " + SqliteMessage(db_));
 }
 
 }  // namespace eng

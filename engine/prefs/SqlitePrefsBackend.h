@@ -1,7 +1,8 @@
 // The player's preferences on disk: prefs.db, an SQLite database with one table
 //   prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)
-// so a save can be read or prepared with the sqlite3 tool. Every write is its own
-// transaction. A file that is not a usable save is moved aside, never overwritten; a single
+// so a save can be read or prepared with the sqlite3 tool, and the games in progress in
+//   saved_game(slot TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL)
+// which the preference calls never touch. Every write is its own transaction. A file that is not a usable save is moved aside, never overwritten; a single
 // row it cannot read is left where it is and read as a key never written.
 #pragma once
 #include <filesystem>
@@ -37,6 +38,10 @@ public:
     void deleteAll() override;
     std::vector<std::pair<std::string, int>> allEntries() const override;
     std::string location() const override;
+    SavedRecordRead readRecord(const std::string& slot) const override;
+    void writeRecord(const std::string& slot, int version, std::string_view data) override;
+    void eraseRecord(const std::string& slot) override;
+    void eraseAllRecords() override;
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -52,6 +57,10 @@ private:
     sqlite3_stmt* selectAll_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* selectRecord_ = nullptr;
+    sqlite3_stmt* upsertRecord_ = nullptr;
+    sqlite3_stmt* deleteRecord_ = nullptr;
+    sqlite3_stmt* deleteAllRecords_ = nullptr;
 };
 
 }  // namespace eng

@@ -30,6 +30,12 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;  // 0..1
     bool raycastTarget = false;  // a plain picture lets touches through unless asked
+    // Drawn in nine slices when above 0: the picture's outer sliceShare of each side (a share
+    // of its size, below 0.5) is its corners and edges, drawn sliceBorder canvas units deep
+    // (at most half the rectangle) while the middle stretches, so rounded corners stay round
+    // at any size. With a fill method the picture stretches whole.
+    float sliceBorder = 0;
+    float sliceShare = 0.25f;
 };
 
 class Slider : public Component {

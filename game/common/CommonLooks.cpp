@@ -9,7 +9,11 @@
 #include <string_view>
 
 #include "engine/core/Content.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/PictureCanvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
 
 namespace looks {
 
@@ -233,6 +237,56 @@ void AddShared(eng::Content& content, std::initializer_list<const char*> names) 
         if (it == std::end(kShared)) throw std::invalid_argument(std::string("no shared picture named '") + name + "'");
         content.AddPicture(name, it->w, it->h, it->draw);
     }
+}
+
+namespace {
+
+// The card picture's side and its corners in canvas units; it is drawn at a pixel a unit.
+constexpr int kCardSide = 64;
+
+}  // namespace
+
+void Card(Canvas& c) {
+    const float ppu = c.pixelsPerUnit();
+    const Vec2 half(c.w() * 0.5f / ppu, c.h() * 0.5f / ppu);
+    // Half a pixel in from each edge, so the anti-aliased rim is not cut off.
+    const Vec2 inset = half - Vec2(0.5f / ppu);
+    const float r = std::min(kCardCorner * c.w() / (kCardSide * ppu), std::min(inset.x, inset.y));
+    c.Fill([=](Vec2 p) { return RoundBox(p, Vec2(0), inset, r); }, kWhite);
+}
+
+void AddCard(eng::Content& content) { content.AddPicture(kCardPicture, kCardSide, kCardSide, Card); }
+
+void MakeCard(eng::Image& image) {
+    image.sprite = kCardPicture;
+    image.sliceBorder = kCardCorner;
+    image.sliceShare = kCardCorner / kCardSide;
+}
+
+int UseCards(eng::Scene& scene) {
+    int changed = 0;
+    for (const auto& obj : scene.objects()) {
+        auto* image = obj->GetComponent<eng::Image>();
+        auto* rt = obj->GetComponent<eng::RectTransform>();
+        if (!image || !rt || (image->sprite != "panel" && image->sprite != "bar")) continue;
+        // A backdrop stretched with its parent keeps its square corners.
+        if (rt->anchorMin != rt->anchorMax) continue;
+        MakeCard(*image);
+        ++changed;
+    }
+    return changed;
+}
+
+float TypeStep(float fontSize) {
+    float step = fontSize;
+    for (float s : kTypeScale)
+        if (s <= fontSize + 0.01f) step = s;
+    return step;
+}
+
+void SnapTypeScale(eng::Scene& scene) {
+    for (const auto& obj : scene.objects())
+        if (auto* t = obj->GetComponent<eng::Text>()) t->fontSize = TypeStep(t->fontSize);
 }
 
 }  // namespace looks

@@ -4,12 +4,17 @@
 // (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
 #pragma once
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace eng {
 class Content;
+class Scene;
+class Image;
 }
 namespace eng::pic {
 class Canvas;
@@ -49,5 +54,29 @@ void CubeFace(eng::pic::Canvas& c, float brightness = 1.0f);
 void NumberCube(eng::pic::Canvas& c, int n);
 // A pointing hand, white with a dark outline (128 x 128).
 void Hand(eng::pic::Canvas& c);
+
+// ---- cards with even round corners ----
+// A square picture stretched over a wide card bulges at its ends; the card picture is drawn
+// in nine slices instead, its corners kCardCorner canvas units round (half the height when
+// the card is lower than that: a pill) at any size.
+inline constexpr float kCardCorner = 20;  // canvas units
+inline constexpr const char* kCardPicture = "card";
+// A white rounded square filling the canvas, its corners kCardCorner out of kCardSide.
+void Card(eng::pic::Canvas& c);
+// Registers the card picture.
+void AddCard(eng::Content& content);
+// Draws image as a card: the card picture, sliced at its corners.
+void MakeCard(eng::Image& image);
+// Every image of the scene drawn with the square "panel" or the "bar" picture at a size of its
+// own is drawn as a card instead. Returns how many it changed.
+int UseCards(eng::Scene& scene);
+
+// ---- one type scale ----
+// The sizes texts come in (canvas units), from captions to the title. SnapTypeScale moves every
+// text of a scene down to the nearest step, so headings, labels and toasts agree, and a text
+// never grows out of the box it was laid out in (a text below the smallest step keeps its size).
+inline constexpr float kTypeScale[] = {14, 16, 20, 24, 28, 34, 46, 52, 64};
+float TypeStep(float fontSize);
+void SnapTypeScale(eng::Scene& scene);
 
 }  // namespace looks

@@ -5,7 +5,9 @@
 #pragma once
 
 namespace eng {
+class Component;
 class Engine;
+class Text;
 }
 
 namespace Links {
@@ -19,6 +21,12 @@ inline constexpr const char* SocialPage = "https://www.facebook.com/stackrise.ga
 inline constexpr const char* SocialPage2 = "https://twitter.com/stackrisegames";
 
 // A screen controller's link control. With no opener (tests, headless) the request is logged.
-void OpenLink(eng::Engine& engine, const char* url);
+// Returns false when the opener could not open the address.
+bool OpenLink(eng::Engine& engine, const char* url);
+
+inline constexpr const char* kCannotOpen = "Could not open the page";
+// The same, and a page that cannot be opened is said in the game: in status, cleared by owner
+// clearAfter seconds later (unless something else was written there meanwhile).
+bool OpenLink(eng::Component& owner, const char* url, eng::Text* status, double clearAfter = 2.5);
 
 }  // namespace Links

@@ -1,5 +1,7 @@
 #include "game/common/PanelFade.h"
 
+#include <algorithm>
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
@@ -30,6 +32,16 @@ eng::Routine Out(eng::Component& owner, eng::FadePanel& panel, float rate, doubl
     }
     panel.alpha = 0;
     panel.gameObject().SetActive(false);
+}
+
+eng::Routine CoverThen(eng::Component& owner, eng::FadePanel& veil, float rate, std::function<void()> after) {
+    veil.alpha = 0;
+    veil.gameObject().SetActive(true);
+    while (veil.alpha < 1) {
+        veil.alpha = std::min(1.0f, veil.alpha + rate * owner.DeltaTime());
+        co_await eng::NextFrame();
+    }
+    if (after) after();
 }
 
 }  // namespace panelfade

@@ -18,6 +18,8 @@ inline constexpr const char* upAch = "upAch";              // best combo multipl
 inline constexpr const char* Zorvu = "Zorvu";              // 1 once the cross-promotion control was used
 inline constexpr const char* logged = "logged";            // 1 after the first successful sign-in
 inline constexpr const char* From = "From";                // 1 before a restart or a hand-over; never read
+inline constexpr const char* NightMode = "NightMode";      // 1 while night colours are chosen; applied at launch
+inline constexpr const char* BlackSeen = "BlackSeen";      // 1 once the locked-cube caption was shown
 
 // Number-block puzzle.
 inline constexpr const char* HighScoreB = "HighScoreB";  // best of the classic, endless and level games
@@ -45,9 +47,10 @@ inline std::string RowChunk(int n) { return "RowChunk" + std::to_string(n); }   
 inline std::string BlackChunk(int n) { return "BlackChunk" + std::to_string(n); }  // black chunk before n; 0 none
 
 // Every fixed key above, for checks that must cover them all.
-inline constexpr std::array<const char*, 20> Fixed = {
+inline constexpr std::array<const char*, 22> Fixed = {
     HighScore, HighScoreSt, Stage,     upAch,  Zorvu,     logged,  From,     HighScoreB, HighScoreT, LangState,
-    Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez,         CourseLevel};
+    Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez,         CourseLevel,
+    NightMode, BlackSeen};
 
 // What each key may hold; the store reads a value outside its key's range (a hand edit, a
 // damaged row) as never written. Each range covers what the games can reach, with room to
@@ -70,6 +73,8 @@ inline const eng::KeyRanges& Ranges() {
             {Zorvu, {0, 1}},
             {logged, {0, 1}},
             {From, {0, 1}},
+            {NightMode, {0, 1}},
+            {BlackSeen, {0, 1}},
             {LangState, {0, 2}},
             {Rest, {0, 1}},
             {sfx, {-80, 0}},

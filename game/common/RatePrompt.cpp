@@ -1,6 +1,9 @@
 #include "game/common/RatePrompt.h"
 
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Widgets.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
 
@@ -15,5 +18,32 @@ int Count(eng::Prefs& prefs, eng::SceneObject* prompt, Rule rule) {
 }
 
 void MarkRated(eng::Prefs& prefs) { prefs.SetInt(PrefKeys::RateCheck, kRated); }
+
+namespace {
+
+eng::Routine WaitThenShow(std::function<bool()> blocked, std::function<void()> show) {
+    while (blocked && blocked()) co_await eng::NextFrame();
+    if (show) show();
+}
+
+}  // namespace
+
+void ShowWhenClear(eng::Component& owner, std::function<bool()> blocked, std::function<void()> show) {
+    if (!blocked || !blocked()) {
+        owner.StopRoutine("RatePromptWait");
+        if (show) show();
+        return;
+    }
+    owner.StopRoutine("RatePromptWait");
+    owner.StartRoutine("RatePromptWait", WaitThenShow(std::move(blocked), std::move(show)));
+}
+
+void Thank(eng::Component& owner, eng::Text* status, double clearAfter) {
+    if (!status) return;
+    status->text = kThanks;
+    owner.Invoke("ClearThanks", clearAfter, [status] {
+        if (status->text == kThanks) status->text.clear();
+    });
+}
 
 }  // namespace rateprompt

@@ -3,10 +3,13 @@
 // never asked again. The rules differ per game (ShapeChecker's and NumoriaRules::RateStep);
 // both screen controllers count through here.
 #pragma once
+#include <functional>
 
 namespace eng {
+class Component;
 class Prefs;
 class SceneObject;
+class Text;
 }  // namespace eng
 
 namespace rateprompt {
@@ -24,5 +27,15 @@ inline constexpr int kRated = 99;
 // it was is not written). Returns the counter as it was read.
 int Count(eng::Prefs& prefs, eng::SceneObject* prompt, Rule rule);
 void MarkRated(eng::Prefs& prefs);
+
+// A prompt must not cover an overlay the player is still looking at (a completed stage): show
+// runs once blocked() is false, checked each frame by a routine of owner ("RatePromptWait"; a
+// newer request replaces a waiting one).
+void ShowWhenClear(eng::Component& owner, std::function<bool()> blocked, std::function<void()> show);
+
+inline constexpr const char* kThanks = "Thanks for rating!";
+// Thanks the player in a status line after a rating; clearAfter seconds later the line is
+// cleared, unless something else has been written there meanwhile.
+void Thank(eng::Component& owner, eng::Text* status, double clearAfter = 2.5);
 
 }  // namespace rateprompt

@@ -121,7 +121,11 @@ void BoardManager::Start() {
     eng::FillPool(scene(), pooledEffectParts, EffPart, 5);
     eng::FillPool(scene(), pooledCoinDrops, coinDropPref, 9);
 
-    if (highScoreSt > 0 || stage > 0) {
+    // A game left in progress (a kill, a closed window) waits on the home screen, even on
+    // what would otherwise be a first launch.
+    LoadSaves();
+    const bool saved = std::any_of(saves_.begin(), saves_.end(), [](const auto& s) { return s.has_value(); });
+    if (highScoreSt > 0 || stage > 0 || saved) {
         if (sc) ShowOf(sc->homeUI, true);
     } else {
         EndlessMode();
@@ -195,6 +199,7 @@ void BoardManager::ClearBoardForLayout() {
 
 void BoardManager::EndlessMode() {
     if (sc && sc->goin) return;
+    DiscardSave(gamesave::Mode::Rising);
     RisingSetUp(true);
     if (sc) sc->onerLimit = eraseMode ? 4 : 7;
 }
@@ -230,6 +235,7 @@ void BoardManager::RisingSetUp(bool tutorialDue) {
 
 void BoardManager::StatcMode() {
     if (sc && sc->goin) return;
+    DiscardSave(gamesave::Mode::Static);
     StaticSetUp(true);
     if (sc) sc->onerLimit = 5;
 }
@@ -264,6 +270,7 @@ void BoardManager::StaticSetUp(bool tutorialDue) {
 
 void BoardManager::LevelsMode() {
     if (sc && sc->goin) return;
+    DiscardSave(gamesave::Mode::Levels);
     // A level is played on the board of the mode the last game ran in, rising when none did;
     // the tutorial has no level of its own, and the level's bar and labels come on top.
     if (staticMode)

@@ -10,6 +10,7 @@
 // BoardManagerTutorial.cpp (the tutorial steps).
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/stackrise/GameSave.h"
 #include "game/stackrise/ShapeRules.h"
 
 namespace eng {
@@ -248,6 +250,24 @@ public:
     void StopTuto();
     void PwrTuto();
 
+    // ---- the game in progress, kept between launches (BoardManagerSave.cpp) ----
+    // The score of this scene's saved game of that mode, when there is one (its home card).
+    std::optional<int> SavedScore(gamesave::Mode mode) const;
+    const std::optional<gamesave::SavedGame>& SavedGameOf(gamesave::Mode mode) const;
+    // The card of a mode with a saved game: the board, the offer and the counters come back
+    // as the last turn left them and play goes on. False when there is none to go on with.
+    bool ResumeGame(gamesave::Mode mode);
+    // The end of a turn: the game on screen is stored, replacing the last turn's.
+    void SaveGame();
+    // A new game of the mode, or the end of the game: its save goes.
+    void DiscardSave(gamesave::Mode mode);
+    // The game on screen as a save would hold it.
+    gamesave::SavedGame CaptureGame() const;
+    // Coins on their way to the stage bar.
+    int CoinsInFlight() const;
+    // The mode of the game on the board, as its save is filed.
+    gamesave::Mode PlayedMode() const;
+
     // ---- small helpers shared by the sources ----
     CubeMan* CubeAt(int c, int r) const;
     static std::string SlotName(int c, int r);
@@ -268,6 +288,24 @@ private:
     // for the one the rise ends with, so no trace or second chain runs over moving cubes.
     bool RiseMoving() const;
     bool riseMoving_ = false;
+
+    // The saves of this scene, one per mode, as the store holds them.
+    std::array<std::optional<gamesave::SavedGame>, gamesave::kModeCount> saves_{};
+    std::vector<eng::SceneObject*> flyingCoins_;
+    // Kept between saves, so that the save at the end of a turn allocates nothing once warm.
+    std::array<std::string, gamesave::kModeCount> saveSlots_;
+    std::string saveBytes_;
+    const std::string& SaveSlot(gamesave::Mode mode);
+    // Reads this scene's saves at its start; one that cannot be played on is dropped with a warning.
+    void LoadSaves();
+    void ApplyGame(const gamesave::SavedGame& g);
+    eng::Routine ResumeUI();
+    // Tracing comes back at the end of a turn, and the game is kept.
+    void AllowTracing();
+    // What the tutorial shows at its current step, for a game that resumes in it.
+    void ShowTutorialStep();
+    // The hint after three misses in a row.
+    void ShowMissHint();
 
     void BurstAt(eng::Vec3 pos);
     void BlackBurstAt(eng::Vec3 pos);

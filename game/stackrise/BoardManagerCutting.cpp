@@ -117,6 +117,7 @@ eng::Routine BoardManager::CheckCutting() {
         if (levelMode) {
             // The key is shared with the number puzzle's level progress, which may be further.
             prefs().RaiseInt(PrefKeys::LvlNum, lvlNum);
+            DiscardSave(gamesave::Mode::Levels);
             lvlNum += 1;
             SetText(LvlsTxt, std::to_string(lvlNum));
             lvlCompleted = false;

@@ -64,7 +64,7 @@ void BoardManager::BoardCubes() {
                 checkz = dz = fit->row;
                 shape->EnabledColor();
                 if (minoCount >= last) {
-                    if (!lvlCompleted && !gameOver) canDraw = true;
+                    if (!lvlCompleted && !gameOver) AllowTracing();
                     return;
                 }
                 ++minoCount;
@@ -86,7 +86,7 @@ void BoardManager::BoardCubes() {
                     StartRoutine("IncreaseFullRow", IncreaseFullRow());
                     return;
                 }
-                if (!lvlCompleted && !gameOver) canDraw = true;
+                if (!lvlCompleted && !gameOver) AllowTracing();
                 return;
             }
             ++minoCount;

@@ -85,6 +85,9 @@ void BoardManager::GameEndCommon() {
     ShowOf(pwrButton, false);
     canDraw = false;
     gameOver = true;
+    // A lost game is over, whether or not a revive brings it back: a revived one is saved
+    // again when its next turn ends.
+    DiscardSave(PlayedMode());
     if (sc) sc->LvlEnd();
 }
 
@@ -230,10 +233,12 @@ void BoardManager::NoMacth() {
 
 void BoardManager::NoMacthTuto() {
     noMatchCounter += 1;
-    if (noMatchCounter >= 3 && !tutoing) {
-        Show(nomTuto, true);
-        ShowOf(tutoTxt, true);
-        SetText(tutoTxt, "Draw same shapes with same rotation");
-        Invoke("EndTuto", 3.0, [this] { EndTuto(); });
-    }
+    if (noMatchCounter >= 3 && !tutoing) ShowMissHint();
+}
+
+void BoardManager::ShowMissHint() {
+    Show(nomTuto, true);
+    ShowOf(tutoTxt, true);
+    SetText(tutoTxt, "Draw same shapes with same rotation");
+    Invoke("EndTuto", 3.0, [this] { EndTuto(); });
 }

@@ -59,11 +59,14 @@ void BoardManager::MoveDrop(eng::Vec3 pos) {
     coin->transform.SetPosition(pos);
     coin->transform.SetRotation(eng::EulerDegrees(-90.0f, -180.0f, 0.0f));
     coin->SetActive(true);
+    flyingCoins_.push_back(coin);
     eng::Tween::Move(scene(), *coin, StageBarPoint(), kCoinFlightSeconds, moveEase,
                      [this, coin] { CoinArrival(coin); });
 }
 
 void BoardManager::CoinArrival(eng::SceneObject* coin) {
+    if (auto it = std::find(flyingCoins_.begin(), flyingCoins_.end(), coin); it != flyingCoins_.end())
+        flyingCoins_.erase(it);
     // In the levels mode the bar is the level's progress, counted by the cut itself.
     eng::Slider* bar = sc && !levelMode ? sc->ProgressSlider : nullptr;
     if (bar) {
@@ -104,6 +107,8 @@ void BoardManager::StageAdd() {
         Invoke("GlowBack", kGlowSeconds, [this] { GlowBack(); });
         stage += 1;
         prefs().RaiseInt(PrefKeys::Stage, stage);
+        // The stage ends this game; the next one starts a stage further.
+        DiscardSave(PlayedMode());
         SetText(endScoreTxt, "Stage " + std::to_string(stage) + " Completed");
         SetText(highSTxt, "Stage\n" + std::to_string(stage + 1));
         SetEndPanelSprite("PlayImg");

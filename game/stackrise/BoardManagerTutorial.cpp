@@ -16,6 +16,16 @@ namespace {
 constexpr double kFirstStepDelay = 0.25;
 constexpr double kEndDelay = 2.5;
 
+// The caption while the tutorial waits at that step (5: its end).
+const char* StepCaption(int handed, bool rising) {
+    switch (handed) {
+        case 2: return "Draw these shapes below to erase";
+        case 3: return rising ? "Don't let the blocks surpass the top" : "Try to clear rows to get combo";
+        case 4: return rising ? "Fill the bar on top to complete stages" : "Clear rows and columns to spawn new blocks";
+        default: return "You are ready!";
+    }
+}
+
 void ShowOffered(ShapeChecker* sc, std::size_t slot, bool on) {
     if (sc && slot < sc->CurrMinos.size() && sc->CurrMinos[slot]) sc->CurrMinos[slot]->gameObject().SetActive(on);
 }
@@ -42,7 +52,7 @@ void BoardManager::Tuto() {
             if (levelMode) return;
             handed = 2;
             ShowOf(tutoTxt, true);
-            SetText(tutoTxt, "Draw these shapes below to erase");
+            SetText(tutoTxt, StepCaption(2, tetMode));
             Show(hand0St, true);
             break;
         case 2:
@@ -51,14 +61,13 @@ void BoardManager::Tuto() {
             ShowOffered(sc, 0, true);
             Show(hand0St, false);
             Invoke("Hand2", handDelay, [this] { Hand2(); });
-            SetText(tutoTxt, tetMode ? "Don't let the blocks surpass the top" : "Try to clear rows to get combo");
+            SetText(tutoTxt, StepCaption(3, tetMode));
             break;
         case 3:
             handed = 4;
             ShowOffered(sc, 1, true);
             Show(hand2, false);
-            SetText(tutoTxt, tetMode ? "Fill the bar on top to complete stages"
-                                     : "Clear rows and columns to spawn new blocks");
+            SetText(tutoTxt, StepCaption(4, tetMode));
             if (hand3) {
                 const eng::Vec3 p = hand3->transform.position();
                 hand3->transform.SetPosition(eng::Vec3(p.x, -1.63f, 3.28f));
@@ -67,7 +76,7 @@ void BoardManager::Tuto() {
             break;
         case 4:
             tutoing = false;
-            SetText(tutoTxt, "You are ready!");
+            SetText(tutoTxt, StepCaption(5, tetMode));
             Show(hand3, false);
             ShowOf(pwrButton, true);
             Invoke("EndTuto", kEndDelay, [this] { EndTuto(); });
@@ -78,6 +87,29 @@ void BoardManager::Tuto() {
             break;
         default:
             break;
+    }
+}
+
+void BoardManager::ShowTutorialStep() {
+    // The hands and the caption as the step showed them; a hand still due shows at once.
+    if (!tutoing) {
+        if (handed != 4) return;
+        ShowOf(tutoTxt, true);
+        SetText(tutoTxt, StepCaption(5, tetMode));
+        Invoke("EndTuto", kEndDelay, [this] { EndTuto(); });
+        return;
+    }
+    if (handed <= 1) {
+        Invoke("Tuto", kFirstStepDelay, [this] { Tuto(); });
+        return;
+    }
+    ShowOf(tutoTxt, true);
+    SetText(tutoTxt, StepCaption(handed, tetMode));
+    ShowOf(pwrButton, false);
+    Show(handed == 2 ? hand0St : handed == 3 ? hand2 : hand3, true);
+    if (handed == 4 && hand3) {
+        const eng::Vec3 p = hand3->transform.position();
+        hand3->transform.SetPosition(eng::Vec3(p.x, -1.63f, 3.28f));
     }
 }
 

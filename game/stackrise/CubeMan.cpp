@@ -1,6 +1,7 @@
 #include "game/stackrise/CubeMan.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/common/StraightMove.h"
@@ -26,7 +27,24 @@ void CubeMan::SetSprite(int index) {
     if (auto* p = Picture()) p->sprite = cubeSprites[static_cast<std::size_t>(index)];
 }
 
-void CubeMan::Start() { Picture(); }
+void CubeMan::Start() {
+    eng::SpriteRenderer* pic = Picture();
+    if (!glyph && pic && !blackGlyph.empty()) {
+        // Made after the picture, so a lookup of the picture among the children still finds it first.
+        eng::SceneObject* o = scene().CreateObject("Glyph", &pic->gameObject());
+        glyph = o->AddComponent<eng::SpriteRenderer>();
+        glyph->sprite = blackGlyph;
+        glyph->size = pic->size;
+        glyph->sortingOrder = pic->sortingOrder + 1;
+    }
+    ShowMarks();
+}
+
+void CubeMan::Update() { ShowMarks(); }
+
+void CubeMan::ShowMarks() {
+    if (glyph && glyph->enabled != BlackBlock) glyph->enabled = BlackBlock;
+}
 
 void CubeMan::OnDisable() {
     if (gravityPow) {
@@ -82,6 +100,7 @@ void CubeMan::BackToOrj() {
     }
     OrjColor();
     drawed = false;
+    ShowMarks();
 }
 
 void CubeMan::SetFalse() {
@@ -94,6 +113,7 @@ void CubeMan::SetFalse() {
     drawed = false;
     SetSprite(0);
     OrjColor();
+    ShowMarks();
     gameObject().SetActive(false);
 }
 
@@ -196,6 +216,7 @@ void CubeMan::ReSpawn() {
         }
     }
     drawed = false;
+    ShowMarks();
 }
 
 void CubeMan::DecreaseBlockColumn(int dNum) {

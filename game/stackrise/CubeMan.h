@@ -37,6 +37,11 @@ public:
     int decNum = 0;
     bool alertingg = false;
 
+    // (scene) The mark drawn over a black cube's picture, so it reads without its colour; the
+    // cube makes the child that shows it when it starts. Empty: no mark.
+    std::string blackGlyph = "cube_lock";
+    eng::SpriteRenderer* glyph = nullptr;
+
     // Fixed colours of the cube's kinds.
     static constexpr eng::Color kNightPlain = eng::Color::Rgb255(214, 239, 255);
     static constexpr eng::Color kPowerGreen = eng::Color::Rgb255(108, 236, 55);
@@ -45,6 +50,7 @@ public:
     static constexpr eng::Color kBlackNight = eng::Color::Rgb255(157, 180, 195);
 
     void Start() override;
+    void Update() override;
     void OnDisable() override;
     void OnPointerDown() override;
     void OnPointerEnter() override;
@@ -76,4 +82,6 @@ public:
     void SetColor(const eng::Color& c);
     void SetSprite(int index);
     eng::SpriteRenderer* Picture();
+    // The black mark follows BlackBlock, whoever set it.
+    void ShowMarks();
 };

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <span>
 
+#include "engine/anim/Animation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -14,6 +15,47 @@
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeRules.h"
+
+namespace {
+
+// Where an offered shape is drawn: three even slots over the board's columns 0-1, 2-3 and
+// 4-5, between the board's top row and the header, whatever the window's shape. A shape is
+// drawn as large as its slot allows, up to a cap, so a long one shrinks to stay clear.
+constexpr float kSlotCentreX[3] = {0.5f, 2.5f, 4.5f};
+constexpr float kSlotCentreZ = 9.45f;
+constexpr float kSlotWidth = 1.85f;
+constexpr float kSlotHeight = 1.58f;
+constexpr float kLargestCell = 0.52f;
+
+int SlotOf(float x) { return x < 1.0f ? 0 : x < 3.1f ? 1 : 2; }
+
+// The recogniser reads only the children's steps, which a shift of them all leaves as they
+// are; the rules' place of the shape (its own position) stays where the supply put it.
+void DrawInSlot(BlockParent& t, float x) {
+    if (t.childs.empty()) return;
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    for (const eng::Transform* c : t.childs) {
+        x0 = std::min(x0, c->localPosition.x), x1 = std::max(x1, c->localPosition.x);
+        z0 = std::min(z0, c->localPosition.z), z1 = std::max(z1, c->localPosition.z);
+    }
+    const float across = x1 - x0 + 1, up = z1 - z0 + 1;
+    const float cell = std::min({kLargestCell, kSlotWidth / across, kSlotHeight / up});
+    const eng::Vec3 centre((x0 + x1) * 0.5f, 0.0f, (z0 + z1) * 0.5f);
+    const eng::Vec3 shift(kSlotCentreX[SlotOf(x)] - x, 0.0f, kSlotCentreZ - ShapeChecker::kOfferZ);
+    for (eng::Transform* c : t.childs) {
+        const eng::Vec3 p = c->localPosition - centre + shift / cell;
+        c->localPosition = eng::Vec3(p.x, c->localPosition.y, p.z);
+    }
+    // The show animation grows the shape to its cell size.
+    if (t.minoAnim)
+        for (eng::AnimClip& clip : t.minoAnim->clips)
+            if (clip.name == "MinoAnim" && !clip.curves.empty() && clip.curves[0].keys.size() == 3) {
+                clip.curves[0].keys[1].value = eng::Vec3(cell * 1.12f);
+                clip.curves[0].keys[2].value = eng::Vec3(cell);
+            }
+}
+
+}  // namespace
 
 void ShapeChecker::PreShapeCheck() {
     if (CubesToCheck.size() != 1) {
@@ -140,6 +182,7 @@ void ShapeChecker::ShowTemplate(int p, float x) {
     assert(p >= 0 && p < static_cast<int>(PrefMinos.size()));
     BlockParent* t = PrefMinos[p];
     t->transform().SetPosition(eng::Vec3(x, kOfferY, kOfferZ));
+    DrawInSlot(*t, x);
     t->Reshow();
 }
 

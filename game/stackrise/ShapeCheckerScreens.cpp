@@ -2,6 +2,7 @@
 // back key, the sound switch, the rate panel, erasing progress behind its question, the outside
 // links, the layout for the aspect ratio and the camera colours. The game-service calls live in
 // ShapeCheckerServices.cpp.
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/Mixer.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -46,10 +48,18 @@ void Place(eng::Component* c, eng::Vec2 anchor, eng::Vec2 pos) {
     }
 }
 
-void Move(eng::Component* c, eng::Vec2 pos) {
-    if (!c) return;
-    if (auto* rt = c->gameObject().GetComponent<eng::RectTransform>()) rt->anchoredPosition = pos;
+void Move(eng::Component* c, eng::Vec2 anchor, eng::Vec2 pos, eng::Vec2 size) {
+    Place(c, anchor, pos);
+    if (c)
+        if (auto* rt = c->gameObject().GetComponent<eng::RectTransform>()) rt->sizeDelta = size;
 }
+
+// Upright, the band under the board holds the caption on the left and the power-up on the
+// right, so the two never meet (the caption also shows while the button is up); the status
+// line keeps the strip under both.
+constexpr float kBandButtonX = 196;
+constexpr eng::Vec2 kBandCaptionPos{-60, 77};
+constexpr eng::Vec2 kBandCaptionSize{352, 64};  // the lines' box; their backing is wider
 
 }  // namespace
 
@@ -212,15 +222,15 @@ void ShapeChecker::PrefsDeleteAsk() { Show(PrefsDeletePanel, true); }
 
 void ShapeChecker::PrefsDeleteCancel() { Show(PrefsDeletePanel, false); }
 
-void ShapeChecker::GoDrizzleFox() { Links::OpenLink(engine(), Links::DrizzleFoxStore); }
+void ShapeChecker::GoDrizzleFox() { Links::OpenLink(*this, Links::DrizzleFoxStore, infoTxt); }
 
-void ShapeChecker::GoStorePage() { Links::OpenLink(engine(), Links::ThisGameStore); }
+void ShapeChecker::GoStorePage() { Links::OpenLink(*this, Links::ThisGameStore, infoTxt); }
 
-void ShapeChecker::GoDeveloperPage() { Links::OpenLink(engine(), Links::DeveloperPage); }
+void ShapeChecker::GoDeveloperPage() { Links::OpenLink(*this, Links::DeveloperPage, infoTxt); }
 
-void ShapeChecker::GoSocialPage() { Links::OpenLink(engine(), Links::SocialPage); }
+void ShapeChecker::GoSocialPage() { Links::OpenLink(*this, Links::SocialPage, infoTxt); }
 
-void ShapeChecker::GoSocialPage2() { Links::OpenLink(engine(), Links::SocialPage2); }
+void ShapeChecker::GoSocialPage2() { Links::OpenLink(*this, Links::SocialPage2, infoTxt); }
 
 void ShapeChecker::CancelInv() { CancelInvoke(); }
 
@@ -252,9 +262,10 @@ void ShapeChecker::Resize() {
     eng::Text* tuto = bm ? bm->tutoTxt : nullptr;
     if (aspect <= 0.52f) {
         cam->orthographicSize = aspect <= 0.46f ? 7.9f : 7.5f;
-        Move(tuto, {0, 77});
+        Move(tuto, {0.5f, 0.0f}, kBandCaptionPos, kBandCaptionSize);
+        Place(infoTxt, {0.5f, 0.0f}, {0, 15});
         pos.y = 12.77f;
-        Place(pwr, {0.5f, 0.0f}, {0, 90});
+        Place(pwr, {0.5f, 0.0f}, {kBandButtonX, 94});
         pos.z = camZ;
     } else if (aspect >= 0.85f) {
         cam->orthographicSize = 6.3f;
@@ -262,11 +273,24 @@ void ShapeChecker::Resize() {
         // The button has left the bottom edge: the view moves up to keep the offer clear of the bar.
         pos.z = wideCamZ;
         Place(pwr, {1.0f, 0.5f}, {-110, 0});
-        Move(tuto, {0, 30});
+        // The board fills the middle and there is no band under it: the caption takes the
+        // room left of the board, as the button takes the room right of it.
+        const eng::Input& in = engine().input();
+        const float w = static_cast<float>(std::max(1, in.screenWidth)), h = static_cast<float>(std::max(1, in.screenHeight));
+        const float units = std::min(w / 540.0f, h / 960.0f);  // the expanding canvas's scale
+        const float boardHalf = 3.1f * (h / (2 * cam->orthographicSize)) / units;
+        const float side = w / units * 0.5f - boardHalf;
+        const float width = std::clamp(side - 68, 122.0f, 432.0f);
+        Move(tuto, {0.0f, 0.5f}, {side * 0.5f, 0}, {width, width >= 272 ? 96.0f : 160.0f});
+        // The board reaches the bottom edge: the status line goes under the caption instead.
+        if (side >= 470) Place(infoTxt, {0.0f, 0.0f}, {side * 0.5f, 15});
+        else Place(infoTxt, {0.5f, 0.0f}, {0, 15});
     } else {
         pos.y = 12.46f;
         cam->orthographicSize = 7.5f;
-        Place(pwr, {0.5f, 0.0f}, {0, 85});
+        Move(tuto, {0.5f, 0.0f}, kBandCaptionPos, kBandCaptionSize);
+        Place(infoTxt, {0.5f, 0.0f}, {0, 15});
+        Place(pwr, {0.5f, 0.0f}, {kBandButtonX, 94});
         if (aspect > 0.63f) pos.y = 12.5f;
         pos.z = camZ;
     }

@@ -9,10 +9,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/LiveView.h"
+#include "game/common/PanelFade.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BoardManager.h"
+#include "game/stackrise/ContinueCard.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -23,7 +28,8 @@ using eng::Vec2;
 using namespace palette;
 constexpr Color kInkSoft = Color::Rgb255(30, 50, 90, 0.6f);
 constexpr Color kDanger = Color::Rgb255(204, 62, 62);
-constexpr Color kPanelShade = Color::Rgb255(10, 26, 58, 0.94f);
+// The options are a screen of their own: nothing of the home screen shows through them.
+constexpr Color kPanelShade = Color::Rgb255(10, 26, 58);
 // A switch's disc and picture, on and off: the sound switch's colours, so both switches agree.
 constexpr Color kSwitchOn = Color::Rgb255(84, 149, 202);
 constexpr Color kSwitchOff = Color::Rgb255(186, 186, 186);
@@ -36,6 +42,14 @@ constexpr Vec2 kTopRight{1.0f, 1.0f};
 
 constexpr Vec2 kCardSize{380, 124};
 constexpr Vec2 kRowSize{400, 76};
+
+// Another scene comes after a short fade to the veil, never with a jump.
+std::function<void()> FadeToScene(BoardManager& bm, std::function<void()> load) {
+    return [&bm, load = std::move(load)] {
+        if (!bm.mathPanel) return load();
+        bm.StartRoutine("FadeToScene", panelfade::CoverThen(bm, *bm.mathPanel, 5.0f, load));
+    };
+}
 
 eng::Text* Align(eng::Text* t, eng::TextAlign a) {
     t->align = a;
@@ -92,7 +106,11 @@ void BuildOptions(SceneUi& ui, SceneObject* home, BoardManager& bm, ShapeChecker
     y -= step;
 
     SceneObject* night =
-        &OptionRow(ui, options, "nightModeSwitch", y, "NIGHT MODE", [&bm] { bm.nightModeSwitch(); })->gameObject();
+        &OptionRow(ui, options, "nightModeSwitch", y, "NIGHT MODE", [&bm] {
+            bm.nightModeSwitch();
+            // Kept for the next launch.
+            bm.prefs().SetInt(PrefKeys::NightMode, bm.nightMode ? 1 : 0);
+        })->gameObject();
     eng::Image* nightDisc = ui.Picture("nightDisc", night, kMiddle, {150, 0}, {58, 58}, "disc", kSwitchOff);
     eng::Image* nightIcon = ui.Picture("nightIcon", &nightDisc->gameObject(), kMiddle, {0, 0}, {36, 36}, "night",
                                        kSwitchOffIcon);
@@ -180,9 +198,13 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     sc.homeUI = ui.Panel("homeUI", canvas, kMenuDay, false, 1);
     SceneObject* home = &sc.homeUI->gameObject();
     bm.menuImages.push_back(home->GetComponent<eng::Image>());
+    // Each board has its own colours (and the night ones), so a player knows which board this is.
+    eng::Image* homeBack = home->GetComponent<eng::Image>();
+    home->AddComponent<LiveView>()->refresh = [&bm, homeBack] { homeBack->color = MenuColor(!bm.eraseMode, bm.nightMode); };
 
-    ui.Label("title", home, kTop, {0, -140}, {500, 90}, "STACKRISE", 64, kWhite, true);
-    ui.Label("subtitle", home, kTop, {0, -200}, {500, 34}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "CUT & REFILL",
+    ui.Label("title", home, kTop, {0, -138}, {500, 82}, bm.eraseMode ? "STACKRISE" : kCutRefillName,
+             bm.eraseMode ? 64 : 52, kWhite, true);
+    ui.Label("subtitle", home, kTop, {0, -202}, {500, 30}, bm.eraseMode ? "TRACE  \xC2\xB7  CUT  \xC2\xB7  CLIMB" : "STACKRISE  \xC2\xB7  THE OTHER BOARD",
              22, Color(1, 1, 1, 0.85f), true);
 
     auto play = [&sc](std::function<void()> setUp) {
@@ -191,18 +213,28 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
             sc.Starter();
         };
     };
+    // A mode with a game in progress goes on with it; the card's "NEW GAME" starts afresh.
+    using gamesave::Mode;
+    auto goOn = [&bm, &play](Mode mode, std::function<void()> setUp) {
+        return [&bm, mode, fresh = play(std::move(setUp))] {
+            if (!bm.ResumeGame(mode)) fresh();
+        };
+    };
     SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 180}, "RISING", "rows rise from below",
-                                    play([&bm] { bm.EndlessMode(); }));
+                                    goOn(Mode::Rising, [&bm] { bm.EndlessMode(); }));
     bm.highSTxt = ui.Label("highSTxt", endless, kMiddle, {122, 0}, {120, 100}, "Stage\n1", 30, kInk, true);
+    AddContinueRow(ui, endless, "EndlessMode", true, bm, Mode::Rising, play([&bm] { bm.EndlessMode(); }));
     SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 40}, "STATIC", "a full board, no rising",
-                                  play([&bm] { bm.StatcMode(); }));
+                                  goOn(Mode::Static, [&bm] { bm.StatcMode(); }));
     bm.highStTxt = ui.Label("highStTxt", statc, kMiddle, {122, 0}, {120, 100}, "Best\n0", 30, kInk, true);
+    AddContinueRow(ui, statc, "StatcMode", true, bm, Mode::Static, play([&bm] { bm.StatcMode(); }));
 
     SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-97, -92}, {186, 100}, "panel", kWhite,
-                                      play([&bm] { bm.LevelsMode(); }))
+                                      goOn(Mode::Levels, [&bm] { bm.LevelsMode(); }))
                                ->gameObject();
     ui.Label("LevelsMode caption", levels, kMiddle, {0, 14}, {170, 40}, "LEVELS", 28, kInk, true);
     ui.Label("LevelsMode hint", levels, kMiddle, {0, -22}, {170, 26}, "fill the bar", 18, kInkSoft);
+    AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, play([&bm] { bm.LevelsMode(); }));
 
     // The number puzzle is a scene of its own; until the app has it, the card says so and takes
     // no touch (a fade towards a scene that cannot load would cover the screen for good).
@@ -210,8 +242,8 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {97, -92}, {186, 100}, "panel", kWhite,
                                          [&bm] { bm.MathLevel(); });
     SceneObject* math = &mathButton->gameObject();
-    ui.Label("MathLevel caption", math, kMiddle, {0, 20}, {170, 34}, "NUMBERS", 26, kInk, true);
-    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -18}, {170, 48}, "Best\n0", 18, kInkSoft);
+    ui.Label("MathLevel caption", math, kMiddle, {0, 24}, {170, 32}, "NUMBERS", 26, kInk, true);
+    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -20}, {170, 46}, "Best\n0", 18, kInkSoft);
     if (!numbers) {
         mathButton->interactable = false;
         bm.highSMathTxt->gameObject().SetActive(false);
@@ -220,11 +252,11 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)
-        ui.Control("LoadBlacks", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite, [&bm] { bm.LoadBlacks(); },
-                   "CUT & REFILL", 26);
+        ui.Control("LoadBlacks", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
+                   FadeToScene(bm, [&bm] { bm.LoadBlacks(); }), "CUT & REFILL", 26);
     else
         ui.Control("LoadStackrise", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
-                   [e = &engine] { e->LoadScene(kStackriseSceneName); }, "RISE & CLEAR", 26);
+                   FadeToScene(bm, [e = &engine] { e->LoadScene(kStackriseSceneName); }), "RISE & CLEAR", 26);
 
     eng::Button* ach = RoundControl(ui, home, "AchUI", {-120, 110}, [&sc] { sc.AchUI(); });
     ui.Picture("achIcon", &ach->gameObject(), kMiddle, {0, 0}, {46, 46}, "trophy", kHighlight);
@@ -238,7 +270,16 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The cross-promotion reward: tapping it grants its achievement once, then it goes.
     SceneObject* bonus = &ui.Control("ZorvuAch", home, kTopRight, {-84, -52}, {140, 56}, "panel",
-                                     Color(1, 1, 1, 0.95f), [&sc] { sc.ZorvuAch(); })
+                                     Color(1, 1, 1, 0.95f), [&sc] {
+                                         sc.ZorvuAch();
+                                         // Say what the tap gave before the control goes.
+                                         if (sc.infoTxt) {
+                                             sc.infoTxt->text = sc.loginSuccessful
+                                                                    ? "Achievement unlocked: Zorvu"
+                                                                    : "Achievement Zorvu: unlocked at the next sign-in";
+                                             sc.Invoke("ClearInfoTxt", 2.5, [&sc] { sc.ClearInfoTxt(); });
+                                         }
+                                     })
                               ->gameObject();
     ui.Picture("bonusIcon", bonus, kMiddle, {-42, 0}, {32, 32}, "trophy", kHighlight);
     ui.Label("bonusTxt", bonus, kMiddle, {16, 0}, {84, 30}, "BONUS", 20, kInk, true);
@@ -247,7 +288,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     // The drawing board is a scene of its own: its card sits in the corner facing the bonus.
     if (engine.HasScene("DrawBoard")) {
         SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -52}, {140, 56}, "panel",
-                                        Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("DrawBoard"); })
+                                        Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("DrawBoard"); }))
                                  ->gameObject();
         ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
         ui.Label("drawBoardTxt", draw, kMiddle, {16, 0}, {84, 30}, "DRAW", 20, kInk, true);
@@ -255,10 +296,10 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     // The ball course likewise, between the two.
     if (engine.HasScene("BallCourse")) {
         SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -52}, {150, 56}, "panel",
-                                          Color(1, 1, 1, 0.95f), [e = &engine] { e->LoadScene("BallCourse"); })
+                                          Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("BallCourse"); }))
                                    ->gameObject();
         ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
-        ui.Label("ballCourseTxt", course, kMiddle, {16, 0}, {100, 30}, "COURSE", 20, kInk, true);
+        ui.Label("ballCourseTxt", course, kMiddle, {18, 0}, {96, 30}, "COURSE", 20, kInk, true);
     }
 
     BuildOptions(ui, home, bm, sc);

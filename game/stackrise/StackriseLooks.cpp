@@ -26,6 +26,17 @@ using namespace eng::pic;
 
 const Color kMark = Grey(0.22f);
 
+// The black cube's mark: a padlock in the cube's ink, so the cube reads as locked without
+// telling its grey from the plain cube's.
+float Lock(Vec2 p) {
+    float body = RoundBox(p, {0, 0.16f}, {0.36f, 0.28f}, 0.07f);
+    float shackle = ArcStroke(p, {0, -0.14f}, 0.22f, 180, 360, 0.07f);
+    shackle = std::min(shackle, Segment(p, {-0.22f, -0.14f}, {-0.22f, -0.02f}, 0.07f));
+    shackle = std::min(shackle, Segment(p, {0.22f, -0.14f}, {0.22f, -0.02f}, 0.07f));
+    float keyhole = std::min(Circle(p, {0, 0.1f}, 0.075f), Segment(p, {0, 0.1f}, {0, 0.27f}, 0.035f));
+    return std::min(std::max(body, -keyhole), shackle);
+}
+
 void DrawDoubleArrow(Canvas& c, bool vertical) {
     Vec2 d = vertical ? Vec2(0, 1) : Vec2(1, 0);
     c.Fill([=](Vec2 p) { return Segment(p, -d * 0.3f, d * 0.3f, 0.075f); }, kMark);
@@ -57,9 +68,12 @@ void AddPictures(eng::Content& content) {
     add("cube_row", 128, 128, [](Canvas& c) { looks::CubeFace(c), DrawDoubleArrow(c, false); });
     add("cube_column", 128, 128, [](Canvas& c) { looks::CubeFace(c), DrawDoubleArrow(c, true); });
     add("cube_double", 128, 128, [](Canvas& c) {
+        // Two nested frames: the cube takes two cuts.
         looks::CubeFace(c);
-        c.Fill([](Vec2 p) { return std::abs(RoundBox(p, Vec2(0), Vec2(0.5f), 0.14f)) - 0.055f; },
-               Grey(0.4f));
+        c.Fill([](Vec2 p) {
+            return std::min(std::abs(RoundBox(p, Vec2(0), Vec2(0.54f), 0.16f)) - 0.05f,
+                            std::abs(RoundBox(p, Vec2(0), Vec2(0.28f), 0.08f)) - 0.05f);
+        }, Grey(0.35f));
     });
     add("cube_black", 128, 128, [](Canvas& c) {
         looks::CubeFace(c, 0.45f);
@@ -67,6 +81,11 @@ void AddPictures(eng::Content& content) {
             return std::min(Segment(p, {-0.36f, -0.36f}, {0.36f, 0.36f}, 0.08f),
                             Segment(p, {-0.36f, 0.36f}, {0.36f, -0.36f}, 0.08f));
         }, Grey(0.85f));
+    });
+    // Drawn over a black cube's own picture; clear elsewhere, so the cube keeps its colour.
+    add("cube_lock", 128, 128, [](Canvas& c) {
+        c.Fill([](Vec2 p) { return Lock(p) - 0.045f; }, Grey(1, 0.55f));
+        c.Fill(Lock, Grey(0.3f));
     });
     for (int n = 1; n <= 5; ++n) {
         static const char* names[] = {"num1", "num2", "num3", "num4", "num5"};
@@ -233,4 +252,26 @@ void AddClips(eng::Content& content) {
 void RegisterStackriseLooks(eng::Content& content) {
     AddPictures(content);
     AddClips(content);
+    looks::AddCard(content);
+}
+
+const BoardPalette& PaletteOf(bool cutRefill) {
+    static const BoardPalette rise{Color::Rgb255(62, 140, 214), Color::Rgb255(15, 88, 147), Color::Rgb255(8, 44, 82)};
+    static const BoardPalette refill{Color::Rgb255(124, 88, 200), Color::Rgb255(56, 38, 118), Color::Rgb255(34, 22, 74)};
+    return cutRefill ? refill : rise;
+}
+
+Color MenuColor(bool cutRefill, bool night) {
+    const BoardPalette& p = PaletteOf(cutRefill);
+    return night ? p.menuNight : p.menuDay;
+}
+
+Color HeaderColor(bool cutRefill, bool night) {
+    const BoardPalette& p = PaletteOf(cutRefill);
+    return night ? p.headerNight : p.menuDay;
+}
+
+void FinishStackriseLooks(eng::Scene& scene) {
+    looks::UseCards(scene);
+    looks::SnapTypeScale(scene);
 }

@@ -23,6 +23,7 @@
 #include "game/common/Builders.h"
 #include "game/common/OneShotEffect.h"
 #include "game/common/SceneUi.h"
+#include "game/stackrise/StackriseLooks.h"
 #include "game/stackrise/StackriseScreens.h"
 #include "game/stackrise/StackriseServicesScreens.h"
 #include "game/stackrise/BlockParent.h"
@@ -45,8 +46,9 @@ using eng::Vec3;
 using namespace palette;
 constexpr Color kCubeWhite = Color::Rgb255(255, 245, 228);  // warm white
 // Floor rows: [0] night base, [1] night flash, [2] day base, [3] day flash.
-constexpr Color kTileNight = Color::Rgb255(27, 104, 166);
-constexpr Color kTileNightFlash = Color::Rgb255(92, 168, 226);
+// By night the empty cells stand out from the night background (15, 88, 147).
+constexpr Color kTileNight = Color::Rgb255(44, 128, 194);
+constexpr Color kTileNightFlash = Color::Rgb255(120, 190, 240);
 constexpr Color kTileDay = Color::Rgb255(44, 82, 146);
 constexpr Color kTileDayFlash = Color::Rgb255(104, 156, 228);
 
@@ -269,6 +271,7 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeT
     BuildEffects(*bm);
     BuildStackriseScreens(s, *bm, *sc);
     BuildStackriseServicesScreens(s, *bm, *sc);
+    FinishStackriseLooks(s);
 }
 
 void RegisterStackriseScenes(eng::Engine& engine, const std::filesystem::path& assets) {

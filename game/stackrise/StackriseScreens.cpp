@@ -1,15 +1,19 @@
 #include "game/stackrise/StackriseScreens.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Particles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/PrefKeys.h"
 #include "game/common/LiveView.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseHome.h"
@@ -17,6 +21,8 @@
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/HandMove.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/BlackHint.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -30,6 +36,8 @@ using namespace palette;
 constexpr Vec2 kTop{0.5f, 1.0f};
 constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kBottom{0.5f, 0.0f};
+// How far the tutorial caption's lines stay in from the ends of their backing.
+constexpr float kCaptionInset = 14;
 
 eng::AnimClip Clip(const std::string& name, eng::AnimTrack track, std::vector<std::pair<float, Vec3>> keys) {
     eng::AnimClip clip;
@@ -58,20 +66,23 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     rt->pivot = {0.5f, 1};
     bm.menuImages.push_back(bar);
     SceneObject* top = &bar->gameObject();
+    // Night and board colours: by night the header is darker than the background under it.
+    top->AddComponent<LiveView>()->refresh = [&bm, bar] { bar->color = HeaderColor(!bm.eraseMode, bm.nightMode); };
 
     bm.curLvlTxt = ui.Label("curLvlTxt", top, kTop, {-185, -28}, {130, 32}, "Stage 1", 22, kWhite, true);
     bm.sliderBGColor = Color(1, 1, 1, 0.3f);
     bm.sliderGlowColor = Color::Rgb255(255, 240, 150);
-    bm.sliderBGImage = ui.Picture("sliderBGImage", top, kTop, {10, -28}, {236, 26}, "bar", bm.sliderBGColor);
-    SceneObject* sliderObj = ui.Node("ProgressSlider", &bm.sliderBGImage->gameObject(), kMiddle, {0, 0}, {222, 14});
+    // The bar, its star and the count each keep their own room, whatever the numbers.
+    bm.sliderBGImage = ui.Picture("sliderBGImage", top, kTop, {-8, -28}, {204, 26}, "bar", bm.sliderBGColor);
+    SceneObject* sliderObj = ui.Node("ProgressSlider", &bm.sliderBGImage->gameObject(), kMiddle, {0, 0}, {190, 14});
     sc.ProgressSlider = sliderObj->AddComponent<eng::Slider>();
     sc.ProgressSlider->fillColor = kHighlight;
     sc.ProgressSlider->backgroundColor = Color::Rgb255(20, 40, 80, 0.5f);
     sc.ProgressSlider->SetMaxValue(80);
     sc.SliImg = ui.Picture("SliImg", &bm.sliderBGImage->gameObject(), {1.0f, 0.5f}, {14, 0}, {34, 34}, "star", kDeepBlue);
-    bm.nxtLvlTxt = ui.Label("nxtLvlTxt", top, kTop, {200, -28}, {110, 32}, "0/80", 22, kWhite, true);
+    bm.nxtLvlTxt = ui.Label("nxtLvlTxt", top, kTop, {198, -28}, {124, 32}, "0/80", 22, kWhite, true);
 
-    bm.scoreTxt = ui.Label("scoreTxt", top, kTop, {0, -84}, {280, 60}, "0", 52, kWhite, true);
+    bm.scoreTxt = ui.Label("scoreTxt", top, kTop, {0, -84}, {228, 60}, "0", 52, kWhite, true);
     bm.scoreTxtAnim = Animate(bm.scoreTxt->gameObject(),
                               Clip("scorePulse", eng::AnimTrack::RectScale,
                                    {{0, {1, 1, 1}}, {0.1f, {1.18f, 1.18f, 1}}, {0.25f, {1, 1, 1}}}));
@@ -87,11 +98,27 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
                                   [&bm] { bm.RowPowerupActivate(); });
     pwr->interactable = false;
     bm.pwrButton = pwr;
+    ui.Picture("pwrTrack", &pwr->gameObject(), kMiddle, {0, 0}, {84, 84}, "ring", Color(1, 1, 1, 0.22f));
     bm.pwrSliderImg = ui.Picture("pwrSliderImg", &pwr->gameObject(), kMiddle, {0, 0}, {84, 84}, "ring", kHighlight);
     bm.pwrSliderImg->fillMethod = eng::FillMethod::Radial360;
     bm.pwrSliderImg->fillAmount = 0;
     bm.pwrImg = ui.Picture("pwrImg", &pwr->gameObject(), kMiddle, {0, 0}, {48, 48}, "powerup", kWhite);
     bm.pwrImg->gameObject().SetActive(false);
+    // What the button does and how far it has charged, before it is ready: an empty track
+    // under the charge, the picture dimmed, and a short label under the button.
+    SceneObject* charging = ui.Node("pwrCharging", &pwr->gameObject(), kMiddle, {0, 0}, {84, 84});
+    ui.Picture("pwrIcon", charging, kMiddle, {0, 8}, {34, 34}, "powerup", Color(1, 1, 1, 0.45f));
+    eng::Text* count = ui.Label("pwrCount", charging, kMiddle, {0, -19}, {60, 20}, "0/6", 16, kWhite, true);
+    eng::Text* pwrLabel = ui.Label("pwrLabel", &pwr->gameObject(), kMiddle, {0, -53}, {120, 22}, "ROW BLAST", 16, kDeepBlue, true);
+    pwr->gameObject().AddComponent<LiveView>()->refresh = [&bm, charging, count, pwrLabel] {
+        const bool ready = bm.pwrImg && bm.pwrImg->gameObject().activeSelf();
+        if (charging->activeSelf() == ready) charging->SetActive(!ready);
+        // Each cut adds 0.17 of a charge: six fill it.
+        const float fill = bm.pwrSliderImg ? bm.pwrSliderImg->fillAmount : 0;
+        count->text = std::to_string(std::min(6, static_cast<int>(fill / 0.17f + 0.01f))) + "/6";
+        pwrLabel->text = bm.rowPwrActivated ? "TAP A ROW" : "ROW BLAST";
+        pwrLabel->color = bm.nightMode ? kWhite : kDeepBlue;
+    };
     bm.pwrButtonAnim = Animate(pwr->gameObject(), Clip("pwrPulse", eng::AnimTrack::RectScale,
                                                        {{0, {1, 1, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}}));
 
@@ -116,20 +143,54 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     bm.handCl = hand("handCl", {2.5f, 1.5f, 1.6f});
     bm.pwrHand = hand("pwrHand", {3.4f, 1.5f, -1.9f});
 
-    SceneObject* arrows = ui.Node("arrows", canvas, kMiddle, {0, -40}, {540, 80});
-    ui.Picture("arrowLeft", arrows, {0, 0.5f}, {30, 0}, {56, 56}, "arrow", kHighlight);
-    ui.Picture("arrowRight", arrows, {1, 0.5f}, {-30, 0}, {56, 56}, "arrow", kHighlight)
-        ->gameObject().GetComponent<eng::RectTransform>()->scale = {-1, 1};
+    // While the row power-up is armed, every row it can blast (every row with a cube in it)
+    // has a pulsing arrow at each end, over the world point beside the row.
+    SceneObject* arrows = ui.Stretch("arrows", canvas);
+    std::vector<SceneObject*> rowMarks;
+    for (int r = 0; r < BoardManager::kRows; ++r) {
+        SceneObject* mark = ui.Node("rowArrows" + std::to_string(r), arrows, {0, 0}, {0, 0}, {0, 0});
+        for (int side = 0; side < 2; ++side) {
+            SceneObject* holder = ui.Node(side ? "arrowRight" : "arrowLeft", mark, {0, 0}, {0, 0}, {0, 0});
+            holder->transform.localPosition = Vec3(side ? 5.86f : -0.86f, 0.0f, static_cast<float>(r));
+            holder->AddComponent<WorldAnchor>();
+            eng::Image* a = ui.Picture("arrow", holder, kMiddle, {0, 0}, {38, 38}, "arrow", kHighlight);
+            auto* art = a->gameObject().GetComponent<eng::RectTransform>();
+            if (side) art->scale = {-1, 1};
+            Animate(a->gameObject(), Clip("arrowPulse", eng::AnimTrack::AnchoredPosition,
+                                          {{0, {0, 0, 0}}, {0.3f, {side ? -7.0f : 7.0f, 0, 0}}, {0.6f, {0, 0, 0}}}))
+                ->playAutomatically = "arrowPulse";
+        }
+        rowMarks.push_back(mark);
+    }
+    arrows->AddComponent<LiveView>()->refresh = [&bm, rowMarks] {
+        for (int r = 0; r < BoardManager::kRows; ++r) {
+            bool any = false;
+            for (int c = 0; c < BoardManager::kColumns && !any; ++c) any = bm.allBlocks[c][r] && bm.allBlocks[c][r]->activeSelf();
+            if (rowMarks[r]->activeSelf() != any) rowMarks[r]->SetActive(any);
+        }
+    };
     arrows->SetActive(false);
     bm.arrows = arrows;
 
-    // The caption sits on a soft backing so it reads on the day and the night background.
-    SceneObject* tuto = ui.Node("tutoTxt", canvas, kBottom, {0, 77}, {500, 60});
-    auto* backing = tuto->AddComponent<eng::Image>();
-    backing->sprite = "panel";
-    backing->color = Color::Rgb255(8, 20, 44, 0.55f);
+    // The caption sits on a soft backing so it reads on the day and the night background. The
+    // backing is a little wider than the caption's box, so a long line wraps before it reaches
+    // the backing's rounded ends; it follows the caption wherever the layout puts it.
+    SceneObject* tutoBack = &ui.Picture("tutoBacking", canvas, kBottom, {-60, 77}, {380, 64}, "panel",
+                                        Color::Rgb255(8, 20, 44, 0.55f))->gameObject();
+    tutoBack->SetActive(false);
+    // Placed for the window's shape by the layout.
+    SceneObject* tuto = ui.Node("tutoTxt", canvas, kBottom, {-60, 77}, {380 - 2 * kCaptionInset, 64});
+    auto* tutoRt = tuto->GetComponent<eng::RectTransform>();
+    auto* backRt = tutoBack->GetComponent<eng::RectTransform>();
+    canvas->AddComponent<LiveView>()->refresh = [tuto, tutoRt, tutoBack, backRt] {
+        if (tutoBack->activeSelf() != tuto->activeSelf()) tutoBack->SetActive(tuto->activeSelf());
+        backRt->anchorMin = tutoRt->anchorMin;
+        backRt->anchorMax = tutoRt->anchorMax;
+        backRt->anchoredPosition = tutoRt->anchoredPosition;
+        backRt->sizeDelta = tutoRt->sizeDelta + Vec2(2 * kCaptionInset, 0);
+    };
     bm.tutoTxt = tuto->AddComponent<eng::Text>();
-    bm.tutoTxt->fontSize = 24;
+    bm.tutoTxt->fontSize = 20;
     bm.tutoTxt->color = kWhite;
     bm.tutoTxt->bold = true;
     tuto->SetActive(false);
@@ -151,10 +212,11 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     comboHolder->AddComponent<WorldAnchor>();
     SceneObject* combo = ui.Node("comboTxt", comboHolder, kMiddle, {0, 0}, {208, 99});
     auto* comboBack = combo->AddComponent<eng::Image>();
-    comboBack->sprite = "panel";
-    comboBack->color = Color::Rgb255(8, 20, 44, 0.6f);
+    // A soft glow, not a box: the caption floats over the cubes it names.
+    comboBack->sprite = "glow";
+    comboBack->color = Color::Rgb255(12, 30, 70, 0.8f);
     bm.comboTxt = combo->AddComponent<eng::Text>();
-    bm.comboTxt->fontSize = 34;
+    bm.comboTxt->fontSize = 28;
     bm.comboTxt->color = kHighlight;
     bm.comboTxt->bold = true;
     auto* comboAnim = Animate(*combo, Clip("comboPop", eng::AnimTrack::RectScale,
@@ -163,9 +225,41 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
         eng::AnimCurve{eng::AnimTrack::Alpha, {{0, {1, 0, 0}}, {1.3f, {1, 0, 0}}, {1.7f, {0, 0, 0}}}});
     comboAnim->clips[0].length = 1.7f;
     comboAnim->playAutomatically = "comboPop";
+    // Over a row at the bottom or the top it would cover the power-up or the header: it keeps
+    // its row's height where there is room and moves in where there is not.
+    auto* comboRt = combo->GetComponent<eng::RectTransform>();
+    auto* holderRt = comboHolder->GetComponent<eng::RectTransform>();
+    auto* canvasComp = canvas->GetComponent<eng::Canvas>();
+    combo->AddComponent<LiveView>()->refresh = [&bm, comboRt, holderRt, canvasComp] {
+        const float half = comboRt->sizeDelta.y * 0.5f;
+        float low = half + 8;
+        if (auto* p = bm.pwrButton ? bm.pwrButton->gameObject().GetComponent<eng::RectTransform>() : nullptr)
+            if (p->anchorMin.y == 0) low = p->anchoredPosition.y + p->sizeDelta.y * 0.5f + half + 8;
+        const float high = canvasComp->size.y - 124 - half - 8;
+        const float y = holderRt->anchoredPosition.y;
+        comboRt->anchoredPosition = {0, std::clamp(y, low, std::max(low, high)) - y};
+    };
     combo->SetActive(false);
 
-    sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 22}, {500, 30}, "", 20, kWhite);
+    sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 15}, {420, 24}, "", 20, kWhite);
+
+    // What a locked cube is, said once per save when the first one shows up.
+    SceneObject* hintHolder = ui.Node("blackHintHolder", canvas, {0, 0}, {0, 0}, {0, 0});
+    hintHolder->AddComponent<WorldAnchor>();
+    SceneObject* blackHint = ui.Node("blackHintTxt", hintHolder, kMiddle, {0, 0}, {480, 40});
+    auto* hintBack = blackHint->AddComponent<eng::Image>();
+    hintBack->sprite = "panel";
+    hintBack->color = Color::Rgb255(8, 20, 44, 0.8f);
+    auto* hintTxt = blackHint->AddComponent<eng::Text>();
+    hintTxt->text = "Locked cube: cut one next to it to free it";
+    hintTxt->fontSize = 20;
+    hintTxt->color = kWhite;
+    hintTxt->bold = true;
+    blackHint->SetActive(false);
+    auto* hint = canvas->AddComponent<BlackHint>();
+    hint->bm = &bm;
+    hint->caption = blackHint;
+    hint->anchor = hintHolder;
 }
 
 // ---- the end screen ----
@@ -175,7 +269,7 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
 // the screen shows).
 void BuildCelebration(SceneUi& ui, SceneObject* end, ShapeChecker& sc) {
     SceneObject* parts = ui.Stretch("lvlCompParts", end);
-    eng::Image* glow = ui.Picture("celebrationGlow", parts, kMiddle, {0, 318}, {560, 260}, "glow",
+    eng::Image* glow = ui.Picture("celebrationGlow", parts, kMiddle, {0, 295}, {560, 260}, "glow",
                                   Color::Rgb255(255, 216, 0, 0.45f));
     Animate(glow->gameObject(), Clip("glowIn", eng::AnimTrack::RectScale,
                                      {{0, {0.2f, 0.2f, 1}}, {0.35f, {1.1f, 1.1f, 1}}, {0.6f, {1, 1, 1}}}))
@@ -207,14 +301,21 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     sc.EndUI = ui.Panel("EndUI", canvas, kShade, false, 0);
     SceneObject* end = &sc.EndUI->gameObject();
     BuildCelebration(ui, end, sc);
-    sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 318}, {520, 120}, "", 46, kWhite, true);
+    sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 295}, {520, 110}, "", 46, kWhite, true);
     // The board names this panel's picture ("return" after a loss, "PlayImg" after a completed
     // stage); the panel itself stays clear over its card, and the restart control shows the
     // matching icon: retry, or go on to the next stage.
     ui.Picture("endScoreCard", end, kMiddle, {0, 150}, {380, 170}, "panel", kWhite);
     eng::Image* panel = ui.Picture("endScorePanel", end, kMiddle, {0, 150}, {380, 170}, "return", Color(1, 1, 1, 0));
-    bm.endScoreTxt = ui.Label("endScoreTxt", &panel->gameObject(), kMiddle, {0, 0}, {360, 150}, "", 38, kInk, true);
+    bm.endScoreTxt = ui.Label("endScoreTxt", &panel->gameObject(), kMiddle, {0, -12}, {360, 112}, "", 38, kInk, true);
     bm.LvlsTxt = ui.Label("LvlsTxt", end, kMiddle, {0, 40}, {300, 40}, "", 28, kWhite, true);
+    // The mode's name as the home screen and the leaderboards give it.
+    eng::Text* modeTxt = ui.Label("endModeTxt", end, kMiddle, {0, 212}, {360, 26}, "", 20,
+                                  Color::Rgb255(30, 50, 90, 0.6f), true);
+    modeTxt->gameObject().AddComponent<LiveView>()->refresh = [&bm, modeTxt] {
+        const char* mode = bm.levelMode ? kLevelsName : bm.tetMode ? kRisingName : bm.staticMode ? kStaticName : "";
+        modeTxt->text = bm.eraseMode ? mode : std::string(kCutRefillName) + "  \xC2\xB7  " + mode;
+    };
 
     SceneObject* revive = ui.Node("reviveButton", end, kMiddle, {0, -90}, {220, 220});
     eng::Button* request = ui.Control("ReviveRequest", revive, kMiddle, {0, 10}, {150, 150}, "disc", kGo,
@@ -238,7 +339,7 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     rest->SetActive(false);
     bm.restButton = rest;
 
-    sc.homeTxt = &ui.Control("homeTxt", end, kMiddle, {0, -340}, {220, 64}, "panel", kWhite, [&sc] { sc.Starter(); },
+    sc.homeTxt = &ui.Control("homeTxt", end, kMiddle, {0, -368}, {220, 64}, "panel", kWhite, [&sc] { sc.Starter(); },
                              "HOME", 26)
                       ->gameObject();
     // In the rising mode this control does not go home: the player stays in play, with a new
@@ -268,4 +369,7 @@ void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc) {
 
     // Faded in over everything before the number puzzle loads.
     bm.mathPanel = ui.Panel("mathPanel", canvasObj, kDeepBlue, false, 0);
+
+    // Night mode as the player left it.
+    if (s.engine().prefs && s.engine().prefs->GetInt(PrefKeys::NightMode) == 1 && !bm.nightMode) bm.nightModeSwitch();
 }

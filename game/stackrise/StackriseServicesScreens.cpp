@@ -10,11 +10,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/RatePrompt.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/AnalyticsSc.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/StackriseLooks.h"
 
 namespace {
 
@@ -61,9 +63,10 @@ struct BoardText {
     const char* title;
 };
 constexpr BoardText kBoardTexts[] = {
-    {GPGSIds::leaderboard_zorvu_classic_leaderboard, "Classic"},
-    {GPGSIds::leaderboard_zorvu_static_mode_leaderboard, "Static Mode"},
-    {GPGSIds::leaderboard_zorvu_math_mode_leaderboard, "Math Mode"},
+    // Named as the home screen names the modes.
+    {GPGSIds::leaderboard_zorvu_classic_leaderboard, kRisingName},
+    {GPGSIds::leaderboard_zorvu_static_mode_leaderboard, kStaticName},
+    {GPGSIds::leaderboard_zorvu_math_mode_leaderboard, kNumbersName},
 };
 
 bool Shown(const SceneObject* o) { return o && o->activeSelf(); }
@@ -88,8 +91,8 @@ eng::Text* LeftLabel(SceneUi& ui, const std::string& name, SceneObject* parent, 
 
 void BuildAchievements(SceneUi& ui, SceneObject* canvas, StackriseServicesScreens& screens) {
     SceneObject* panel = Screen(ui, "achievementsUI", canvas, kDeepBlue);
-    ui.Label("achievementsTitle", panel, kTop, {0, -62}, {400, 50}, "ACHIEVEMENTS", 36, kWhite, true);
-    screens.achCountTxt = ui.Label("achCountTxt", panel, kTop, {0, -104}, {400, 30}, "", 20, kHighlight);
+    ui.Label("achievementsTitle", panel, kTop, {0, -62}, {320, 50}, "ACHIEVEMENTS", 36, kWhite, true);
+    screens.achCountTxt = ui.Label("achCountTxt", panel, kTop, {0, -104}, {320, 30}, "", 20, kHighlight);
     ui.Control("CloseAchievements", panel, {1, 1}, {-56, -56}, {72, 72}, "close", kWhite,
                [&screens] { screens.CloseAchievements(); });
 
@@ -109,8 +112,8 @@ void BuildAchievements(SceneUi& ui, SceneObject* canvas, StackriseServicesScreen
 
 void BuildLeaderboards(SceneUi& ui, SceneObject* canvas, StackriseServicesScreens& screens) {
     SceneObject* panel = Screen(ui, "leaderboardsUI", canvas, kDeepBlue);
-    ui.Label("leaderboardsTitle", panel, kTop, {0, -62}, {400, 50}, "LEADERBOARDS", 36, kWhite, true);
-    ui.Label("leaderboardsSubtitle", panel, kTop, {0, -104}, {400, 30}, "Your best scores", 20, kHighlight);
+    ui.Label("leaderboardsTitle", panel, kTop, {0, -62}, {320, 50}, "LEADERBOARDS", 36, kWhite, true);
+    ui.Label("leaderboardsSubtitle", panel, kTop, {0, -104}, {320, 30}, "Your best scores", 20, kHighlight);
     ui.Control("CloseLeaderboards", panel, {1, 1}, {-56, -56}, {72, 72}, "close", kWhite,
                [&screens] { screens.CloseLeaderboards(); });
 
@@ -118,8 +121,8 @@ void BuildLeaderboards(SceneUi& ui, SceneObject* canvas, StackriseServicesScreen
     for (const BoardText& b : kBoardTexts) {
         SceneObject* row = &ui.Picture(b.id, panel, kTop, {0, y}, {480, 110}, "panel", kRow)->gameObject();
         ui.Picture(std::string(b.id) + " icon", row, {0, 0.5f}, {44, 0}, {56, 56}, "star", kHighlight);
-        LeftLabel(ui, std::string(b.id) + " title", row, {-10, 0}, {260, 40}, b.title, 28, kWhite, true);
-        eng::Text* best = ui.Label(std::string(b.id) + " best", row, {1, 0.5f}, {-110, 0}, {190, 50}, "", 34,
+        LeftLabel(ui, std::string(b.id) + " title", row, {-71, 0}, {170, 40}, b.title, 26, kWhite, true);
+        eng::Text* best = ui.Label(std::string(b.id) + " best", row, {1, 0.5f}, {-114, 0}, {208, 50}, "", 26,
                                    kHighlight, true);
         best->align = eng::TextAlign::Right;
         screens.boardRows.push_back({b.id, best});
@@ -172,6 +175,16 @@ const char* StackriseServicesScreens::Condition(const std::string& id) {
 void StackriseServicesScreens::Update() {
     if (infoBacking && infoTxt && infoBacking->activeSelf() == infoTxt->text.empty())
         infoBacking->SetActive(!infoTxt->text.empty());
+    // The layout moves the status line for the window's shape; its backing goes with it.
+    if (infoBacking && infoTxt) {
+        auto* line = infoTxt->gameObject().GetComponent<eng::RectTransform>();
+        auto* back = infoBacking->GetComponent<eng::RectTransform>();
+        if (line && back) {
+            back->anchorMin = line->anchorMin;
+            back->anchorMax = line->anchorMax;
+            back->anchoredPosition = line->anchoredPosition;
+        }
+    }
     if (!engine().input().BackPressed()) return;
     if (Shown(reviewUI)) ReviewNotNow();
     else if (Shown(achievementsUI)) CloseAchievements();
@@ -254,7 +267,9 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     SceneObject* canvasObj = s.CreateObject("ServicesCanvas");
     auto* canvas = canvasObj->AddComponent<eng::Canvas>();
     canvas->referenceResolution = {540, 960};
-    canvas->matchWidthOrHeight = 0.5f;
+    // Sized as the game's own canvas, so its screens and the status line fit any window and
+    // sit where the game's screens leave them room.
+    canvas->expand = true;
     canvas->sortingOrder = 10;
     auto* screens = canvasObj->AddComponent<StackriseServicesScreens>();
 
@@ -265,7 +280,7 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     // it sits on this canvas, on a dark backing that is up while there is something to say.
     if (sc.infoTxt) {
         screens->infoTxt = sc.infoTxt;
-        screens->infoBacking = &ui.Picture("infoBacking", canvasObj, {0.5f, 0.0f}, {0, 22}, {440, 36}, "panel",
+        screens->infoBacking = &ui.Picture("infoBacking", canvasObj, {0.5f, 0.0f}, {0, 15}, {440, 30}, "panel",
                                            Color::Rgb255(8, 20, 44, 0.7f))
                                     ->gameObject();
         screens->infoBacking->SetActive(false);
@@ -275,7 +290,16 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     auto& host = s.System<eng::ServiceScreenHost>();
     host.showAchievements = [screens] { screens->ShowAchievements(); };
     host.showLeaderboards = [screens] { screens->ShowLeaderboards(); };
-    host.showReviewPrompt = [screens](std::function<void(int)> done) { screens->ShowReviewPrompt(std::move(done)); };
+    // The prompt waits until the stage's end screen is gone, and thanks a player who rated.
+    host.showReviewPrompt = [screens, &sc](std::function<void(int)> done) {
+        auto blocked = [&sc] { return sc.goin || (sc.EndUI && sc.EndUI->gameObject().activeInHierarchy()); };
+        rateprompt::ShowWhenClear(*screens, blocked, [screens, &sc, done = std::move(done)] {
+            screens->ShowReviewPrompt([screens, &sc, done](int stars) {
+                if (stars > 0) rateprompt::Thank(*screens, sc.infoTxt);
+                if (done) done(stars);
+            });
+        });
+    };
     host.showing = [screens] {
         return Shown(screens->achievementsUI) || Shown(screens->leaderboardsUI) || Shown(screens->reviewUI);
     };

@@ -154,14 +154,13 @@ GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
     gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.SamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    // Flat ones first, in the order a frame meets them: the home screen draws only these.
-    for (bool depth : {false, true}) {
-        for (Page page : {Page::Plain, Page::Atlas, Page::Font})
-            for (bool blend : {true, false})
-                if (blend || page != Page::Font) toWarm_.push_back(Variant{false, page, blend, depth});
-        if (depth) toWarm_.push_back(Variant{true, Page::Plain, false, true});
-    }
-    std::reverse(toWarm_.begin(), toWarm_.end());
+}
+
+void GlDevice::Want(Page page, bool blend, bool depthTest, bool nearest) {
+    const std::size_t at = StateIndex(page, blend, depthTest, nearest);
+    if (warmStates_[at] || queued_[at]) return;
+    queued_[at] = true;
+    toWarm_.push_back(Variant{false, page, blend, depthTest, nearest});
 }
 
 GlDevice::~GlDevice() {
@@ -332,17 +331,17 @@ void GlDevice::UploadPage(Page page, int width, int height, const std::uint8_t* 
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // A real page may differ from its stand-in: its world shaders are warmed again with it,
-    // while the screen stays still (the flat ones its first frame compiles anyway).
+    // A real page may differ from its stand-in: the shaders drawn with the stand-in are
+    // warmed again with it while the screen stays still.
     if (width > 1 && page != Page::FontBold) {
         for (bool depth : {false, true})
-            for (bool blend : {true, false}) {
-                warmStates_[StateIndex(page, blend, depth)] = false;
-                warmStates_[StateIndex(page, blend, depth, true)] = false;
-                nearestQueued_[StateIndex(page, blend, depth, true)] = false;
-                if ((blend || page == Page::Atlas) && (depth || !blend))
-                    toWarm_.push_back(Variant{false, page, blend, depth});
-            }
+            for (bool blend : {true, false})
+                for (bool nearest : {false, true}) {
+                    const std::size_t at = StateIndex(page, blend, depth, nearest);
+                    const bool used = warmStates_[at];
+                    warmStates_[at] = queued_[at] = false;
+                    if (used) Want(page, blend, depth, nearest);
+                }
     }
 }
 
@@ -443,18 +442,20 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
         // The shortcuts below draw the same pixels with a shader already compiled; without
         // blendOnlyAlpha each run takes its own shader and state, to compare with.
         Page page = run.page;
-        if (blendOnlyAlpha && page == Page::Plain && haveWhite_ && !warm(Page::Plain, true) && !warm(Page::Plain, false))
+        if (blendOnlyAlpha && page == Page::Plain && haveWhite_ && !warm(Page::Plain, true) && !warm(Page::Plain, false)) {
+            if (!warming_) Want(Page::Plain, !run.opaque, depthTest);
             page = Page::Atlas;
+        }
         BatchProgram& p = ProgramFor(page);
         const bool cheap = run.opaque && blendOnlyAlpha;
         // Nearest filtering and no blending only once their states are warm. Few pictures
         // land on whole pixels, so a nearest state is warmed only once a frame wants it.
         const bool wantsNearest = run.nearest && blendOnlyAlpha && page == run.page;
         const bool nearest = wantsNearest && (warm(page, !cheap, true) || warm(page, true, true));
-        if (wantsNearest && !nearest && !nearestQueued_[StateIndex(page, !cheap, depthTest, true)]) {
-            nearestQueued_[StateIndex(page, !cheap, depthTest, true)] = true;
-            toWarm_.push_back(Variant{false, page, !cheap, depthTest, true});  // the next to warm
-        }
+        // What a frame would have drawn with a shader not yet compiled is warmed when the
+        // screen is still; states no frame wants are never compiled.
+        if (wantsNearest && !nearest && !warming_) Want(page, !cheap, depthTest, true);
+        if (cheap && !warm(page, false, nearest) && !warming_) Want(page, false, depthTest, nearest);
         if (nearest != sampling) {
             gl_.BindSampler(0, nearest ? nearestSampler_ : 0);
             sampling = nearest;

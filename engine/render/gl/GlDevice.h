@@ -119,12 +119,12 @@ public:
     void PresentKept(unsigned int framebuffer, const std::vector<PixelRect>& rects = {});
 
     // A software rasteriser compiles a shader anew for each blend and depth state it meets
-    // (15 to 40 ms each on llvmpipe), the first time a draw needs it. Nothing is compiled
+    // (15 to 60 ms each on llvmpipe), the first time a draw needs it. Nothing is compiled
     // ahead when the device is made: the first frame compiles only the blended states it
     // draws, since an opaque run is drawn blended (the same pixels) until its unblended
-    // state is warm. The rest are warmed one a call, drawing a triangle into a pixel of its
-    // own, for the renderer to call while nothing changes on screen. True while some are
-    // still to warm.
+    // state is warm. The states frames wanted but drew another way are warmed one a call,
+    // drawing a triangle into a pixel of its own, for the renderer to call while nothing
+    // changes on screen. True while some are still to warm.
     bool WarmNextVariant();
 
     // Reads the current target: RGBA8, top row first.
@@ -201,7 +201,8 @@ private:
     std::vector<Variant> toWarm_;
     // Batch states some draw has met, by page, filtering, blend and depth test.
     std::array<bool, 32> warmStates_{};
-    std::array<bool, 32> nearestQueued_{};
+    std::array<bool, 32> queued_{};
+    void Want(Page page, bool blend, bool depthTest, bool nearest = false);
     static std::size_t StateIndex(Page page, bool blend, bool depthTest, bool nearest = false) {
         return static_cast<std::size_t>(page) * 8 + (nearest ? 4 : 0) + (blend ? 2 : 0) + (depthTest ? 1 : 0);
     }

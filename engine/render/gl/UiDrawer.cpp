@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -50,6 +53,27 @@ void UiDrawer::Picture(const Rect& r, const Image& image, Color tint, bool mirro
     };
     for (std::size_t i = 0; i + 2 < fill_.size(); i += 3)
         device_.AddTriangle(vertex(fill_[i]), vertex(fill_[i + 1]), vertex(fill_[i + 2]));
+}
+
+void UiDrawer::Sliced(const Rect& r, const gl::Picture& pic, const Image& image, Color tint, float border) {
+    if (r.w <= 0 || r.h <= 0 || tint.a <= 0) return;
+    const float b = std::min({border, r.w * 0.5f, r.h * 0.5f});
+    const float share = std::clamp(image.sliceShare, 0.0f, 0.5f);
+    // Columns and rows of the nine: on screen (x from the left, y from the bottom) and in the
+    // picture (v grows downwards, so the bottom row takes v1).
+    const float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
+    const float ys[4] = {r.y, r.y + b, r.y + r.h - b, r.y + r.h};
+    const float du = (pic.u1 - pic.u0) * share, dv = (pic.v1 - pic.v0) * share;
+    const float us[4] = {pic.u0, pic.u0 + du, pic.u1 - du, pic.u1};
+    const float vs[4] = {pic.v1, pic.v1 - dv, pic.v0 + dv, pic.v0};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+            auto at = [&](int c, int w) {
+                return MakeVertex(Vec3(xs[c], ys[w], 0), us[c], vs[w], tint, pic.page, pic.opaque);
+            };
+            device_.AddQuad(at(col, row), at(col + 1, row), at(col + 1, row + 1), at(col, row + 1));
+        }
 }
 
 void UiDrawer::Label(const Rect& r, const Text& text, float pixelsPerUnit, float alpha) {
@@ -142,7 +166,11 @@ void UiDrawer::Draw(Scene& scene) {
         const Rect& r = node.rect;
         const Image* image = Enabled<Image>(obj);
         if (image && &obj != backdropOf_) {
-            Picture(r, *image, Faded(TintOf(obj, *image), node.alpha), node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
+            const Color tint = Faded(TintOf(obj, *image), node.alpha);
+            const bool sliced = image->sliceBorder > 0 && image->fillMethod == FillMethod::None;
+            const gl::Picture pic = sliced ? pictures_.Sprite(image->sprite) : gl::Picture{};
+            if (sliced && pic.found) Sliced(r, pic, *image, tint, image->sliceBorder * std::abs(node.pixelsPerUnit.y));
+            else Picture(r, *image, tint, node.pixelsPerUnit.x < 0, node.pixelsPerUnit.y < 0);
         }
         if (const Slider* s = Enabled<Slider>(obj)) {
             Plain(r, Faded(s->backgroundColor, node.alpha));

@@ -38,6 +38,8 @@ public:
 private:
     // A control scaled by a negative amount shows its picture (and its fill) mirrored.
     void Picture(const Rect& r, const Image& image, Color tint, bool mirrorX = false, bool mirrorY = false);
+    // The picture in nine slices, its corners border pixels deep.
+    void Sliced(const Rect& r, const gl::Picture& pic, const Image& image, Color tint, float border);
     void Plain(const Rect& r, const Color& c);
     void Label(const Rect& r, const Text& text, float pixelsPerUnit, float alpha);
 

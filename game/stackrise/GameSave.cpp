@@ -1,0 +1,337 @@
+#include "game/stackrise/GameSave.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/common/PrefKeys.h"
+#include "game/stackrise/ShapeRules.h"
+
+namespace gamesave {
+namespace {
+
+constexpr char kMagic[4] = {'S', 'R', 'S', 'G'};
+constexpr std::size_t kMaxOffer = 3;
+constexpr std::size_t kMaxBestLine = 64;
+constexpr int kColumns = 6;
+constexpr int kRows = 9;
+
+std::uint32_t Fnv1a(std::string_view bytes) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) { out_.clear(); }
+    void U8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void I32(int v) { U32(static_cast<std::uint32_t>(v)); }
+    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+    void U64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void Raw(const char* p, std::size_t n) { out_.append(p, n); }
+    std::string& bytes() { return out_; }
+
+private:
+    std::string& out_;
+};
+
+// Reads what Writer wrote; past the end every read fails and stays failed.
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    bool ok() const { return ok_; }
+    std::size_t left() const { return in_.size() - at_; }
+
+    std::uint8_t U8() {
+        if (at_ >= in_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(in_[at_++]);
+    }
+    // A flag is 0 or 1; anything else is damage.
+    bool Bool() {
+        const std::uint8_t v = U8();
+        if (v > 1) badFlag_ = true;
+        return v == 1;
+    }
+    std::uint32_t U32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(U8()) << (8 * i);
+        return v;
+    }
+    int I32() { return static_cast<int>(U32()); }
+    float F32() { return std::bit_cast<float>(U32()); }
+    std::uint64_t U64() {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(U8()) << (8 * i);
+        return v;
+    }
+    std::string Str() {
+        const std::size_t n = U8();
+        if (left() < n) {
+            ok_ = false;
+            return {};
+        }
+        std::string s(in_.substr(at_, n));
+        at_ += n;
+        return s;
+    }
+    bool badFlag() const { return badFlag_; }
+
+private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+    bool badFlag_ = false;
+};
+
+std::string Slot(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+
+// Empty when lo <= v <= hi, else the complaint.
+std::string Outside(const char* what, long long v, long long lo, long long hi) {
+    if (v >= lo && v <= hi) return {};
+    return std::string("its ") + what + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+           std::to_string(hi);
+}
+
+std::string OutsideF(const char* what, float v, float lo, float hi) {
+    if (std::isfinite(v) && v >= lo && v <= hi) return {};
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "its %s %g is outside %g to %g", what, static_cast<double>(v), static_cast<double>(lo),
+                  static_cast<double>(hi));
+    return buf;
+}
+
+std::string CheckValues(const SavedGame& g, std::size_t templateCount) {
+    if (g.tetMode == g.staticMode) return "its mode is neither rising nor static";
+    const int countMax = PrefKeys::CountMax;
+    const int slots = kColumns * kRows;
+    for (const std::string& why : {
+             Outside("level", g.lvlNum, 0, countMax),
+             Outside("height", g.height, 1, kRows),
+             Outside("shape limit", g.onerLimit, 0, countMax),
+             Outside("single-cube run", g.oner, 0, countMax),
+             Outside("four-cube run", g.fourer, 0, countMax),
+             Outside("small-shape run", g.miniminor, 0, countMax),
+             Outside("score", g.score, 0, INT_MAX),
+             Outside("next supply score", g.scoreFiveh, 0, INT_MAX),
+             Outside("next milestone", g.nextScore, 0, 64),
+             Outside("stage", g.stage, 0, PrefKeys::Ranges().Of(PrefKeys::Stage).max),
+             Outside("coins in flight", g.coinsInFlight, 0, slots),
+             Outside("combo", g.upCleared, 0, countMax),
+             Outside("combo counter", g.comboCounter, 0, 3),
+             // The counts only steer which kinds are rolled; they drift a little from the board.
+             Outside("black count", g.blackCount, -slots, slots + 2),
+             Outside("power count", g.powerupCount, -slots, slots + 2),
+             Outside("miss count", g.noMatchCounter, 0, 3),
+             Outside("tutorial step", g.handed, 0, 4),
+             Outside("tutorial mark", g.tutoed, 0, 1),
+             OutsideF("bar value", g.barValue, 0, g.barMax),
+             OutsideF("power-up charge", g.charge, 0, 1),
+             OutsideF("combo pitch", g.comboPitch, 0, 10),
+             OutsideF("combo volume", g.comboVolume, 0, 10),
+             OutsideF("combo caption width", g.comboBox.x, 0, 4000),
+             OutsideF("combo caption height", g.comboBox.y, 0, 4000),
+             OutsideF("sweep depth", g.effectZ, -50, 50),
+         }) {
+        if (!why.empty()) return why;
+    }
+    if (g.staticMode && g.height != kRows) return "its height " + std::to_string(g.height) + " is not 9 in the static mode";
+    if (const float want = BarMaxOf(g); g.barMax != want) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "its bar maximum %g is not the %g of its mode and stage", static_cast<double>(g.barMax),
+                      static_cast<double>(want));
+        return buf;
+    }
+    if (g.tutoing && g.handed == 0) return "its tutorial runs without a step";
+    if (g.rng == std::array<std::uint64_t, 4>{}) return "its random state is all zero";
+    if (g.offer.empty()) return "it offers no shape";
+    for (const OfferedShape& s : g.offer) {
+        if (s.templ < 0 || static_cast<std::size_t>(s.templ) >= templateCount)
+            return "its offer names template " + std::to_string(s.templ) + " of " + std::to_string(templateCount);
+        if (std::string why = OutsideF("offer position", s.x, -5, 10); !why.empty()) return why;
+    }
+    return {};
+}
+
+std::string CheckBoard(const SavedGame& g, const std::vector<std::vector<eng::Vec3>>& templateSteps) {
+    int on = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            const Cube& k = g.board[c][r];
+            const std::string at = "cube " + Slot(c, r);
+            if (k.black && k.dbl) return at + " is both black and double";
+            if (k.rowPow && k.columnPow) return at + " carries both power marks";
+            if ((k.black || k.dbl) && (k.rowPow || k.columnPow)) return at + " is " + (k.black ? "black" : "double") + " and carries a power mark";
+            if (k.sprite > 4 || k.sprite == 1) return at + " has no picture " + std::to_string(k.sprite);
+            if (static_cast<int>(k.colour) >= kColourCount)
+                return at + " has no colour " + std::to_string(static_cast<int>(k.colour));
+            on += k.on ? 1 : 0;
+        }
+    }
+    if (on == 0) return "its board is empty";
+
+    // The turn ended because a shape on offer had a place: the board must still give it one.
+    ShapeRules::FitGrid grid;
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) grid.usable[c][r] = g.board[c][r].on && !g.board[c][r].black;
+    for (const OfferedShape& s : g.offer)
+        if (ShapeRules::FindFit(grid, templateSteps[static_cast<std::size_t>(s.templ)])) return {};
+    return "no shape on offer fits its board";
+}
+
+}  // namespace
+
+const char* ModeName(Mode mode) {
+    switch (mode) {
+        case Mode::Rising: return "rising";
+        case Mode::Static: return "static";
+        case Mode::Levels: return "levels";
+    }
+    return "rising";
+}
+
+std::string SlotName(const std::string& scene, Mode mode) { return scene + "/" + ModeName(mode); }
+
+float BarMaxOf(const SavedGame& g) {
+    if (g.levelMode) {
+        if (g.lvlNum <= 4) return static_cast<float>(g.lvlNum) * 20.0f;
+        if (g.lvlNum <= 9) return static_cast<float>(g.lvlNum) * 15.0f;
+        return 150.0f;
+    }
+    if (g.tetMode) return g.stage <= 9 ? 80.0f + 20.0f * g.stage : 180.0f + 10.0f * g.stage;
+    return 100.0f + 10.0f * g.stage;
+}
+
+std::string Encode(const SavedGame& g) {
+    std::string out;
+    EncodeInto(g, out);
+    return out;
+}
+
+void EncodeInto(const SavedGame& g, std::string& out) {
+    Writer w(out);
+    w.Raw(kMagic, sizeof kMagic);
+    w.Bool(g.tetMode);
+    w.Bool(g.staticMode);
+    w.Bool(g.levelMode);
+    w.I32(g.lvlNum);
+    w.I32(g.height);
+    for (const auto& column : g.board) {
+        for (const Cube& k : column) {
+            w.U8(static_cast<std::uint8_t>((k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) |
+                                           (k.columnPow ? 16 : 0) | (k.gravityPow ? 32 : 0)));
+            w.U8(k.sprite);
+            w.U8(static_cast<std::uint8_t>(k.colour));
+        }
+    }
+    w.U8(static_cast<std::uint8_t>(g.offer.size()));
+    for (const OfferedShape& s : g.offer) {
+        w.I32(s.templ);
+        w.F32(s.x);
+        w.Bool(s.shown);
+        w.Bool(s.fits);
+    }
+    w.Bool(g.filled);
+    for (int v : {g.onerLimit, g.oner, g.fourer, g.miniminor, g.score, g.scoreFiveh, g.nextScore, g.stage}) w.I32(v);
+    w.F32(g.barValue);
+    w.F32(g.barMax);
+    w.I32(g.coinsInFlight);
+    w.Bool(g.glowPending);
+    w.I32(g.upCleared);
+    w.I32(g.comboCounter);
+    for (float v : {g.comboPitch, g.comboVolume, g.comboBox.x, g.comboBox.y, g.charge}) w.F32(v);
+    for (bool v : {g.pwrShown, g.revieved, g.gravityPowered, g.powAdded, g.gameplayStarted}) w.Bool(v);
+    for (int v : {g.blackCount, g.powerupCount, g.noMatchCounter}) w.I32(v);
+    w.Bool(g.tutoing);
+    w.I32(g.handed);
+    w.I32(g.tutoed);
+    w.Bool(g.endTutoPending);
+    w.F32(g.effectZ);
+    const std::size_t best = std::min(g.bestLine.size(), kMaxBestLine);
+    w.U8(static_cast<std::uint8_t>(best));
+    w.Raw(g.bestLine.data(), best);
+    for (std::uint64_t v : g.rng) w.U64(v);
+    w.U32(Fnv1a(w.bytes()));
+}
+
+std::string Decode(std::string_view bytes, const std::vector<std::vector<eng::Vec3>>& templateSteps, SavedGame& g) {
+    if (bytes.size() < sizeof kMagic + 4) return "it is " + std::to_string(bytes.size()) + " bytes, too short for a game";
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return "it does not begin as a saved game";
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    Reader tail(bytes.substr(bytes.size() - 4));
+    if (tail.U32() != Fnv1a(body)) return "its checksum does not match: the data is damaged";
+
+    Reader in(body.substr(sizeof kMagic));
+    g = SavedGame{};
+    g.tetMode = in.Bool();
+    g.staticMode = in.Bool();
+    g.levelMode = in.Bool();
+    g.lvlNum = in.I32();
+    g.height = in.I32();
+    for (auto& column : g.board) {
+        for (Cube& k : column) {
+            const std::uint8_t f = in.U8();
+            if (f > 63) return "a cube of its board holds unknown marks";
+            k.on = f & 1;
+            k.black = f & 2;
+            k.dbl = f & 4;
+            k.rowPow = f & 8;
+            k.columnPow = f & 16;
+            k.gravityPow = f & 32;
+            k.sprite = in.U8();
+            k.colour = static_cast<Colour>(in.U8());
+        }
+    }
+    const std::size_t offered = in.U8();
+    if (offered > kMaxOffer) return "it offers " + std::to_string(offered) + " shapes, more than 3";
+    for (std::size_t i = 0; i < offered; ++i) {
+        OfferedShape s;
+        s.templ = in.I32();
+        s.x = in.F32();
+        s.shown = in.Bool();
+        s.fits = in.Bool();
+        g.offer.push_back(s);
+    }
+    g.filled = in.Bool();
+    for (int* v : {&g.onerLimit, &g.oner, &g.fourer, &g.miniminor, &g.score, &g.scoreFiveh, &g.nextScore, &g.stage})
+        *v = in.I32();
+    g.barValue = in.F32();
+    g.barMax = in.F32();
+    g.coinsInFlight = in.I32();
+    g.glowPending = in.Bool();
+    g.upCleared = in.I32();
+    g.comboCounter = in.I32();
+    for (float* v : {&g.comboPitch, &g.comboVolume, &g.comboBox.x, &g.comboBox.y, &g.charge}) *v = in.F32();
+    for (bool* v : {&g.pwrShown, &g.revieved, &g.gravityPowered, &g.powAdded, &g.gameplayStarted}) *v = in.Bool();
+    for (int* v : {&g.blackCount, &g.powerupCount, &g.noMatchCounter}) *v = in.I32();
+    g.tutoing = in.Bool();
+    g.handed = in.I32();
+    g.tutoed = in.I32();
+    g.endTutoPending = in.Bool();
+    g.effectZ = in.F32();
+    g.bestLine = in.Str();
+    for (std::uint64_t& v : g.rng) v = in.U64();
+    if (!in.ok()) return "it ends before the game does";
+    if (in.left() != 0) return "it has " + std::to_string(in.left()) + " bytes past the game";
+    if (in.badFlag()) return "a flag of it is neither 0 nor 1";
+
+    if (std::string why = CheckValues(g, templateSteps.size()); !why.empty()) return why;
+    return CheckBoard(g, templateSteps);
+}
+
+}  // namespace gamesave

@@ -1,0 +1,538 @@
+// A game in progress kept between launches: a resumed game plays on exactly as the one never
+// left, leaving for the menu keeps it and a new game or the game's end drops it, a record that
+// cannot be played on is discarded with one warning and nothing else, and a process killed at
+// any moment leaves either no save or one that resumes into a sound board.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/input/ScreenPoint.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
+#include "game/stackrise/BlockParent.h"
+#include "game/stackrise/BoardManager.h"
+#include "game/stackrise/CubeMan.h"
+#include "game/stackrise/GameSave.h"
+#include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/ShapeRules.h"
+#include "support/SceneHarness.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gamesave::Mode;
+using Prefs = std::vector<std::pair<std::string, int>>;
+
+const std::string kRisingSlot = "Stackrise/rising";
+
+std::string SlotOf(Mode m) { return gamesave::SlotName("Stackrise", m); }
+
+// Nothing of the last turn is still on its way: coins, the stage check, the tutorial's steps.
+bool Quiet(SceneHarness& h) {
+    BoardManager& bm = h.bm();
+    ShapeChecker& sc = h.sc();
+    if (bm.gameOver || bm.lvlCompleted || sceneops::Shown(sc.EndUI)) return true;
+    return sc.gameplayStart && !sc.goin && bm.canDraw && bm.CoinsInFlight() == 0 && !bm.glowing &&
+           !bm.IsInvoking("GlowBack") && !bm.IsInvoking("Tuto") && !bm.IsInvoking("Hand2") &&
+           !bm.IsInvoking("Hand3") && !bm.IsInvoking("EndTuto");
+}
+
+// One move of a player who always takes the first place the first shape on display fits.
+// False when the game has ended (or no move is left).
+bool PlayMove(SceneHarness& h) {
+    if (!h.StepUntil([&] { return Quiet(h); }, 30)) {
+        ADD_FAILURE() << "the game never came to rest";
+        return false;
+    }
+    BoardManager& bm = h.bm();
+    if (bm.gameOver || bm.lvlCompleted || sceneops::Shown(h.sc().EndUI)) return false;
+    const ShapeRules::FitGrid grid = bm.TraceableGrid(BoardManager::kRows);
+    std::vector<ShapeRules::Fit> cells;
+    for (const BlockParent* shape : h.sc().CurrMinos) {
+        if (!shape->OnDisplay()) continue;
+        for (int c = 0; c < grid.width; ++c) {
+            for (int r = 0; r < grid.height; ++r) {
+                if (!ShapeRules::FitsAt(grid, c, r, shape->diffs, &cells)) continue;
+                std::vector<std::string> names;
+                for (const ShapeRules::Fit& f : cells) names.push_back(BoardManager::SlotName(f.column, f.row));
+                h.Trace(names);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Every slot's kind and marks (switched-off cubes keep theirs), top row first.
+std::string Cells(const BoardManager& bm) {
+    std::string out;
+    for (int r = BoardManager::kRows - 1; r >= 0; --r) {
+        for (int c = 0; c < BoardManager::kColumns; ++c) {
+            const CubeMan* k = bm.CubeAt(c, r);
+            const int bits = (k->gameObject().activeSelf() ? 1 : 0) | (k->BlackBlock ? 2 : 0) | (k->DoubleBlock ? 4 : 0) |
+                             (k->rowPow ? 8 : 0) | (k->columnPow ? 16 : 0);
+            out += static_cast<char>('A' + bits);
+        }
+        out += '/';
+    }
+    return out;
+}
+
+std::string Cells(const gamesave::SavedGame& g) {
+    std::string out;
+    for (int r = 8; r >= 0; --r) {
+        for (int c = 0; c < 6; ++c) {
+            const gamesave::Cube& k = g.board[c][r];
+            const int bits = (k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) | (k.columnPow ? 16 : 0);
+            out += static_cast<char>('A' + bits);
+        }
+        out += '/';
+    }
+    return out;
+}
+
+// All a game's later course depends on, as one comparable text.
+std::string Snapshot(SceneHarness& h) {
+    BoardManager& bm = h.bm();
+    ShapeChecker& sc = h.sc();
+    std::ostringstream s;
+    s << "score=" << bm.Score << " stage=" << bm.stage << " height=" << bm.height << " over=" << bm.gameOver
+      << " completed=" << bm.lvlCompleted << " combo=" << bm.upCleared << "/" << bm.comboCounter
+      << " counts=" << bm.blackCount << "/" << bm.powerupCount << " revived=" << bm.revieved << " tutorial=" << bm.tutoing
+      << "/" << bm.handed << " supply=" << sc.onerLimit << "/" << sc.oner << "/" << sc.fourer << "/" << sc.miniminor;
+    if (sc.ProgressSlider) s << " bar=" << sc.ProgressSlider->value() << "/" << sc.ProgressSlider->maxValue;
+    if (bm.pwrSliderImg) s << " charge=" << bm.pwrSliderImg->fillAmount;
+    s << " offer=";
+    for (const BlockParent* t : sc.CurrMinos)
+        for (std::size_t i = 0; i < sc.PrefMinos.size(); ++i)
+            if (sc.PrefMinos[i] == t) s << i << (t->OnDisplay() ? "" : "h") << ",";
+    for (std::uint64_t w : h.engine.random().State()) s << " " << w;
+    s << " board=" << Cells(bm);
+    return s.str();
+}
+
+std::vector<std::vector<eng::Vec3>> TemplateSteps(SceneHarness& h) {
+    std::vector<std::vector<eng::Vec3>> steps;
+    for (const BlockParent* t : h.sc().PrefMinos) steps.push_back(t->diffs);
+    return steps;
+}
+
+// A later launch on the same store: the scene starts again from what is stored.
+void Relaunch(SceneHarness& h) {
+    ASSERT_TRUE(h.engine.LoadSceneNow("Stackrise"));
+    h.Step(2);
+}
+
+void CopyStore(const eng::Prefs& from, eng::Prefs& to, const std::string& slot) {
+    to.DeleteAll();
+    for (const auto& [k, v] : from.All()) to.SetInt(k, v);
+    if (auto read = from.ReadRecord(slot); read.record) to.WriteRecord(slot, read.record->version, read.record->data);
+}
+
+// The card's shown texts and controls keep clear of each other and inside the card.
+void ExpectCardPartsApart(SceneHarness& h, const std::string& card) {
+    eng::SceneObject* c = h.Obj(card);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(eng::ScreenPointOf(*c));  // lays the screen out as it stands now
+    const auto* cardRect = c->GetComponent<eng::RectTransform>();
+    std::vector<std::pair<std::string, eng::Rect>> parts;
+    for (eng::SceneObject* o : c->children()) {
+        if (!o->activeInHierarchy() || !(o->GetComponent<eng::Text>() || o->GetComponent<eng::Button>())) continue;
+        const eng::Rect r = o->GetComponent<eng::RectTransform>()->screenRect;
+        EXPECT_TRUE(r.x >= cardRect->screenRect.x - 0.5f && r.x + r.w <= cardRect->screenRect.x + cardRect->screenRect.w + 0.5f &&
+                    r.y >= cardRect->screenRect.y - 0.5f && r.y + r.h <= cardRect->screenRect.y + cardRect->screenRect.h + 0.5f)
+            << o->name << " leaves its card";
+        for (const auto& [name, q] : parts)
+            EXPECT_FALSE(r.x < q.x + q.w && q.x < r.x + r.w && r.y < q.y + q.h && q.y < r.y + r.h)
+                << o->name << " overlaps " << name;
+        parts.emplace_back(o->name, r);
+    }
+}
+
+void WaitForPlay(SceneHarness& h) {
+    ASSERT_TRUE(h.StepUntil([&] { return h.sc().gameplayStart && h.bm().canDraw && !h.sc().goin; }, 10));
+}
+
+struct ExactCase {
+    const char* name;
+    Prefs stored;
+    const char* modeControl;  // null: a first launch, whose game starts by itself
+    Mode mode;
+    int before, after;
+    // Saved while the last cut's coins were still on their way to the bar.
+    bool coinsInFlight = false;
+};
+
+gamesave::SavedGame SavedNow(SceneHarness& h, const std::string& slot) {
+    gamesave::SavedGame g;
+    if (auto read = h.prefs.ReadRecord(slot); read.record) gamesave::Decode(read.record->data, TemplateSteps(h), g);
+    return g;
+}
+
+TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
+    const ExactCase cases[] = {
+        {"rising", {{PrefKeys::Stage, 2}}, "EndlessMode", Mode::Rising, 5, 8},
+        {"static", {{PrefKeys::Stage, 1}, {PrefKeys::HighScoreSt, 40}}, "StatcMode", Mode::Static, 6, 8, true},
+        {"levels", {{PrefKeys::Stage, 1}}, "LevelsMode", Mode::Levels, 3, 4},
+        // Saved between two steps of the tutorial of a first launch.
+        {"tutorial", {}, nullptr, Mode::Rising, 1, 5},
+    };
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = SlotOf(c.mode);
+        SceneHarness played("Stackrise", 11, c.stored);
+        played.Step();
+        if (c.modeControl) played.Tap(c.modeControl);
+        WaitForPlay(played);
+        for (int i = 0; i < c.before; ++i) ASSERT_TRUE(PlayMove(played)) << "move " << i;
+        ASSERT_TRUE(played.StepUntil([&] { return Quiet(played); }, 30));
+        for (int more = 0; c.coinsInFlight && SavedNow(played, slot).coinsInFlight == 0; ++more) {
+            ASSERT_LT(more, 12) << "no turn ended with coins in the air";
+            ASSERT_TRUE(PlayMove(played));
+            ASSERT_TRUE(played.StepUntil([&] { return Quiet(played); }, 30));
+        }
+        ASSERT_TRUE(played.prefs.ReadRecord(slot).record) << "no game was saved at the end of the turn";
+        if (c.mode == Mode::Rising && !c.modeControl) {
+            EXPECT_TRUE(played.bm().tutoing);
+        }
+
+        // Another engine with another seed: the save alone must carry the game's draws.
+        SceneHarness resumed("Stackrise", 97, c.stored);
+        CopyStore(played.prefs, resumed.prefs, slot);
+        const int savedScore = played.bm().Score;
+        for (int i = 0; i < c.after; ++i) PlayMove(played);
+        played.StepUntil([&] { return Quiet(played); }, 30);
+
+        Relaunch(resumed);
+        const char* card = c.modeControl ? c.modeControl : "EndlessMode";
+        ASSERT_TRUE(sceneops::Visible(resumed.sc().homeUI)) << "a saved game waits on the home screen";
+        EXPECT_EQ(resumed.TextOf(std::string(card) + " continue"),
+                  c.mode == Mode::Levels ? std::string("CONTINUE") : "CONTINUE " + std::to_string(savedScore));
+        ExpectCardPartsApart(resumed, card);
+        resumed.Tap(card);
+        WaitForPlay(resumed);
+        for (int i = 0; i < c.after; ++i) PlayMove(resumed);
+        resumed.StepUntil([&] { return Quiet(resumed); }, 30);
+        EXPECT_EQ(Snapshot(resumed), Snapshot(played));
+    }
+}
+
+TEST(Resume, MenuKeepsTheGameANewGameOrTheEndDropsIt) {
+    SceneHarness h("Stackrise", 3, {{PrefKeys::Stage, 2}});
+    h.Step();
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    ASSERT_TRUE(PlayMove(h));
+    ASSERT_TRUE(PlayMove(h));
+    ASSERT_TRUE(h.StepUntil([&] { return Quiet(h); }, 30));
+    const std::string before = Snapshot(h);
+    const int score = h.bm().Score;
+
+    h.Back();  // in play the back key leads home, as MENU does
+    ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
+    EXPECT_TRUE(h.prefs.ReadRecord(kRisingSlot).record);
+    EXPECT_TRUE(sceneops::Visible(h.Obj("EndlessMode continue")));
+    EXPECT_FALSE(sceneops::Visible(h.Obj("EndlessMode hint")));
+    EXPECT_EQ(h.TextOf("EndlessMode continue"), "CONTINUE " + std::to_string(score));
+    EXPECT_TRUE(sceneops::Visible(h.Obj("EndlessMode new")));
+    EXPECT_EQ(h.TextOf("highSTxt"), "Stage\n3");  // the card's own text stays as it was
+
+    // Going on in the same run rebuilds the same game.
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    ASSERT_TRUE(h.StepUntil([&] { return Quiet(h); }, 30));
+    EXPECT_EQ(Snapshot(h), before);
+
+    // The end of the game drops it, a revive or not.
+    h.bm().TopEnd();
+    EXPECT_FALSE(h.prefs.ReadRecord(kRisingSlot).record);
+    EXPECT_FALSE(h.bm().SavedScore(Mode::Rising));
+
+    // A revived game is saved again once its next turn ends.
+    ASSERT_TRUE(h.StepUntil([&] { return sceneops::Visible(h.bm().reviveButton) && h.sc().EndUI->alpha >= 1; }, 5));
+    h.Tap("ReviveRequest");
+    ASSERT_TRUE(PlayMove(h));
+    ASSERT_TRUE(h.StepUntil([&] { return Quiet(h) && h.prefs.ReadRecord(kRisingSlot).record; }, 30));
+    EXPECT_TRUE(h.bm().revieved);
+
+    // Taken up again, its revive stays used: the next loss offers only the restart.
+    h.Tap("Starter");
+    ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
+    Relaunch(h);
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    EXPECT_TRUE(h.bm().revieved);
+    EXPECT_FALSE(sceneops::Shown(h.bm().reviveButton));
+    EXPECT_TRUE(sceneops::Shown(h.bm().restButton));
+
+    // A new game of the mode drops the one waiting.
+    h.Tap("Starter");
+    ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
+    ASSERT_TRUE(sceneops::Visible(h.Obj("EndlessMode new")));
+    h.Tap("EndlessMode new");
+    WaitForPlay(h);
+    EXPECT_EQ(h.bm().Score, 0);
+    EXPECT_FALSE(h.prefs.ReadRecord(kRisingSlot).record);
+    h.Tap("Starter");
+    ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
+    EXPECT_TRUE(sceneops::Visible(h.Obj("EndlessMode hint")));
+    EXPECT_FALSE(sceneops::Visible(h.Obj("EndlessMode continue")));
+}
+
+// A valid record of a rising game a few moves in, and the store it was played with.
+struct Played {
+    std::string bytes;
+    gamesave::SavedGame game;
+    std::vector<std::vector<eng::Vec3>> steps;
+};
+
+Played PlayASavedGame() {
+    SceneHarness h("Stackrise", 5, {{PrefKeys::Stage, 2}});
+    h.Step();
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    for (int i = 0; i < 3; ++i) PlayMove(h);
+    h.StepUntil([&] { return Quiet(h); }, 30);
+    Played p;
+    p.bytes = h.prefs.ReadRecord(kRisingSlot).record.value_or(eng::SavedRecord{}).data;
+    p.steps = TemplateSteps(h);
+    EXPECT_EQ(gamesave::Decode(p.bytes, p.steps, p.game), "");
+    EXPECT_EQ(gamesave::Encode(p.game), p.bytes) << "what is read writes back the same bytes";
+    return p;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<eng::SavedRecord(const Played&)> make;
+    const char* named;  // what the warning must say
+};
+
+TEST(Resume, DamagedOrOtherVersionRecordIsDiscardedWithOneWarningAndNothingElse) {
+    const Played good = PlayASavedGame();
+    ASSERT_FALSE(good.bytes.empty());
+    auto with = [&good](std::function<void(gamesave::SavedGame&)> change) {
+        gamesave::SavedGame g = good.game;
+        change(g);
+        return eng::SavedRecord{gamesave::kFormatVersion, gamesave::Encode(g)};
+    };
+    const DamageCase cases[] = {
+        {"older format", [](const Played& p) { return eng::SavedRecord{gamesave::kFormatVersion - 1, p.bytes}; },
+         "format 0"},
+        {"cut short", [](const Played& p) { return eng::SavedRecord{gamesave::kFormatVersion, p.bytes.substr(0, 40)}; },
+         "checksum"},
+        {"one byte flipped",
+         [](const Played& p) {
+             std::string b = p.bytes;
+             b[b.size() / 2] ^= 0x10;
+             return eng::SavedRecord{gamesave::kFormatVersion, b};
+         },
+         "damaged"},
+        {"not a save at all", [](const Played&) { return eng::SavedRecord{gamesave::kFormatVersion, "hello"}; },
+         "too short"},
+        {"height out of range", [&](const Played&) { return with([](auto& g) { g.height = 12; }); }, "height 12"},
+        {"offer names no template", [&](const Played&) { return with([](auto& g) { g.offer[0].templ = 99; }); },
+         "template 99"},
+        {"bar past its maximum", [&](const Played&) { return with([](auto& g) { g.barValue = g.barMax + 5; }); },
+         "bar value"},
+        {"a cube both black and double",
+         [&](const Played&) {
+             return with([](auto& g) {
+                 g.board[2][0].black = true;
+                 g.board[2][0].dbl = true;
+             });
+         },
+         "cube (2, 0) is both black and double"},
+        {"an empty board",
+         [&](const Played&) {
+             return with([](auto& g) {
+                 for (auto& column : g.board)
+                     for (auto& k : column) k = gamesave::Cube{};
+             });
+         },
+         "board is empty"},
+        {"a board where no shape has a place",
+         [&](const Played&) {
+             return with([](auto& g) {
+                 for (auto& column : g.board)
+                     for (auto& k : column) k = gamesave::Cube{};
+                 g.board[0][0].on = true;  // one cube, and single cubes are not on offer
+                 for (auto& s : g.offer) s.templ = 20;
+             });
+         },
+         "no shape on offer fits"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneHarness h("Stackrise", 5, {{PrefKeys::Stage, 2}, {PrefKeys::HighScore, 777}, {PrefKeys::sfx, -80}});
+        const eng::SavedRecord bad = c.make(good);
+        h.prefs.WriteRecord(kRisingSlot, bad.version, bad.data);
+        h.prefs.WriteRecord(SlotOf(Mode::Static), gamesave::kFormatVersion, good.bytes);  // another mode's, misfiled
+        LogCapture log;
+        Relaunch(h);
+        int warnings = 0;
+        for (const std::string& line : log.lines) {
+            if (line.find("saved game \"" + kRisingSlot + "\"") == std::string::npos) continue;
+            ++warnings;
+            EXPECT_NE(line.find(c.named), std::string::npos) << line;
+            EXPECT_NE(line.find("discarded"), std::string::npos) << line;
+        }
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(log.Count("saved game \"" + SlotOf(Mode::Static) + "\""), 1) << "a rising game filed as static";
+        EXPECT_FALSE(h.prefs.ReadRecord(kRisingSlot).record);
+        EXPECT_FALSE(h.bm().SavedScore(Mode::Rising));
+        EXPECT_EQ(h.prefs.All(), (Prefs{{PrefKeys::HighScore, 777}, {PrefKeys::Stage, 2}, {PrefKeys::sfx, -80}}));
+        EXPECT_TRUE(sceneops::Visible(h.Obj("EndlessMode hint")));
+    }
+}
+
+void Sql(const fs::path& db, const std::string& sql) {
+    sqlite3* d = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &d), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(d);
+}
+
+TEST(Resume, SavedGameTableOnDiskKeepsToItselfAndSurvivesHandEdits) {
+    TempDir dir;
+    const fs::path db = dir.path() / "prefs.db";
+    {
+        eng::Prefs p = eng::Prefs::OpenFile(dir.path());
+        p.SetInt("Stage", 4);
+        EXPECT_TRUE(p.WriteRecord(kRisingSlot, 1, std::string("\0\1\2", 3)));
+        EXPECT_EQ(p.ReadRecord(kRisingSlot).record->data, std::string("\0\1\2", 3));
+        EXPECT_EQ(p.All(), (Prefs{{"Stage", 4}}));  // the preference table never sees it
+    }
+    // A row of the wrong kind is named and read as no save; the prefs row stays.
+    Sql(db, "UPDATE saved_game SET data = 'text' WHERE slot = '" + kRisingSlot + "'");
+    {
+        eng::Prefs p = eng::Prefs::OpenFile(dir.path());
+        const eng::SavedRecordRead read = p.ReadRecord(kRisingSlot);
+        EXPECT_FALSE(read.record);
+        EXPECT_NE(read.problem.find("not a blob"), std::string::npos) << read.problem;
+        EXPECT_EQ(p.GetInt("Stage"), 4);
+    }
+    // A table of another shape is kept aside with one warning; the preferences stay.
+    Sql(db, "DROP TABLE saved_game; CREATE TABLE saved_game(slot TEXT, data TEXT)");
+    {
+        LogCapture log;
+        eng::Prefs p = eng::Prefs::OpenFile(dir.path());
+        EXPECT_EQ(log.Count("saved games in "), 1);
+        EXPECT_EQ(p.GetInt("Stage"), 4);
+        EXPECT_TRUE(p.WriteRecord(kRisingSlot, 1, "x"));
+        p.DeleteAll();  // erasing all is a first launch: no game in progress either
+        EXPECT_FALSE(p.ReadRecord(kRisingSlot).record);
+    }
+}
+
+// ---- the real program, killed at random moments ----
+
+struct Child {
+    pid_t pid = 0;
+    void Kill() {
+        if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+    ~Child() { Kill(); }
+};
+
+TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    {
+        eng::Prefs p = eng::Prefs::OpenFile(data);
+        p.SetInt(PrefKeys::Stage, 3);  // home first, then the player picks the rising game
+    }
+    std::vector<std::vector<eng::Vec3>> steps;
+    {
+        SceneHarness probe("Stackrise", 1, {{PrefKeys::Stage, 1}});
+        steps = TemplateSteps(probe);
+    }
+    std::mt19937 rng(std::random_device{}());
+    // What each launch says: the ones after the first resume the game the last one left.
+    const std::string said = (dir.path() / "said.txt").string();
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    int resumed = 0;
+    const int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        const int delayMs = std::uniform_int_distribution<int>(40, 260)(rng);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
+        // Each launch goes on with what the last one left: the kill may land in a resume too.
+        std::vector<std::string> args = {STACKRISE_BINARY, "--headless", "--data-dir", data, "--autoplay",
+                                         "--games", "100000", "--seed", std::to_string(round + 1)};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        Child game;
+        ASSERT_EQ(posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        int status = 0;
+        ASSERT_EQ(waitpid(game.pid, &status, WNOHANG), 0) << "the game stopped by itself";
+        game.Kill();
+        {
+            // Its player found no stuck game, no misplaced cube and no shape it could not cut.
+            std::ifstream in(said);
+            for (std::string line; std::getline(in, line);) {
+                EXPECT_EQ(line.find("fault"), std::string::npos) << line;
+                EXPECT_EQ(line.find("saved game"), std::string::npos) << line;
+            }
+        }
+
+        // Restart: the store opens clean, and a save is either absent or plays on.
+        LogCapture log;
+        eng::Prefs store = eng::Prefs::OpenFile(data, PrefKeys::Ranges());
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        const eng::SavedRecordRead read = store.ReadRecord(kRisingSlot);
+        ASSERT_EQ(read.problem, "");
+        if (!read.record) continue;
+        gamesave::SavedGame saved;
+        ASSERT_EQ(read.record->version, gamesave::kFormatVersion);
+        ASSERT_EQ(gamesave::Decode(read.record->data, steps, saved), "");
+
+        SceneHarness h("Stackrise", 1);
+        CopyStore(store, h.prefs, kRisingSlot);
+        Relaunch(h);
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+        ASSERT_TRUE(h.bm().SavedScore(Mode::Rising));
+        h.Tap("EndlessMode");
+        WaitForPlay(h);
+        EXPECT_EQ(Cells(h.bm()), Cells(saved));
+        EXPECT_EQ(h.bm().Score, saved.score);
+        // Every cube on its slot and a shape that fits: the player can go on.
+        for (int i = 0; i < 3; ++i) {
+            const bool moved = PlayMove(h);
+            if (h.bm().gameOver || h.bm().lvlCompleted) break;
+            EXPECT_TRUE(moved) << "tracing allowed but no move: " << Snapshot(h);
+        }
+        ++resumed;
+    }
+    posix_spawn_file_actions_destroy(&output);
+    EXPECT_GT(resumed, 0) << "no round left a game to resume";
+}
+
+}  // namespace
