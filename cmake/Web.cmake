@@ -17,6 +17,10 @@ set(STACKRISE_ASSET_DIR "/assets")
 # links but the page dies on load with this emscripten).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# <experimental/coroutine> is what this clang has; it says so at every co_await.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# What this C++ library lacks of C++20 (std::bit_cast), ahead of every C++ file.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/StdCompat.h>")
 
 set(SR_WEB_HEADERS ${CMAKE_BINARY_DIR}/web-headers)
 foreach(lib glm nlohmann CLI tweeny)

@@ -141,6 +141,7 @@ def main():
     rows = [
         ("first frame, cold (median of %d)" % runs, f"{game_cold:.0f} ms", f"empty WebGL2 page {empty_cold:.0f} ms",
          "<= 600 ms and <= 2 x empty", game_cold <= 600 and game_cold <= 2 * empty_cold),
+        ("first frame, cold, under 1 s", f"{game_cold:.0f} ms", "", "< 1000 ms", game_cold < 1000),
         ("first frame, reload (cached)", f"{game_warm:.0f} ms", f"empty WebGL2 page {empty_warm:.0f} ms", "<= 300 ms",
          game_warm <= 300),
         ("transfer, gzipped (wasm + js + data)", f"{gz / 1e6:.2f} MB", "", "<= 1.5 MB", gz <= 1.5e6),

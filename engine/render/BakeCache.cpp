@@ -213,12 +213,7 @@ void Writer::U32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// memcpy, not std::bit_cast: the browser's C++ library has none.
-void Writer::F32(float v) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    U32(bits);
-}
+void Writer::F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
 
 void Writer::Text(std::string_view s) {
     U32(static_cast<std::uint32_t>(s.size()));
@@ -233,12 +228,7 @@ std::uint32_t Reader::U32() {
     return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
 }
 
-float Reader::F32() {
-    const std::uint32_t bits = U32();
-    float v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
+float Reader::F32() { return std::bit_cast<float>(U32()); }
 
 std::string Reader::Text() {
     const auto b = Bytes(U32());
