@@ -57,7 +57,7 @@ struct WebRun {
 WebRun* gRun = nullptr;
 
 void ShowError(const std::string& message) {
-    std::fprintf(stderr, "stackrise: %s\n", message.c_str());
+    if (!message.empty()) std::fprintf(stderr, "stackrise: %s\n", message.c_str());
     EM_ASM({ Module.stackriseFailed && Module.stackriseFailed(UTF8ToString($0)); }, message.c_str());
 }
 
@@ -196,7 +196,7 @@ int main() {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     if (auto code = app::ParseOptions(static_cast<int>(argv.size()), argv.data(), gRun->options)) {
-        if (*code != 0) ShowError("a page setting is wrong (see the console)");
+        if (*code != 0) ShowError("");  // the options' own message, already printed
         return *code;
     }
     gRun->options.dataDir = kDataDir;
