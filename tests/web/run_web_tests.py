@@ -93,9 +93,9 @@ def compare(a, b):
 class Phone:
     """A fresh browser profile with the phone's screen and touch."""
 
-    def __init__(self, base):
+    def __init__(self, base, flags=()):
         self.base = base
-        self.page = cdp.Page()
+        self.page = cdp.Page(flags)
         self.page.send("Runtime.enable")
         self.page.send("Page.enable")
         self.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
@@ -247,6 +247,37 @@ def main():
             phone.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
         wait_until(lambda: sizes() == list(DRAWN), 5, "the canvas to fill the screen again")
 
+    def fonts_hold_every_letter_shown():
+        # The page's fonts are cut to a set of letters: every text of every scene, in English
+        # and in Turkish, must be drawable with them.
+        from fontTools.ttLib import TTFont  # python3-fonttools, which scripts/web.sh installs
+        import io
+        fresh = Phone(state["base2"], ["--lang=tr-TR", "--accept-lang=tr-TR"])
+        missing = {}
+        turkish = set()
+        try:
+            cmaps = {}
+            for scene in ("Stackrise", "BlockCutErase", "Numoria", "DrawBoard", "BallCourse"):
+                fresh.open(f"?scene={scene}")
+                if not cmaps:
+                    for face in ("DejaVuSans", "DejaVuSans-Bold"):
+                        data = base64.b64decode(fresh.page.eval(
+                            f"(() => {{ const b = Module.FS.readFile('/usr/share/fonts/truetype/dejavu/{face}.ttf');"
+                            " let s = ''; for (let i = 0; i < b.length; i += 0x8000)"
+                            " s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000)); return btoa(s); })()"))
+                        cmaps[face] = set(TTFont(io.BytesIO(data)).getBestCmap())
+                for name, t in fresh.dump()["texts"].items():
+                    turkish |= set(t["text"]) & set("çğıİöşüÇĞÖŞÜ")
+                    for ch in t["text"]:
+                        if ch not in "\n\t" and any(ord(ch) not in c for c in cmaps.values()):
+                            missing.setdefault(ch, f"{scene}: {name}")
+        finally:
+            fresh.close()
+        if not turkish:
+            raise AssertionError("no Turkish text was shown: the check saw only English")
+        if missing:
+            raise AssertionError("letters the fonts lack: " + ", ".join(f"{c!r} ({w})" for c, w in missing.items()))
+
     def works_offline():
         phone.page.wait_for("navigator.serviceWorker.controller !== null", 20, "the service worker to take the page")
         phone.page.wait_for("caches.keys().then(k => k.length > 0)", 20, "the offline copy")
@@ -305,6 +336,7 @@ def main():
             ("the canvas follows the phone's rotation", follows_rotation),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
+            ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
         ])
     finally:
         phone.close()
