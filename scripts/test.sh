@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test; then builds the soak test with the
 # address and undefined-behaviour sanitizers in a build folder of its own and runs it there,
-# and the fuzz targets with clang's libFuzzer and the same sanitizers in another.
+# the fuzz targets with clang's libFuzzer and the same sanitizers in another, and the browser
+# build in headless Chromium as a touch phone (build-web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
@@ -18,3 +19,6 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
   -DSTACKRISE_FUZZ=ON -DSTACKRISE_FUZZ_SECONDS=25 -DSTACKRISE_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes
 ctest --test-dir build-fuzz -R '^Fuzz_' -j2 --output-on-failure
+
+echo "stackrise: the browser build in headless Chromium as a touch phone (build-web)"
+scripts/web.sh --test
