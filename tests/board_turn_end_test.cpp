@@ -1,12 +1,15 @@
 // How a turn hands the board back: tracing returns only through the fit check (so a board
 // where nothing fits ends the game or raises a row instead of waiting for a trace that cannot
-// be made), a stage the coins complete during a cut is completed once, and a new game never
-// inherits what the last one left running: moves, half-done collapses, a trace cut short.
+// be made), a stage the coins complete during a cut is completed once, a rising game ends
+// once (lost or completed), and a new game never inherits what the last one left running:
+// moves, half-done collapses, a trace cut short.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/SceneOps.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
@@ -76,6 +79,64 @@ TEST(BoardTurnEnd, AStageCompletedDuringACutIsCompletedOnce) {
     EXPECT_FALSE(sc.IsRoutineRunning("LvlEndUI"));
     EXPECT_FALSE(Chain(bm));
     EXPECT_EQ(h.prefs.GetInt(PrefKeys::LvlNum), 0);
+}
+
+// A rising game ends once, as a loss or as a completed stage, whichever comes first; the
+// other never follows. Two ends would start two end screens, and the second would come up over
+// the next game with its revive offer.
+TEST(BoardTurnEnd, ARisingGameEndsOnceWhenItsLastCoinsFillTheBarAroundALoss) {
+    enum class Way { TopCheck, NoFitInFlight, NoFitAfterStage };
+    struct Case {
+        const char* what;
+        Way way;
+        bool lost, completed;
+    };
+    const Case cases[] = {
+        // The cut leaves a cube in the top row while its coins are still on their way: the
+        // top check hears the stage check first.
+        {"topped out with the bar filling", Way::TopCheck, false, true},
+        // Nothing fits any more before the coins land: a lost game completes nothing.
+        {"no fit with coins in the air", Way::NoFitInFlight, true, false},
+        // The stage was complete before the fit check found nothing: it is not lost as well.
+        {"no fit after the stage completed", Way::NoFitAfterStage, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneHarness h("Stackrise", 3, kReturning);
+        StartGame(h, "EndlessMode");
+        BoardManager& bm = h.bm();
+        ShapeChecker& sc = h.sc();
+        sc.ProgressSlider->SetValue(sc.ProgressSlider->maxValue - 15);
+        if (c.way == Way::TopCheck) {
+            // Column 5 stands full to the top; the square at the left cuts nothing from it.
+            LayBoard(h, {".....o", ".....o", ".....o", ".....o", ".....o", ".....o", ".....o", "oo...o", "oo...o"});
+            bm.NeighboursFill();
+            SetOffer(h, {20});
+            h.Trace({"(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"});
+            ASSERT_FALSE(bm.canDraw) << "the square did not match";
+        } else if (c.way == Way::NoFitInFlight) {
+            for (int i = 0; i < 3; ++i) bm.MoveDrop(eng::Vec3(2.0f, 0.0f, 1.0f));
+            bm.NoFitEnd();
+        } else {
+            for (int i = 0; i < 3; ++i) bm.MoveDrop(eng::Vec3(2.0f, 0.0f, 1.0f));
+            ASSERT_TRUE(h.StepUntil([&] { return bm.lvlCompleted; }, 2));
+            bm.NoFitEnd();
+        }
+        ASSERT_TRUE(h.StepUntil([&] { return sceneops::Shown(sc.EndUI) && sc.EndUI->alpha >= 1 && !sc.goin; }, 5));
+        h.StepSeconds(1.5);  // every coin landed and checked
+        EXPECT_EQ(bm.gameOver, c.lost);
+        EXPECT_EQ(bm.lvlCompleted, c.completed);
+        EXPECT_EQ(h.prefs.GetInt(PrefKeys::Stage), c.completed ? 2 : 1);
+
+        // The end screen leads into the next game, and no end screen follows it there.
+        if (sceneops::Shown(bm.reviveButton)) h.Tap("ContinueEnd");
+        h.Tap("LEndUI");
+        ASSERT_TRUE(h.StepUntil([&] { return bm.canDraw && !sceneops::Shown(sc.EndUI); }, 5));
+        h.StepSeconds(3.0);
+        EXPECT_FALSE(sceneops::Shown(sc.EndUI));
+        EXPECT_TRUE(bm.canDraw);
+        EXPECT_FALSE(bm.gameOver);
+    }
 }
 
 TEST(BoardTurnEnd, ANewGameStopsTheLastTurnAndPutsEveryCubeOnItsOwnSlot) {

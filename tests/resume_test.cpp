@@ -128,6 +128,14 @@ std::string Snapshot(SceneHarness& h) {
             if (sc.PrefMinos[i] == t) s << i << (t->OnDisplay() ? "" : "h") << ",";
     for (std::uint64_t w : h.engine.random().State()) s << " " << w;
     s << " board=" << Cells(bm);
+    // Where each slot's object stands, switched off or not: a later rise or collapse brings
+    // those back as they are.
+    s << " places=";
+    for (int c = 0; c < BoardManager::kColumns; ++c)
+        for (int r = 0; r < BoardManager::kRows; ++r) {
+            const eng::Vec3 p = bm.allBlocks[c][r]->transform.localPosition;
+            s << p.x << "," << p.z << (bm.CubeAt(c, r)->decreasing ? "m" : "") << ";";
+        }
     return s.str();
 }
 

@@ -558,10 +558,11 @@ eng::Routine BoardManager::DecreaseRowCo() {
         co_return;
     }
 
-    // The top check.
+    // The top check. The cut's coins may still be on their way to fill the bar: its stage
+    // check is heard before the top row is judged.
     for (int c = 0; c < width; ++c) {
         if (!On(allBlocks[c][kRows - 1])) continue;
-        while (glowing) co_await eng::NextFrame();
+        while (glowing || CoinsInFlight() > 0) co_await eng::NextFrame();
         if (lvlCompleted) continue;
         TopEnd();
         co_return;

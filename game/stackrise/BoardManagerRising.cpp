@@ -93,8 +93,9 @@ void BoardManager::GameEndCommon() {
 
 void BoardManager::NoFitEnd() {
     // Two fit checks can run back to back; the second must not end the game again (it would
-    // start a second countdown and toggle the end screen away).
-    if (gameOver) return;
+    // start a second countdown and toggle the end screen away). Nor is a completed stage,
+    // whose success screen is up, lost after all.
+    if (gameOver || lvlCompleted) return;
     GameEndCommon();
     DePwr();
     // A level's points are not a mode's score: they set no best.
@@ -115,7 +116,7 @@ void BoardManager::NoFitEnd() {
 }
 
 void BoardManager::TopEnd() {
-    if (gameOver) return;
+    if (gameOver || lvlCompleted) return;
     GameEndCommon();
     for (int c = 0; c < width; ++c) {
         eng::SceneObject* o = allBlocks[c][kRows - 1];

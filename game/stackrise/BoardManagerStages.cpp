@@ -94,8 +94,9 @@ void BoardManager::GlowEnd() { glowing = false; }
 void BoardManager::StageAdd() {
     eng::Slider* bar = sc ? sc->ProgressSlider : nullptr;
     // With steps of 5 and maxima in tens this means a full bar. A level has no stages: its
-    // cut completes it.
-    if (!bar || !(bar->value() > bar->maxValue - 3) || lvlCompleted || levelMode) return;
+    // cut completes it. A lost game completes nothing: its end screen is up already, and a
+    // second one would come up over the next game.
+    if (!bar || !(bar->value() > bar->maxValue - 3) || lvlCompleted || levelMode || gameOver) return;
 
     if (tetMode) {
         canDraw = false;
