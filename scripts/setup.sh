@@ -3,6 +3,7 @@
 # Usage: scripts/setup.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
 
 PACKAGES=(
   g++ cmake make pkg-config git
@@ -14,22 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "stackrise: these packages are missing: ${missing[*]}" >&2
-    echo "stackrise: install them as root: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "stackrise: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${PACKAGES[@]}"
 
 BUILD_DIR=${1:-build}
 shift || true

@@ -8,6 +8,7 @@
 # $STACKRISE_WEB_CACHE (by default ~/.cache/stackrise-web), outside the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
 
 mode=serve
 port=8417
@@ -32,21 +33,7 @@ PACKAGES=(
 )
 [[ $mode == test ]] && PACKAGES+=(chromium)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "stackrise: these packages are missing: ${missing[*]}" >&2
-    echo "stackrise: install them as root: sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "stackrise: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${PACKAGES[@]}"
 
 CACHE=${STACKRISE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/stackrise-web}
 mkdir -p "$CACHE"
