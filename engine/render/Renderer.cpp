@@ -97,7 +97,6 @@ struct Renderer::Impl {
     std::vector<std::uint32_t> bySeq, lisTails;
     std::vector<std::uint8_t> kept;
     std::vector<gl::GlDevice::PixelRect> rects;
-    std::vector<plat::PresentRect> presentRects;  // the same, for a platform that presents parts
     std::vector<std::size_t> passItemStart;
 
     // The cached layer holds the picture of the items that have looked the same, in the same
@@ -618,9 +617,7 @@ void Renderer::Render(Scene& scene) {
     d.device.DrawDeferred(clear, d.rects, cacheLayer && served > 0 ? &d.inLayer : nullptr);  // no rectangles: whole
     if (backKept) {
         d.device.PresentKept(platformFb, d.rects);
-        d.presentRects.clear();
-        for (const auto& r : d.rects) d.presentRects.push_back(plat::PresentRect{r.x, r.y, r.w, r.h});
-        d.platform.SetPresentRegion(d.presentRects);
+        d.platform.SetPresentRegion(d.rects);
     } else if (viaKept) {
         d.device.PresentKept(platformFb);
     }

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlApi.h"
+#include "platform/Platform.h"
 
 namespace eng::gl {
 
@@ -85,9 +86,8 @@ public:
         std::size_t firstRun = 0, runCount = 0;
         std::size_t firstMesh = 0, meshCount = 0;
     };
-    struct PixelRect {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
+    // The platform's own rectangle, so the parts drawn are the parts it is told to show.
+    using PixelRect = plat::PresentRect;
     void BeginDeferred();
     bool deferring() const { return deferring_; }
     const std::vector<BatchVertex>& frameVertices() const { return batch_; }
