@@ -52,8 +52,6 @@ struct Size {
 };
 constexpr Size kSizes[] = {{540, 960}, {768, 1024}, {1280, 720}, {360, 640}};
 
-bool Shown(const eng::SceneObject* o) { return o && o->activeInHierarchy(); }
-
 template <class T>
 const T* Enabled(const eng::SceneObject& o) {
     const T* c = o.GetComponent<T>();

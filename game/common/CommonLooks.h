@@ -4,7 +4,6 @@
 // (eng::Content::AddPicture); the sizes below are what the block puzzle draws them at.
 #pragma once
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // shapes from game/common) and its synthesized sound effects. RegisterStackriseGame registers
 // them with the engine; scenes then name them ("cube", "PlayImg", "tick", ...).
 #pragma once
-#include <span>
 
 #include "engine/core/Math.h"
 
