@@ -57,8 +57,9 @@ void X11SubPresent::Present(const std::vector<PresentRect>& rects, int width, in
     else
         for (const PresentRect& r : rects) copy_(display_, drawable_, r.x, r.y, r.w, r.h);
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // A swap reaches the server at once; the copies are plain requests that would wait in
-    // the connection's buffer until the next event poll.
+    // The copies are plain requests: unsent they would wait in the connection's buffer until
+    // the next event poll. Waiting until the server has taken them also keeps frames from
+    // queueing up ahead of what it shows.
     XSync(static_cast<Display*>(display_), False);
 #endif
 }
