@@ -13,7 +13,6 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PanelFade.h"
 #include "game/common/SceneOps.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
@@ -225,10 +224,7 @@ void BoardManager::LoadSaves() {
 bool BoardManager::ResumeGame(Mode mode) {
     if (!sc || sc->goin || !saves_[Index(mode)]) return false;
     const SavedGame g = *saves_[Index(mode)];
-    // What the home screen's transition does before it starts.
-    Show(sc->lvlCompParts, false);
-    sc->StopAllRoutines();
-    if (sc->SliImg && !sc->bgColors.empty()) sc->SliImg->color = sc->bgColors[0];
+    sc->ClearForStart();
     ApplyGame(g);
     canDraw = false;
     sc->StartRoutine("StartUI", ResumeUI());
@@ -236,14 +232,10 @@ bool BoardManager::ResumeGame(Mode mode) {
 }
 
 eng::Routine BoardManager::ResumeUI() {
-    // The home screen's fade into play, over the board as it was left.
+    // The home screen's way into play, over the board as it was left.
     sc->goin = true;
     co_await eng::Wait(0.1);
-    if (sc->homeUI) co_await panelfade::Out(*sc, *sc->homeUI, 5, 0.005);
-    sc->gameplayStart = true;
-    canDraw = true;
-    sc->StartRoutine("CheckAspectRatio", sc->CheckAspectRatio());
-    sc->goin = false;
+    co_await sc->FadeIntoPlay();
 }
 
 void BoardManager::ApplyGame(const SavedGame& g) {

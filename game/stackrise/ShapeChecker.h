@@ -105,6 +105,11 @@ public:
     // Screens.
     void Starter();
     eng::Routine StartUI();
+    // Every way into play, a new game or one taken up again, first clears what the last game
+    // left on screen and stops the screens' routines, and ends by fading the home screen out
+    // over the board and letting tracing start.
+    void ClearForStart();
+    eng::Routine FadeIntoPlay();
     void LvlEnd();
     void LvlComp();
     eng::Routine LvlEndUI();

@@ -94,12 +94,24 @@ void ShapeChecker::Update() {
 
 void ShapeChecker::Starter() {
     if (goin) return;
-    Show(lvlCompParts, false);
+    ClearForStart();
     oner = 0;
     fourer = 0;
+    StartRoutine("StartUI", StartUI());
+}
+
+void ShapeChecker::ClearForStart() {
+    Show(lvlCompParts, false);
     StopAllRoutines();
     if (SliImg && !bgColors.empty()) SliImg->color = bgColors[0];
-    StartRoutine("StartUI", StartUI());
+}
+
+eng::Routine ShapeChecker::FadeIntoPlay() {
+    if (homeUI) co_await panelfade::Out(*this, *homeUI, 5, 0.005);
+    gameplayStart = true;
+    bm->canDraw = true;
+    StartRoutine("CheckAspectRatio", CheckAspectRatio());
+    goin = false;
 }
 
 eng::Routine ShapeChecker::StartUI() {
@@ -111,11 +123,7 @@ eng::Routine ShapeChecker::StartUI() {
         else if (bm->tetMode && bm->stage == 0) TutorialOffer(-0.1f, 2.0f, 4.1f);
         else if (bm->staticMode && bm->highScoreSt == 0) TutorialOffer(0.0f, 2.1f, 4.2f);
         else FillMinos();
-        if (homeUI) co_await panelfade::Out(*this, *homeUI, 5, 0.005);
-        gameplayStart = true;
-        bm->canDraw = true;
-        StartRoutine("CheckAspectRatio", CheckAspectRatio());
-        goin = false;
+        co_await FadeIntoPlay();
         co_return;
     }
     if (bm->tetMode && Shown(EndUI)) {
