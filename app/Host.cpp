@@ -183,6 +183,8 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
             player->BeforeFrame();
         }
         if (!loop.RunFrame()) return false;
+        // About once a second: what a full disk refused is stored as soon as there is room.
+        if (s.prefs && s.prefs->HasUnsaved() && loop.framesRun() % 30 == 0) s.prefs->RetryUnsaved();
         if (!firstFrameReported) {
             firstFrameReported = true;
             // Shown when presented (the loop then waits out the frame); headless, when made.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/MemoryPrefsBackend.h"
@@ -286,6 +287,40 @@ TEST(PrefsFile, WriteThatReturnedSurvivesSigkill) {
     EXPECT_TRUE(CorruptFiles(dir.path()).empty());
 }
 
+// Where the key index of a save made by MakeDb starts, and the size of its pages.
+std::pair<size_t, size_t> KeyIndexRoot(const fs::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT (SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'),"
+                       " (SELECT page_size FROM pragma_page_size)",
+                       -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    const auto root = static_cast<size_t>(sqlite3_column_int(stmt, 0));
+    const auto pageSize = static_cast<size_t>(sqlite3_column_int(stmt, 1));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return {(root - 1) * pageSize, pageSize};
+}
+
+unsigned BigEndian(const std::string& b, size_t at, int bytes) {
+    unsigned v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+const char* kTwoKeys =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+    "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);";
+
+std::string ManyKeys() {
+    std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    for (int i = 0; i < 3000; ++i)
+        sql += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + "', " + std::to_string(i) + ");";
+    return sql + "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4); COMMIT;";
+}
+
 struct SaveCase {
     const char* name;
     std::function<void(const fs::path& file)> make;
@@ -302,23 +337,50 @@ const SaveCase kSaveCases[] = {
      true},
     {"valid database cut short",
      [](const fs::path& f) {
-         std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-         for (int i = 0; i < 3000; ++i)
-             sql += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + "', " + std::to_string(i) + ");";
-         MakeDb(f, sql + "COMMIT;");
+         MakeDb(f, ManyKeys());
          fs::resize_file(f, fs::file_size(f) / 2);
+     },
+     true},
+    // The quick check passes both index cases; read through the index, the first shows a
+    // phantom "Stagf" instead of "Stage", the second finds none of the keys on the two pages.
+    {"one byte changed in the key index",
+     [](const fs::path& f) {
+         MakeDb(f, kTwoKeys);
+         std::string b = ReadBytes(f);
+         const auto [root, pageSize] = KeyIndexRoot(f);
+         const size_t at = b.find("Stage", root);
+         ASSERT_LT(at, root + pageSize);
+         b[at + 4] = 'f';
+         WriteBytes(f, b);
+     },
+     true},
+    {"two key index pages swapped",
+     [](const fs::path& f) {
+         MakeDb(f, ManyKeys());
+         std::string b = ReadBytes(f);
+         const auto [root, pageSize] = KeyIndexRoot(f);
+         ASSERT_EQ(b[root], 0x02) << "the index has more than one page";
+         // The first two children of the root, through the first two cell pointers.
+         size_t child[2];
+         for (int k = 0; k < 2; ++k)
+             child[k] = (BigEndian(b, root + BigEndian(b, root + 12 + 2 * k, 2), 4) - 1) * pageSize;
+         std::swap_ranges(b.begin() + child[0], b.begin() + child[0] + pageSize, b.begin() + child[1]);
+         WriteBytes(f, b);
+     },
+     true},
+    {"schema format byte changed",
+     [](const fs::path& f) {
+         MakeDb(f, kTwoKeys);
+         std::string b = ReadBytes(f);
+         b[47] = 5;  // the schema format number, 1 to 4
+         WriteBytes(f, b);
      },
      true},
     {"wrong columns", [](const fs::path& f) { MakeDb(f, "CREATE TABLE prefs(name TEXT PRIMARY KEY, val INTEGER);"); },
      true},
     {"no prefs table", [](const fs::path& f) { MakeDb(f, "CREATE TABLE scores(a, b); INSERT INTO scores VALUES(1, 2);"); },
      true},
-    {"save prepared with the sqlite3 tool",
-     [](const fs::path& f) {
-         MakeDb(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                   "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);");
-     },
-     false},
+    {"save prepared with the sqlite3 tool", [](const fs::path& f) { MakeDb(f, kTwoKeys); }, false},
     {"empty file", [](const fs::path& f) { WriteBytes(f, ""); }, false},
 };
 
@@ -395,7 +457,7 @@ const BadRow kBadRows[] = {
     {"stage below the first", "('Stage', -2)", "Stage", "\"Stage\"", "-2"},
     {"negative best", "('HighScore', -1)", "HighScore", "\"HighScore\"", "-1"},
     {"sound level above on", "('sfx', 5)", "sfx", "\"sfx\"", "5"},
-    {"text value", "('sfx', 'loud')", "sfx", "\"sfx\"", "'loud'"},
+    {"text value", "('sfx', 'loud')", "sfx", "\"sfx\"", "\"loud\""},
     {"blob value", "('Stage', X'00ff')", "Stage", "\"Stage\"", "X'00FF'"},
     {"blob key", "(X'5374616765', 3)", nullptr, "X'5374616765'", "3"},
     {"2^40", "('HighScore', 1099511627776)", "HighScore", "\"HighScore\"", "1099511627776"},
@@ -552,26 +614,235 @@ TEST(DataDirLock, SecondRunningGameOnTheFolderSaysSoInOneLineAndExits) {
     EXPECT_EQ(code, 0) << again;
 }
 
-// A disk that stops taking writes mid-run: the game goes on and the log says what was lost.
-class RefusingBackend final : public PrefsBackend {
+// ---- warnings stay one readable line ---------------------------------------------------------
+
+TEST(LogText, QuotesEscapesAndCutsWhatComesFromOutside) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Stage", "\"Stage\""},
+        {"Türkçe", "\"Türkçe\""},  // text stays readable
+        {"a\nb\tc\r", "\"a\\nb\\tc\\r\""},
+        {"\x1b[2J\x1b]0;x\x07", "\"\\x1B[2J\\x1B]0;x\\x07\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {std::string("nul\0byte", 8), "\"nul\\x00byte\""},
+        {"\xff\xfe bad", "\"\\xFF\\xFE bad\""},      // not UTF-8
+        {"\xc2\x9b" "31m", "\"\\xC2\\x9B31m\""},      // a C1 control a terminal would obey
+        {std::string(5000, 'k'), "\"" + std::string(eng::kLogTextMax, 'k') + "\"... (5000 bytes)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eng::LogQuoted(c.text), c.shown) << c.shown;
+    EXPECT_EQ(eng::LogBlob(std::string("\x00\xff", 2)), "X'00FF'");
+    EXPECT_EQ(eng::LogBlob(std::string(1000, '\x01'), 2), "X'0101'... (1000 bytes)");
+}
+
+// The store's start-up warnings: however odd or large or many the rows, a few short lines.
+TEST(PrefsFile, StartWarningsAreFewShortSingleLines) {
+    const struct {
+        const char* name;
+        std::string rows;
+        size_t lines;
+        const char* shows;
+    } cases[] = {
+        {"five megabyte blob", "('Stage', zeroblob(5000000))", 1, "(5000000 bytes)"},
+        {"five megabyte text", "('Stage', printf('%.*c', 5000000, 'x'))", 1, "(5000000 bytes)"},
+        {"key with a newline and an escape", "(char(83, 10, 27, 91, 50, 74), 'x')", 1, "\"S\\n\\x1B[2J\""},
+        {"twenty thousand bad rows",
+         "('first', 'x'); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19999)"
+         " INSERT INTO prefs SELECT 'bad ' || i, 'x' FROM n",
+         4, "19997 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MakeDb(dir.path() / "prefs.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
+                                        "INSERT INTO prefs VALUES('HighScoreSt', 75), " + c.rows + ";");
+        LogCapture log;
+        Prefs prefs = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+        EXPECT_EQ(prefs.All(), (Entries{{"HighScoreSt", 75}}));
+        ASSERT_EQ(log.lines.size(), c.lines);
+        for (const auto& [level, line] : log.lines) {
+            EXPECT_EQ(level, eng::LogLevel::Warning);
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+            EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line.substr(0, 400);
+        }
+        EXPECT_NE(log.lines.back().second.find(c.shows), std::string::npos) << log.lines.back().second.substr(0, 400);
+    }
+}
+
+TEST(Prefs, ValuesOutsideTheirRangesGetAFewLinesAndACount) {
+    auto backend = std::make_unique<eng::MemoryPrefsBackend>();
+    eng::KeyRanges ranges;
+    for (int i = 0; i < 10; ++i) {
+        const std::string key = "key\n" + std::to_string(i);
+        ranges.Set(key, {0, 1});
+        backend->set(key, 7);
+    }
+    LogCapture log;
+    Prefs prefs(std::move(backend), ranges);
+    EXPECT_TRUE(prefs.All().empty());
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_NE(log.lines[0].second.find("\"key\\n0\""), std::string::npos) << log.lines[0].second;
+    EXPECT_NE(log.lines[3].second.find("7 more"), std::string::npos) << log.lines[3].second;
+}
+
+// ---- a disk that stops taking writes ---------------------------------------------------------
+
+// Every SQLite file opened while it is installed goes through it; while full, every write
+// fails as a full disk makes it fail.
+class FullDisk {
 public:
-    std::optional<int> get(const std::string&) const override { return std::nullopt; }
-    Entries allEntries() const override { return {}; }
-    void set(const std::string& key, int) override { throw PrefsError("cannot store preference \"" + key + "\": disk full"); }
-    void deleteAll() override { throw PrefsError("cannot erase preferences: disk full"); }
+    FullDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "full-disk-test";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        methods_ = {};
+        methods_.iVersion = 3;
+        methods_.xClose = [](sqlite3_file* f) { return Inner(f)->pMethods->xClose(Inner(f)); };
+        methods_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Inner(f)->pMethods->xRead(Inner(f), b, n, o); };
+        methods_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return Self(f)->full ? SQLITE_FULL : Inner(f)->pMethods->xWrite(Inner(f), b, n, o);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Inner(f)->pMethods->xTruncate(Inner(f), n); };
+        methods_.xSync = [](sqlite3_file* f, int flags) { return Inner(f)->pMethods->xSync(Inner(f), flags); };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Inner(f)->pMethods->xFileSize(Inner(f), n); };
+        methods_.xLock = [](sqlite3_file* f, int l) { return Inner(f)->pMethods->xLock(Inner(f), l); };
+        methods_.xUnlock = [](sqlite3_file* f, int l) { return Inner(f)->pMethods->xUnlock(Inner(f), l); };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* r) { return Inner(f)->pMethods->xCheckReservedLock(Inner(f), r); };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* a) { return Inner(f)->pMethods->xFileControl(Inner(f), op, a); };
+        methods_.xSectorSize = [](sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) { return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f)); };
+        methods_.xShmMap = [](sqlite3_file* f, int pg, int sz, int ext, void volatile** p) {
+            return Inner(f)->pMethods->xShmMap(Inner(f), pg, sz, ext, p);
+        };
+        methods_.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return Inner(f)->pMethods->xShmLock(Inner(f), o, n, fl); };
+        methods_.xShmBarrier = [](sqlite3_file* f) { Inner(f)->pMethods->xShmBarrier(Inner(f)); };
+        methods_.xShmUnmap = [](sqlite3_file* f, int del) { return Inner(f)->pMethods->xShmUnmap(Inner(f), del); };
+        methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Inner(f)->pMethods->xFetch(Inner(f), o, n, p); };
+        methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Inner(f)->pMethods->xUnfetch(Inner(f), o, p); };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FullDisk() { sqlite3_vfs_unregister(&vfs_); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool full = false;
+
+private:
+    struct File {
+        sqlite3_file base;
+        FullDisk* disk;
+        sqlite3_file* inner;
+    };
+    static sqlite3_file* Inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+    static FullDisk* Self(sqlite3_file* f) { return reinterpret_cast<File*>(f)->disk; }
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->disk = static_cast<FullDisk*>(vfs->pAppData);
+        file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
+        const int rc = file->disk->real_->xOpen(file->disk->real_, name, file->inner, flags, out);
+        file->base.pMethods = file->inner->pMethods ? &file->disk->methods_ : nullptr;
+        return rc;
+    }
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+    sqlite3_io_methods methods_;
 };
 
-TEST(Prefs, FailedWriteIsLoggedAndTheValueKeptForTheRun) {
-    Prefs prefs(std::make_unique<RefusingBackend>());
+// How the game finds out that the disk has room again.
+const struct {
+    const char* name;
+    std::function<void(std::optional<Prefs>&)> noticeRoom;
+} kRoomAgain[] = {
+    {"the next write", [](std::optional<Prefs>& p) { p->SetInt("From", 1); }},
+    {"the host's retry", [](std::optional<Prefs>& p) { p->RetryUnsaved(); }},
+    {"closing the store", [](std::optional<Prefs>& p) { p.reset(); }},
+};
+
+TEST(PrefsFile, FullDiskWarnsOnceAndStoresWhatWaitsWhenThereIsRoom) {
+    for (const auto& c : kRoomAgain) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / "prefs.db";
+        FullDisk disk;
+        std::optional<Prefs> prefs(Prefs::OpenFile(dir.path()));
+        prefs->SetInt("HighScore", 5);
+        prefs->SetInt("LvlNum", 2);
+        ASSERT_TRUE(prefs->WriteRecord("board", 1, "turn 1"));
+
+        LogCapture log;
+        disk.full = true;
+        for (int game = 1; game <= 200; ++game) {
+            prefs->RaiseInt("HighScore", 100 + game);
+            prefs->SetInt("Stage", game);
+            EXPECT_FALSE(prefs->WriteRecord("board", 1, "turn 2"));
+        }
+        prefs->EraseRecord("board");  // the game ended
+        EXPECT_FALSE(prefs->ReadRecord("board").record);
+        prefs->RetryUnsaved();
+        EXPECT_EQ(prefs->GetInt("HighScore"), 300);
+        EXPECT_EQ(RawValue(file, "HighScore"), 5);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, eng::LogLevel::Warning);
+        EXPECT_NE(log.lines[0].second.find(file.string()), std::string::npos) << log.lines[0].second;
+        EXPECT_NE(log.lines[0].second.find("full"), std::string::npos) << log.lines[0].second;
+
+        disk.full = false;
+        c.noticeRoom(prefs);
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[1].second.find("again"), std::string::npos) << log.lines[1].second;
+        EXPECT_EQ(RawValue(file, "HighScore"), 300);
+        EXPECT_EQ(RawValue(file, "Stage"), 200);
+        EXPECT_EQ(RawValue(file, "LvlNum"), 2);
+        prefs.reset();
+        EXPECT_FALSE(Prefs::OpenFile(dir.path()).ReadRecord("board").record);
+    }
+}
+
+TEST(PrefsFile, EraseRefusedByAFullDiskStillComesBeforeTheWritesAfterIt) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    FullDisk disk;
+    Prefs prefs = Prefs::OpenFile(dir.path());
+    prefs.SetInt("HighScore", 5);
+    prefs.SetInt("Stage", 3);
+    ASSERT_TRUE(prefs.WriteRecord("board", 1, "turn 1"));
+    disk.full = true;
     LogCapture log;
-    prefs.SetInt("HighScore", 99);
-    EXPECT_EQ(prefs.GetInt("HighScore"), 99);
     prefs.DeleteAll();
-    EXPECT_EQ(prefs.GetInt("HighScore"), 0);
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].first, eng::LogLevel::Error);
-    EXPECT_NE(log.lines[0].second.find("HighScore"), std::string::npos);
-    EXPECT_EQ(log.lines[1].first, eng::LogLevel::Error);
+    prefs.SetInt("Stage", 1);
+    EXPECT_FALSE(prefs.ReadRecord("board").record);
+    disk.full = false;
+    prefs.RetryUnsaved();
+    EXPECT_EQ(RawValue(file, "HighScore"), std::nullopt);
+    EXPECT_EQ(RawValue(file, "Stage"), 1);
+    EXPECT_FALSE(prefs.ReadRecord("board").record);
+    EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST(PrefsFile, StartOnAFullDiskSaysItCannotWrite) {
+    TempDir dir;
+    FullDisk disk;
+    disk.full = true;
+    try {
+        Prefs::OpenFile(dir.path());
+        ADD_FAILURE() << "opened";
+    } catch (const PrefsError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("cannot write"), std::string::npos) << msg;
+        EXPECT_NE(msg.find((dir.path() / "prefs.db").string()), std::string::npos) << msg;
+    }
+    // A save that is already there opens and reads; only its writes wait.
+    disk.full = false;
+    Prefs::OpenFile(dir.path()).SetInt("HighScore", 9);
+    disk.full = true;
+    LogCapture log;
+    EXPECT_EQ(Prefs::OpenFile(dir.path()).GetInt("HighScore"), 9);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 // ---- where the file lives --------------------------------------------------------------------

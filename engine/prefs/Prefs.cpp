@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
 
@@ -8,15 +9,22 @@ namespace eng {
 
 Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, const KeyRanges& ranges) : backend_(std::move(backend)) {
     const std::string where = backend_->location();
+    const std::string in = where.empty() ? "" : " in " + where;
+    LogBudget warnings;
     for (auto& [key, value] : backend_->allEntries()) {
         if (const ValueRange r = ranges.Of(key); !r.Contains(value)) {
-            Log::Warning("preference \"" + key + "\"" + (where.empty() ? "" : " in " + where) + " holds " +
-                         std::to_string(value) + ", outside " + std::to_string(r.min) + " to " +
-                         std::to_string(r.max) + "; read as never written");
+            if (warnings.Next())
+                Log::Warning("preference " + LogQuoted(key) + in + " holds " + std::to_string(value) + ", outside " +
+                             std::to_string(r.min) + " to " + std::to_string(r.max) + "; read as never written");
             continue;
         }
         cache_.emplace(std::move(key), value);
     }
+    warnings.Finish("preferences" + in + " hold values outside their ranges; read as never written");
+}
+
+Prefs::~Prefs() {
+    if (backend_ && HasUnsaved()) RetryUnsaved();
 }
 
 Prefs Prefs::OpenFile(const std::filesystem::path& dataDir, const KeyRanges& ranges) {
@@ -31,15 +39,56 @@ int Prefs::GetInt(const std::string& key) const {
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
-    // The games cannot act on a failed write, so the run goes on with the value in memory and
-    // the log says what did not reach the disk.
+    // The games cannot act on a failed write, so the run goes on with the value in memory
+    // until the disk takes it.
     cache_[key] = value;
-    try {
-        backend_->set(key, value);
-    } catch (const PrefsError& e) {
-        Log::Error(e.what());
-    }
+    unsaved_[key] = value;
+    if (WriteUnsaved()) WriteWorked();
     if (afterWrite) afterWrite();
+}
+
+bool Prefs::WriteUnsaved() {
+    try {
+        if (eraseUnsaved_) {
+            backend_->deleteAll();
+            backend_->eraseAllRecords();
+            eraseUnsaved_ = false;
+        }
+        while (!unerasedRecords_.empty()) {
+            backend_->eraseRecord(*unerasedRecords_.begin());
+            unerasedRecords_.erase(unerasedRecords_.begin());
+        }
+        while (!unsaved_.empty()) {
+            auto first = unsaved_.begin();
+            backend_->set(first->first, first->second);
+            unsaved_.erase(first);
+        }
+        return true;
+    } catch (const PrefsError& e) {
+        WriteFailed(e);
+        return false;
+    }
+}
+
+void Prefs::WriteFailed(const PrefsError& e) {
+    // A full disk fails every write of every game: the first one says so, the rest are held quietly.
+    if (failing_) return;
+    failing_ = true;
+    Log::Warning(std::string(e.what()) + "; keeping the changes in memory until they can be written");
+}
+
+void Prefs::WriteWorked() {
+    if (!failing_) return;
+    failing_ = false;
+    Log::Warning("preferences can be written to " + (Location().empty() ? std::string("the store") : Location()) +
+                 " again; the changes kept in memory are stored");
+}
+
+void Prefs::RetryUnsaved() {
+    if (HasUnsaved() && WriteUnsaved()) {
+        WriteWorked();
+        if (afterWrite) afterWrite();
+    }
 }
 
 void Prefs::RaiseInt(const std::string& key, int value) {
@@ -49,17 +98,11 @@ void Prefs::RaiseInt(const std::string& key, int value) {
 
 void Prefs::DeleteAll() {
     cache_.clear();
-    try {
-        backend_->deleteAll();
-    } catch (const PrefsError& e) {
-        Log::Error(e.what());
-    }
-    // A first launch has no game in progress either.
-    try {
-        backend_->eraseAllRecords();
-    } catch (const PrefsError& e) {
-        Log::Error(e.what());
-    }
+    // The erase covers everything still waiting; a first launch has no game in progress either.
+    unsaved_.clear();
+    unerasedRecords_.clear();
+    eraseUnsaved_ = true;
+    if (WriteUnsaved()) WriteWorked();
     if (afterWrite) afterWrite();
 }
 
@@ -68,6 +111,7 @@ bool Prefs::HasKey(const std::string& key) const { return cache_.count(key) != 0
 std::vector<std::pair<std::string, int>> Prefs::All() const { return {cache_.begin(), cache_.end()}; }
 
 SavedRecordRead Prefs::ReadRecord(const std::string& slot) const {
+    if (eraseUnsaved_ || unerasedRecords_.count(slot)) return {};  // erased, though not yet on disk
     try {
         return backend_->readRecord(slot);
     } catch (const PrefsError& e) {
@@ -78,23 +122,23 @@ SavedRecordRead Prefs::ReadRecord(const std::string& slot) const {
 }
 
 bool Prefs::WriteRecord(const std::string& slot, int version, std::string_view data) {
-    bool stored = true;
+    // What waits goes first: an erase still pending must not remove this newer record later.
+    if (!WriteUnsaved()) return false;
     try {
         backend_->writeRecord(slot, version, data);
     } catch (const PrefsError& e) {
-        Log::Error(e.what());
-        stored = false;
+        WriteFailed(e);
+        return false;
     }
-    if (stored && afterWrite) afterWrite();
-    return stored;
+    WriteWorked();
+    if (afterWrite) afterWrite();
+    return true;
 }
 
 void Prefs::EraseRecord(const std::string& slot) {
-    try {
-        backend_->eraseRecord(slot);
-    } catch (const PrefsError& e) {
-        Log::Error(e.what());
-    }
+    // A game that ended must not come back as one to continue, so a refused erase waits too.
+    unerasedRecords_.insert(slot);
+    if (WriteUnsaved()) WriteWorked();
     if (afterWrite) afterWrite();
 }
 

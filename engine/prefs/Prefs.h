@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@ public:
 
     // 0 for a key never written.
     int GetInt(const std::string& key) const;
-    // Visible to every later read at once and stored before it returns. A failed disk write
-    // is logged as an error and the value is kept for the rest of the run.
+    // Visible to every later read at once and stored before it returns. A value the disk
+    // refuses (full, gone read-only) is kept in memory and written with the next write that
+    // goes through, or by RetryUnsaved; one warning says when writing stops working and one
+    // when it works again.
     void SetInt(const std::string& key, int value);
     // For bests and progress that only grow: stores value only when it is above what is
     // stored (or nothing is), so such a write never lowers a stored value.
@@ -52,14 +55,38 @@ public:
     // Where the records live, for messages: the quoted file, or empty for memory.
     std::string Location() const;
 
+    // Whether some change the disk refused is still held in memory only.
+    bool HasUnsaved() const { return eraseUnsaved_ || !unsaved_.empty() || !unerasedRecords_.empty(); }
+    // Tries again to store what the disk refused; costs nothing when nothing waits. The host
+    // calls it now and then, so a best reaches the disk once there is room even if no other
+    // write follows.
+    void RetryUnsaved();
+
+    Prefs(Prefs&&) = default;
+    Prefs& operator=(Prefs&&) = default;
+    // A last try for what is still held in memory.
+    ~Prefs();
+
     // Called after every write and erase (values and records) has gone to the backend. The
     // browser's file system keeps a write in memory until it is synced to storage, so its host
     // schedules that here.
     std::function<void()> afterWrite;
 
 private:
+    // Stores what waits, oldest first (the erase before the values written after it); false
+    // when the backend still refuses.
+    bool WriteUnsaved();
+    void WriteFailed(const PrefsError& e);
+    void WriteWorked();
+
     std::unique_ptr<PrefsBackend> backend_;
     std::map<std::string, int> cache_;
+    // Changes the backend refused, to be written when it takes them again.
+    std::map<std::string, int> unsaved_;
+    std::set<std::string> unerasedRecords_;
+    bool eraseUnsaved_ = false;
+    // Between the failed write that warned and the next one that worked.
+    bool failing_ = false;
 };
 
 }  // namespace eng

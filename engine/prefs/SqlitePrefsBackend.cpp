@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -35,20 +36,46 @@ std::string SqliteMessage(sqlite3* db) {
     return msg;
 }
 
-bool IsCorruption(int rc) {
+// A file SQLite cannot read as a save of ours. A changed schema-format byte in the header gives
+// no code of its own, only this message, on every start: it is damage like any other.
+bool IsDamage(sqlite3* db, int rc) {
     rc &= 0xff;
-    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) return true;
+    return rc == SQLITE_ERROR && db && std::strcmp(sqlite3_errmsg(db), "unsupported file format") == 0;
 }
 
-// Runs a statement that must succeed; corruption becomes UnusableSave, anything else PrefsError.
+// What a failure stopped: a full disk or a read-only file fails the writing, whatever the
+// statement was for.
+const char* Verb(int rc, const char* otherwise) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_READONLY:
+            return "write";
+        case SQLITE_IOERR:
+            switch (rc) {
+                case SQLITE_IOERR_READ:
+                case SQLITE_IOERR_SHORT_READ:
+                    return "read";
+                case SQLITE_IOERR_WRITE:
+                case SQLITE_IOERR_FSYNC:
+                case SQLITE_IOERR_DIR_FSYNC:
+                case SQLITE_IOERR_TRUNCATE:
+                case SQLITE_IOERR_SHMSIZE:
+                    return "write";
+            }
+    }
+    return otherwise;
+}
+
+// Runs a statement that must succeed; damage becomes UnusableSave, anything else PrefsError.
 void Exec(sqlite3* db, const fs::path& path, const char* sql) {
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     std::string msg = err ? err : SqliteMessage(db);
     sqlite3_free(err);
     if (rc == SQLITE_OK) return;
-    if (IsCorruption(rc)) throw UnusableSave{msg};
-    throw PrefsError("cannot use preference file " + Quoted(path) + ": " + msg);
+    if (IsDamage(db, rc)) throw UnusableSave{msg};
+    throw PrefsError(std::string("cannot ") + Verb(rc, "use") + " preference file " + Quoted(path) + ": " + msg);
 }
 
 class Statement {
@@ -71,8 +98,9 @@ public:
 
 private:
     [[noreturn]] void fail(int rc) {
-        if (IsCorruption(rc)) throw UnusableSave{SqliteMessage(db_)};
-        throw PrefsError("cannot read preference file " + Quoted(path_) + ": " + SqliteMessage(db_));
+        if (IsDamage(db_, rc)) throw UnusableSave{SqliteMessage(db_)};
+        throw PrefsError(std::string("cannot ") + Verb(rc, "read") + " preference file " + Quoted(path_) + ": " +
+                         SqliteMessage(db_));
     }
     sqlite3* db_;
     const fs::path& path_;
@@ -89,37 +117,64 @@ std::string Lower(std::string s) {
 const std::string kReadableRow =
     "typeof(key) = 'text' AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647";
 
-// One warning per row that the reads skip, with its key and value as the sqlite3 tool shows them.
+// A key or value of a row as a log line may show it: text quoted and escaped, a blob in hex,
+// either cut short. Only the first bytes are fetched, so a huge value costs no more than a small one.
+constexpr int kShownBytes = static_cast<int>(kLogTextMax);
+std::string ShownColumn(const char* column) {
+    const std::string c = column;
+    return "typeof(" + c + "), substr(CAST(" + c + " AS BLOB), 1, " + std::to_string(kShownBytes) + "), length(CAST(" +
+           c + " AS BLOB))";
+}
+
+std::string Shown(sqlite3_stmt* stmt, int firstCol) {
+    auto type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, firstCol));
+    const std::string t = type ? type : "";
+    if (t == "null") return "NULL";
+    auto bytes = static_cast<const char*>(sqlite3_column_blob(stmt, firstCol + 1));
+    const std::string_view head(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt, firstCol + 1)));
+    const auto total = static_cast<size_t>(sqlite3_column_int64(stmt, firstCol + 2));
+    // The head is at most kShownBytes long; a longer value is cut at the same place with its size.
+    const std::string longer = total > head.size() ? "... (" + std::to_string(total) + " bytes)" : "";
+    if (t == "blob") return LogBlob(head, head.size()) + longer;
+    if (t == "text") return LogQuoted(head, head.size()) + longer;
+    return std::string(head) + longer;  // a number, as the sqlite3 tool shows it
+}
+
+// One warning per row that the reads skip, with its key and value, up to a few; a summary
+// line counts the rest.
 void ReportUnreadableRows(sqlite3* db, const fs::path& path) {
-    const std::string sql =
-        "SELECT typeof(key) = 'text', key, quote(key), quote(value), typeof(value) = 'integer'"
-        " FROM prefs WHERE NOT (" + kReadableRow + ") ORDER BY key";
+    const std::string sql = "SELECT typeof(value) = 'integer', " + ShownColumn("key") + ", " + ShownColumn("value") +
+                            " FROM prefs WHERE NOT (" + kReadableRow + ") ORDER BY key";
     Statement rows(db, path, sql.c_str());
+    LogBudget warnings;
     while (rows.step()) {
-        auto text = [&](int col) {
-            auto t = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), col));
-            return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(rows.get(), col)));
-        };
-        const bool textKey = sqlite3_column_int(rows.get(), 0) != 0;
-        const std::string key = textKey ? "\"" + text(1) + "\"" : text(2);
+        if (!warnings.Next()) continue;
+        auto type = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+        const bool textKey = type && std::strcmp(type, "text") == 0;
         const std::string why = !textKey ? "its key is not text"
-                                : sqlite3_column_int(rows.get(), 4) ? "more than 32 bits"
+                                : sqlite3_column_int(rows.get(), 0) ? "more than 32 bits"
                                                                     : "not an integer";
-        Log::Warning("preference " + key + " in " + Quoted(path) + " holds " + text(3) + ", " + why +
-                     "; read as never written");
+        Log::Warning("preference " + Shown(rows.get(), 1) + " in " + Quoted(path) + " holds " +
+                     Shown(rows.get(), 4) + ", " + why + "; read as never written");
     }
+    warnings.Finish("preferences in " + Quoted(path) + " hold no 32-bit integer under a text key; read as never written");
 }
 
 // Reads the whole file once so that damage shows up now, while it can still be moved aside,
 // rather than in the middle of a game. Writes nothing.
 void CheckSave(sqlite3* db, const fs::path& path) {
     {
-        Statement check(db, path, "PRAGMA quick_check");
-        if (check.step()) {
+        // The full check, not the quick one: only it compares the key index with the table, and
+        // a changed byte there would read a phantom key and lose a real one without a word.
+        // On a save of a few pages it costs well under a millisecond.
+        Statement check(db, path, "PRAGMA integrity_check(3)");
+        std::string result;
+        while (check.step()) {
             auto text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-            std::string result = text ? text : "";
-            if (result != "ok") throw UnusableSave{"damaged database: " + result};
+            if (!result.empty()) result += "; ";
+            result += text ? text : "";
         }
+        if (result != "ok") throw UnusableSave{"damaged database: " + LogQuoted(result, 200)};
     }
 
     bool sawKey = false, sawValue = false, keyIsPrimary = false, valueInKey = false;
@@ -364,7 +419,8 @@ std::optional<int> SqlitePrefsBackend::get(const std::string& key) const {
     int rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) return sqlite3_column_int(select_, 0);
     if (rc == SQLITE_DONE) return std::nullopt;
-    throw PrefsError("cannot read preference \"" + key + "\" from " + Quoted(path_) + ": " + SqliteMessage(db_));
+    throw PrefsError(std::string("cannot ") + Verb(rc, "read") + " preference " + LogQuoted(key) + " from " +
+                     Quoted(path_) + ": " + SqliteMessage(db_));
 }
 
 void SqlitePrefsBackend::set(const std::string& key, int value) {
@@ -372,7 +428,7 @@ void SqlitePrefsBackend::set(const std::string& key, int value) {
     BindKey(upsert_, key);
     sqlite3_bind_int(upsert_, 2, value);
     if (sqlite3_step(upsert_) != SQLITE_DONE)
-        throw PrefsError("cannot store preference \"" + key + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+        throw PrefsError("cannot store preference " + LogQuoted(key) + " in " + Quoted(path_) + ": " + SqliteMessage(db_));
 }
 
 void SqlitePrefsBackend::deleteAll() {
@@ -403,7 +459,7 @@ SavedRecordRead SqlitePrefsBackend::readRecord(const std::string& slot) const {
     const int rc = sqlite3_step(selectRecord_);
     if (rc == SQLITE_DONE) return {};
     if (rc != SQLITE_ROW)
-        throw PrefsError("cannot read the saved game \"" + slot + "\" from " + Quoted(path_) + ": " + SqliteMessage(db_));
+        throw PrefsError("cannot read the saved game " + LogQuoted(slot) + " from " + Quoted(path_) + ": " + SqliteMessage(db_));
     auto type = [this](int col) {
         auto t = reinterpret_cast<const char*>(sqlite3_column_text(selectRecord_, col));
         return std::string(t ? t : "");
@@ -427,14 +483,14 @@ void SqlitePrefsBackend::writeRecord(const std::string& slot, int version, std::
     sqlite3_bind_blob(upsertRecord_, 3, data.empty() ? &kNothing : data.data(), static_cast<int>(data.size()),
                       SQLITE_STATIC);
     if (sqlite3_step(upsertRecord_) != SQLITE_DONE)
-        throw PrefsError("cannot store the saved game \"" + slot + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+        throw PrefsError("cannot store the saved game " + LogQuoted(slot) + " in " + Quoted(path_) + ": " + SqliteMessage(db_));
 }
 
 void SqlitePrefsBackend::eraseRecord(const std::string& slot) {
     ResetOnExit reset{deleteRecord_};
     BindKey(deleteRecord_, slot);
     if (sqlite3_step(deleteRecord_) != SQLITE_DONE)
-        throw PrefsError("cannot erase the saved game \"" + slot + "\" in " + Quoted(path_) + ": " + SqliteMessage(db_));
+        throw PrefsError("cannot erase the saved game " + LogQuoted(slot) + " in " + Quoted(path_) + ": " + SqliteMessage(db_));
 }
 
 void SqlitePrefsBackend::eraseAllRecords() {
