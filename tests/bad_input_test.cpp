@@ -2,13 +2,16 @@
 // executable: each is refused with one line naming what is wrong and a non-zero exit, before
 // the player's own store is opened.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Script.h"
 #include "support/TempDir.h"
@@ -90,6 +93,45 @@ TEST(BadInput, TheLargestScriptAndSeedStillRun) {
         const RunResult r = RunGame(tmp.path(), args);
         EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
     }
+}
+
+// A save whose header names a schema format SQLite does not know: once this failed every start.
+TEST(BadInput, DamagedSaveIsMovedAsideAndTheGameStartsWithWhatItHeld) {
+    TempDir tmp("stackrise-bad-input");
+    const fs::path data = tmp.path() / "data", file = data / "prefs.db";
+    fs::create_directories(data);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                               "INSERT INTO prefs VALUES('HighScore', 1234), ('Stage', 4);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[47] = 9;
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    const std::string args = "--scene EngineTest --frames 1 --data-dir " + data.string();
+    const RunResult first = RunGame(tmp.path(), args);
+    EXPECT_EQ(first.code, 0) << first.output;
+    EXPECT_EQ(std::count(first.output.begin(), first.output.end(), '\n'), 1) << first.output;
+    EXPECT_NE(first.output.find("unsupported file format"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("kept the 2 preferences"), std::string::npos) << first.output;
+
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().starts_with("prefs.db.corrupt-")) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+
+    const RunResult second = RunGame(tmp.path(), args);
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_EQ(second.output, "");
 }
 
 }  // namespace

@@ -310,21 +310,31 @@ unsigned BigEndian(const std::string& b, size_t at, int bytes) {
     return v;
 }
 
-const char* kTwoKeys =
+// With a game in progress, which a salvage keeps as well.
+const std::string kGameInProgress =
+    "CREATE TABLE saved_game(slot TEXT PRIMARY KEY, version INTEGER NOT NULL, data BLOB NOT NULL);"
+    "INSERT INTO saved_game VALUES('board', 3, X'0102');";
+
+const std::string kTwoKeys =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-    "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);";
+    "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);" + kGameInProgress;
 
 std::string ManyKeys() {
     std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
     for (int i = 0; i < 3000; ++i)
         sql += "INSERT INTO prefs VALUES('key number " + std::to_string(i) + "', " + std::to_string(i) + ");";
-    return sql + "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4); COMMIT;";
+    return sql + "INSERT INTO prefs VALUES('HighScore', 7), ('Stage', 4);" + kGameInProgress + "COMMIT;";
 }
+
+// What a save moved aside leaves in the fresh store: every row the tables still hold, those
+// that can still be reached (maybe none, when the missing half held the first pages), or none.
+enum class Kept { None, Some, All };
 
 struct SaveCase {
     const char* name;
     std::function<void(const fs::path& file)> make;
     bool movedAside;
+    Kept kept = Kept::None;
 };
 
 const SaveCase kSaveCases[] = {
@@ -340,7 +350,7 @@ const SaveCase kSaveCases[] = {
          MakeDb(f, ManyKeys());
          fs::resize_file(f, fs::file_size(f) / 2);
      },
-     true},
+     true, Kept::Some},
     // The quick check passes both index cases; read through the index, the first shows a
     // phantom "Stagf" instead of "Stage", the second finds none of the keys on the two pages.
     {"one byte changed in the key index",
@@ -353,7 +363,7 @@ const SaveCase kSaveCases[] = {
          b[at + 4] = 'f';
          WriteBytes(f, b);
      },
-     true},
+     true, Kept::All},
     {"two key index pages swapped",
      [](const fs::path& f) {
          MakeDb(f, ManyKeys());
@@ -367,7 +377,7 @@ const SaveCase kSaveCases[] = {
          std::swap_ranges(b.begin() + child[0], b.begin() + child[0] + pageSize, b.begin() + child[1]);
          WriteBytes(f, b);
      },
-     true},
+     true, Kept::All},
     {"schema format byte changed",
      [](const fs::path& f) {
          MakeDb(f, kTwoKeys);
@@ -375,7 +385,7 @@ const SaveCase kSaveCases[] = {
          b[47] = 5;  // the schema format number, 1 to 4
          WriteBytes(f, b);
      },
-     true},
+     true, Kept::All},
     {"wrong columns", [](const fs::path& f) { MakeDb(f, "CREATE TABLE prefs(name TEXT PRIMARY KEY, val INTEGER);"); },
      true},
     {"no prefs table", [](const fs::path& f) { MakeDb(f, "CREATE TABLE scores(a, b); INSERT INTO scores VALUES(1, 2);"); },
@@ -384,7 +394,13 @@ const SaveCase kSaveCases[] = {
     {"empty file", [](const fs::path& f) { WriteBytes(f, ""); }, false},
 };
 
-TEST(PrefsFile, UnusableSaveIsMovedAsideAndTheStoreStartsEmpty) {
+// Rows of the fixtures above: "key number <i>" holds i, HighScore 7, Stage 4.
+bool FixtureRow(const std::pair<std::string, int>& row) {
+    if (row == std::pair<std::string, int>{"HighScore", 7} || row == std::pair<std::string, int>{"Stage", 4}) return true;
+    return row.first == "key number " + std::to_string(row.second);
+}
+
+TEST(PrefsFile, UnusableSaveIsMovedAsideWithTheRowsItStillHoldsKept) {
     for (const auto& c : kSaveCases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -404,7 +420,20 @@ TEST(PrefsFile, UnusableSaveIsMovedAsideAndTheStoreStartsEmpty) {
             EXPECT_EQ(prefs->GetInt("HighScore"), before.empty() ? 0 : 7);
             continue;
         }
-        EXPECT_TRUE(prefs->All().empty());
+        const Entries kept = prefs->All();
+        switch (c.kept) {
+            case Kept::None: EXPECT_TRUE(kept.empty()); break;
+            case Kept::Some: EXPECT_LT(kept.size(), 3002u); break;
+            case Kept::All:
+                EXPECT_TRUE(kept.size() == 2 || kept.size() == 3002) << kept.size();
+                EXPECT_EQ(prefs->ReadRecord("board").record.value_or(eng::SavedRecord{}).data, "\x01\x02");
+                EXPECT_EQ(prefs->GetInt("HighScore"), 7);
+                EXPECT_EQ(prefs->GetInt("Stage"), 4);
+                EXPECT_FALSE(prefs->HasKey("Stagf"));
+                break;
+        }
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), FixtureRow));
+        EXPECT_FALSE(fs::exists(file.string() + ".salvage"));
         // SQLite may have made a -shm index beside a -wal; it goes along with the other two.
         ASSERT_GE(moved.size(), hadLog ? 2u : 1u);
         ASSERT_LE(moved.size(), hadLog ? 3u : 1u);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -312,6 +315,104 @@ void PrepareRecordTable(sqlite3* db, const fs::path& path) {
     Exec(db, path, kRecordTable);
 }
 
+void RemoveWithCompanions(const fs::path& p) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(Companion(p, suffix), ec);
+}
+
+// What a damaged save still holds: its rows as the tables themselves have them (an index may
+// be what is damaged), up to the first page that cannot be read.
+struct Salvage {
+    std::vector<std::pair<std::string, int>> prefs;
+    std::vector<std::tuple<std::string, int, std::string>> records;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+    auto t = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+    return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+}
+
+// Reads from a copy in scratch, so the file moved aside stays exactly as it was found.
+Salvage ReadWhatIsLeft(const fs::path& moved, const fs::path& scratch) {
+    Salvage out;
+    RemoveWithCompanions(scratch);
+    std::error_code ec;
+    fs::copy_file(moved, scratch, ec);
+    if (!ec && fs::exists(Companion(moved, "-wal"), ec)) fs::copy_file(Companion(moved, "-wal"), Companion(scratch, "-wal"), ec);
+    if (ec) {
+        RemoveWithCompanions(scratch);
+        return out;
+    }
+    {
+        // A schema format number SQLite does not know stops it reading anything, yet the
+        // tables under it are as good as before.
+        std::fstream f(scratch, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char format[4] = {};
+        if (f.seekg(44) && f.read(reinterpret_cast<char*>(format), 4) &&
+            (format[0] || format[1] || format[2] || format[3] > 4)) {
+            const char known[4] = {0, 0, 0, 4};
+            f.seekp(44).write(known, 4);
+        }
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        auto rows = [db](const std::string& sql, auto&& take) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK)
+                while (sqlite3_step(stmt) == SQLITE_ROW) take(stmt);
+            sqlite3_finalize(stmt);
+        };
+        rows("SELECT key, value FROM prefs NOT INDEXED WHERE " + kReadableRow, [&](sqlite3_stmt* st) {
+            out.prefs.emplace_back(ColumnText(st, 0), sqlite3_column_int(st, 1));
+        });
+        rows("SELECT slot, version, data FROM saved_game NOT INDEXED WHERE typeof(slot) = 'text' AND"
+             " typeof(version) = 'integer' AND version BETWEEN -2147483648 AND 2147483647 AND typeof(data) = 'blob'",
+             [&](sqlite3_stmt* st) {
+                 out.records.emplace_back(ColumnText(st, 0), sqlite3_column_int(st, 1), ColumnText(st, 2));
+             });
+    }
+    sqlite3_close_v2(db);
+    RemoveWithCompanions(scratch);
+    return out;
+}
+
+// Puts the salvaged rows into the fresh store in one transaction; false, with nothing
+// stored, when it cannot. Of a key a damaged table holds twice, the first row wins.
+bool StoreSalvage(sqlite3* db, const Salvage& rows) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    sqlite3_stmt* pref = nullptr;
+    sqlite3_stmt* record = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO prefs(key, value) VALUES(?1, ?2)", -1, &pref, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO saved_game(slot, version, data) VALUES(?1, ?2, ?3)", -1,
+                                 &record, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < rows.prefs.size(); ++i) {
+        const auto& [key, value] = rows.prefs[i];
+        sqlite3_bind_text(pref, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(pref, 2, value);
+        ok = sqlite3_step(pref) == SQLITE_DONE;
+        sqlite3_reset(pref);
+    }
+    for (size_t i = 0; ok && i < rows.records.size(); ++i) {
+        const auto& [slot, version, data] = rows.records[i];
+        static const char kNothing = 0;
+        sqlite3_bind_text(record, 1, slot.data(), static_cast<int>(slot.size()), SQLITE_STATIC);
+        sqlite3_bind_int(record, 2, version);
+        sqlite3_bind_blob(record, 3, data.empty() ? &kNothing : data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+        ok = sqlite3_step(record) == SQLITE_DONE;
+        sqlite3_reset(record);
+    }
+    sqlite3_finalize(pref);
+    sqlite3_finalize(record);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dataDir) {
@@ -323,6 +424,9 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
     DataDirLock lock(dataDir);
 
     sqlite3* db = OpenFile(path);
+    // The one warning about a save moved aside, said once the fresh store is ready (or has failed).
+    std::string movedAside;
+    std::optional<Salvage> salvage;
     try {
         try {
             CheckSave(db, path);
@@ -330,8 +434,9 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
             CloseUntouched(db);
             db = nullptr;
             fs::path moved = MoveAside(path);
-            Log::Warning("preference file " + Quoted(path) + " is not a usable save (" + bad.reason +
-                         "); moved it to " + Quoted(moved) + " and started with fresh preferences");
+            movedAside = "preference file " + Quoted(path) + " is not a usable save (" + bad.reason + "); moved it to " +
+                         Quoted(moved);
+            salvage = ReadWhatIsLeft(moved, Companion(path, ".salvage"));
             db = OpenFile(path);
         }
 
@@ -352,12 +457,26 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const fs::path& dat
         Exec(db, path, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         Exec(db, path, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
         PrepareRecordTable(db, path);
+        if (salvage) {
+            if ((!salvage->prefs.empty() || !salvage->records.empty()) && StoreSalvage(db, *salvage)) {
+                movedAside += " and kept the " + Count(salvage->prefs.size(), "preference", "preferences") +
+                              (salvage->records.empty() ? ""
+                                                        : " and " + Count(salvage->records.size(), "saved game",
+                                                                          "saved games")) +
+                              " it could still read";
+            } else {
+                movedAside += " and started with fresh preferences";
+            }
+            Log::Warning(movedAside);
+        }
     } catch (const UnusableSave& bad) {
         // Damage the checks above could not see; never write over it.
         if (db) CloseUntouched(db);
+        if (!movedAside.empty()) Log::Warning(movedAside);
         throw PrefsError("preference file " + Quoted(path) + " cannot be used: " + bad.reason);
     } catch (...) {
         if (db) CloseUntouched(db);
+        if (!movedAside.empty()) Log::Warning(movedAside);
         throw;
     }
 
