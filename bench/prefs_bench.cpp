@@ -1,6 +1,8 @@
 // What one preference write and one read cost the frame that makes them: a write is a
-// committed SQLite transaction on a real file, a read comes from the in-memory cache.
+// committed SQLite transaction on a real file, a read comes from the in-memory cache. And what
+// the store's start costs, with the full check of the file against the quick one.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -50,5 +52,37 @@ void BM_PrefsGetIntFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(prefs.GetInt(key));
 }
 BENCHMARK(BM_PrefsGetIntFile);
+
+// A long-played save: the keys above and a board in progress.
+void FillSave(const fs::path& dir) {
+    eng::Prefs prefs = eng::Prefs::OpenFile(dir);
+    Fill(prefs);
+    prefs.WriteRecord("board", 1, std::string(4096, 'b'));
+}
+
+void BM_PrefsOpenFile(benchmark::State& state) {
+    BenchDir dir;
+    FillSave(dir.path());
+    for (auto _ : state) benchmark::DoNotOptimize(eng::Prefs::OpenFile(dir.path()).GetInt("Key1"));
+}
+BENCHMARK(BM_PrefsOpenFile)->Unit(benchmark::kMicrosecond);
+
+// The check alone on the same file: 0 the quick check, 1 the full one the store runs.
+void BM_SaveCheck(benchmark::State& state) {
+    BenchDir dir;
+    FillSave(dir.path());
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir.path() / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char* sql = state.range(0) ? "PRAGMA integrity_check(3)" : "PRAGMA quick_check";
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SaveCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
