@@ -870,8 +870,15 @@ TEST(PrefsFile, StartOnAFullDiskSaysItCannotWrite) {
     Prefs::OpenFile(dir.path()).SetInt("HighScore", 9);
     disk.full = true;
     LogCapture log;
-    EXPECT_EQ(Prefs::OpenFile(dir.path()).GetInt("HighScore"), 9);
-    EXPECT_TRUE(log.lines.empty());
+    {
+        Prefs prefs = Prefs::OpenFile(dir.path());
+        EXPECT_EQ(prefs.GetInt("HighScore"), 9);
+        EXPECT_TRUE(log.lines.empty());
+        prefs.SetInt("HighScore", 10);
+    }
+    // Still full at the end of the run: the player is told what was lost.
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].second.find("never written"), std::string::npos) << log.lines[1].second;
 }
 
 // ---- where the file lives --------------------------------------------------------------------

@@ -24,7 +24,14 @@ Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, const KeyRanges& ranges) : b
 }
 
 Prefs::~Prefs() {
-    if (backend_ && HasUnsaved()) RetryUnsaved();
+    // Not afterWrite: what it reaches may already be gone while the host shuts down.
+    if (!backend_ || !HasUnsaved()) return;
+    if (WriteUnsaved()) {
+        WriteWorked();
+        return;
+    }
+    Log::Warning("the last preference changes" + (Location().empty() ? std::string() : " to " + Location()) +
+                 " were never written: the disk did not take them");
 }
 
 Prefs Prefs::OpenFile(const std::filesystem::path& dataDir, const KeyRanges& ranges) {
