@@ -21,10 +21,12 @@ public:
     static constexpr const char* kFileName = "prefs.db";
 
     // Opens (or creates) dataDir/prefs.db, creating dataDir when missing, and holds the
-    // folder (DataDirLock) for the backend's life. A corrupt file or one whose prefs table has
-    // the wrong shape is renamed to prefs.db.corrupt-YYYYMMDD-HHMMSS with one logged warning,
-    // and the store starts empty. A row whose key is not text or whose value is not a 32-bit
-    // integer gets one warning naming key and value and is skipped by every read. Throws
+    // folder (DataDirLock) for the backend's life. A damaged file (by the full integrity
+    // check, or a header SQLite cannot read) or one whose prefs table has the wrong shape is
+    // renamed to prefs.db.corrupt-YYYYMMDD-HHMMSS with one logged warning, and the store starts
+    // with the preference and saved-game rows its tables still hold. A row whose key is not text
+    // or whose value is not a 32-bit integer gets one warning naming key and value (a few, then
+    // a count) and is skipped by every read. Throws
     // DataDirInUse when another store holds the folder, and PrefsError, naming the path, when
     // the folder or file cannot be created, opened or written at all.
     static std::unique_ptr<SqlitePrefsBackend> Open(const std::filesystem::path& dataDir);
