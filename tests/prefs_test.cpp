@@ -1,6 +1,7 @@
 // The preference store: values kept across launches and process kills, damaged saves moved
-// aside instead of overwritten, single bad rows dropped, one running copy per data folder, the
-// erase, and the same behaviour from the in-memory backend.
+// aside instead of overwritten (keeping the rows they still hold), single bad rows dropped,
+// warnings that stay short single lines, a disk that stops taking writes, one running copy per
+// data folder, the erase, and the same behaviour from the in-memory backend.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
