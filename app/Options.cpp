@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/LogText.h"
+#include "engine/prefs/DataDir.h"
 
 namespace app {
 
@@ -118,6 +120,16 @@ std::optional<std::string> RepeatedOrMissing(const CLI::App& cli, int argc, char
     return std::nullopt;
 }
 
+// Whether the file is the folder's or below it (neither needs to exist yet).
+bool InFolder(const std::string& file, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    const fs::path d = fs::weakly_canonical(folder, ec);
+    if (ec || d.empty()) return false;
+    const auto [dEnd, fAt] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return dEnd == d.end() && fAt != f.end();
+}
+
 int Refuse(const std::string& why) {
     std::cerr << "stackrise: " << eng::OneLogLine(why, 300) << " (see --help)\n";
     return 2;
@@ -173,9 +185,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     // What is written at the end must not overwrite the script, nor the one output the other.
     if (!o.dump.empty() && !o.screenshot.empty() && SameFile(o.dump, o.screenshot))
         return Refuse("--dump and --screenshot name the same file; give each its own");
-    for (const auto& [option, file] : {std::pair{"--dump", &o.dump}, std::pair{"--screenshot", &o.screenshot}})
-        if (!file->empty() && !o.script.empty() && SameFile(*file, o.script))
+    for (const auto& [option, file] : {std::pair{"--dump", &o.dump}, std::pair{"--screenshot", &o.screenshot}}) {
+        if (file->empty()) continue;
+        if (!o.script.empty() && SameFile(*file, o.script))
             return Refuse(std::string(option) + " names the script file, which it would overwrite; give it another file");
+        // The player's progress lives there: a picture or a dump over it would lose it.
+        fs::path data = o.dataDir;
+        try {
+            if (data.empty()) data = eng::DefaultDataDir();
+        } catch (const std::exception&) {
+        }
+        if (!data.empty() && InFolder(*file, data))
+            return Refuse(std::string(option) + ": " + Shown(*file) + " is in the data folder " + Shown(data.string()) +
+                          ", where progress is kept; give a file elsewhere");
+    }
     return std::nullopt;
 }
 

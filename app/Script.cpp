@@ -76,7 +76,9 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
     Script script;
     script.file = file;
     int lineNo = 0;
-    std::size_t start = 0;
+    // A byte order mark, as some editors write at the start, is no part of the first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t start = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();

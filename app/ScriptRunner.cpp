@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 #include "app/Dump.h"
@@ -100,12 +101,19 @@ bool ScriptRunner::Run(std::string& error, bool& stopped) {
                 engine_.LoadScene(c.arg);
                 more = Frames(1);
                 break;
-            case K::Dump:
+            case K::Dump: {
+                // The script is the player's own file: a dump over it would lose it.
+                std::error_code ec;
+                if (std::filesystem::equivalent(c.arg, script_.file, ec)) {
+                    error = Where(c) + "the dump would overwrite the script itself; give it another file";
+                    return false;
+                }
                 if (!WriteDump(engine_, c.arg, error)) {
                     error = Where(c) + error;
                     return false;
                 }
                 break;
+            }
         }
         if (!more) {
             stopped = true;

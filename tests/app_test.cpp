@@ -73,6 +73,12 @@ TEST(Script, ParsesQuotedNamesAndComments) {
     EXPECT_EQ(s->commands[2].kind, app::ScriptCommand::Kind::Up);
     EXPECT_DOUBLE_EQ(s->commands[3].seconds, 0.5);
     EXPECT_EQ(s->commands[4].arg, "EndlessMode");
+
+    // As an editor may save it: a byte order mark first.
+    auto marked = app::ParseScript("\xEF\xBB\xBFwait 2\n", "s.txt", error);
+    ASSERT_TRUE(marked) << error;
+    ASSERT_EQ(marked->commands.size(), 1u);
+    EXPECT_EQ(marked->commands[0].frames, 2);
 }
 
 // Mangled scripts (bytes dropped, swapped and inserted) never crash the parser: each is

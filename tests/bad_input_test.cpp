@@ -87,6 +87,8 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         {"--script " + keep + " --screenshot " + folder + "/../" + fs::path(folder).filename().string() + "/keep.txt",
          "--screenshot names the script file"},
         {"--frames 1 --dump " + folder + "/a --screenshot " + folder + "/a", "--dump and --screenshot name the same file"},
+        {"--frames 1 --data-dir " + folder + " --dump " + folder + "/prefs.db",
+         "--dump: '" + folder + "/prefs.db' is in the data folder '" + folder + "', where progress is kept"},
         // Numbers out of range or not numbers, values left out or given twice.
         {"--frames 1 --width 0", "--width: '0' is not a whole number from 120 to 8192"},
         {"--frames 1 --width 99999999999", "--width: '99999999999' is not a whole number from 120 to 8192"},
@@ -143,6 +145,46 @@ TEST(BadInput, TheLargestScriptAndSeedStillRun) {
         const RunResult r = RunGame(tmp.path(), args);
         EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
     }
+}
+
+// What the player keeps, the store and a script, survives an output aimed at it.
+TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
+    TempDir tmp("stackrise-bad-input");
+    const fs::path data = tmp.path() / "data";
+    ASSERT_EQ(RunGame(tmp.path(), "--scene EngineTest --frames 1 --data-dir " + data.string()).code, 0);
+    const fs::path store = data / "prefs.db";
+    auto head = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text(16, '\0');
+        in.read(text.data(), 16);
+        return text;
+    };
+    const std::string storeHead = head(store);
+    ASSERT_EQ(storeHead.rfind("SQLite format 3", 0), 0u);
+    const fs::path script = tmp.path() / "self.txt";
+    std::ofstream(script) << "wait 1\ndump " << script.string() << "\n";
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"--frames 1 --data-dir " + data.string() + " --dump " + store.string(), "is in the data folder"},
+        {"--frames 1 --data-dir " + data.string() + " --screenshot " + store.string(), "is in the data folder"},
+        // Without --data-dir the default folder is the player's.
+        {"--frames 1 --dump " + (tmp.path() / "home/stackrise/prefs.db").string(), "is in the data folder"},
+        {"--scene EngineTest --data-dir " + data.string() + " --script " + script.string(),
+         "self.txt:2: the dump would overwrite the script itself"},
+    };
+    fs::create_directories(tmp.path() / "home/stackrise");
+    std::ofstream(tmp.path() / "home/stackrise/prefs.db") << "kept";
+    for (const Case& c : cases) {
+        const RunResult r = RunGame(tmp.path(), c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(head(store), storeHead);
+    EXPECT_EQ(head(tmp.path() / "home/stackrise/prefs.db").substr(0, 4), "kept");
+    std::ifstream in(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "wait 1\ndump " + script.string() + "\n");
 }
 
 }  // namespace
