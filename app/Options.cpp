@@ -1,15 +1,15 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <set>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 
+#include "app/OutputFile.h"
 #include "engine/core/LogText.h"
 #include "engine/prefs/DataDir.h"
 
@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Shown(const std::string& text) { return eng::QuoteLogText(text); }
+std::string ShownPath(const std::string& path) { return eng::QuoteLogPath(path); }
 
 // A whole-number option: CLI11's own number checks name the whole range of a double when they
 // fail, and its conversion to an unsigned type wraps a minus sign round instead of refusing it.
@@ -55,7 +56,7 @@ CLI::Validator NotEmpty(const std::string& what) {
 CLI::Validator AbsoluteFolder() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (!fs::path(text).is_absolute()) return Shown(text) + " is not an absolute folder path";
+            if (!fs::path(text).is_absolute()) return ShownPath(text) + " is not an absolute folder path";
             return {};
         },
         "ABSOLUTE DIR");
@@ -66,7 +67,7 @@ CLI::Validator ExistingFolder() {
         [](std::string& text) -> std::string {
             std::error_code ec;
             if (text.empty()) return "an empty value names no folder";
-            if (!fs::is_directory(text, ec)) return Shown(text) + " is not a folder";
+            if (!fs::is_directory(text, ec)) return ShownPath(text) + " is not a folder";
             return {};
         },
         "DIR");
@@ -79,21 +80,13 @@ CLI::Validator OutputFile() {
         [](std::string& text) -> std::string {
             if (text.empty()) return "an empty value names no file";
             std::error_code ec;
-            if (fs::is_directory(text, ec)) return Shown(text) + " is a folder, not a file";
+            if (fs::is_directory(text, ec)) return ShownPath(text) + " is a folder, not a file";
             const fs::path folder = fs::path(text).parent_path();
             if (!folder.empty() && !fs::is_directory(folder, ec))
-                return Shown(text) + " is in no folder: " + Shown(folder.string()) + " does not exist";
+                return ShownPath(text) + " is in no folder: " + ShownPath(folder.string()) + " does not exist";
             return {};
         },
         "FILE");
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    const fs::path pa = fs::weakly_canonical(a, ec);
-    const fs::path pb = fs::weakly_canonical(b, ec);
-    return !ec && pa == pb;
 }
 
 // CLI11 says "At Most 1 required but received 2" of an option given twice, and names a type
@@ -118,16 +111,6 @@ std::optional<std::string> RepeatedOrMissing(const CLI::App& cli, int argc, char
         }
     }
     return std::nullopt;
-}
-
-// Whether the file is the folder's or below it (neither needs to exist yet).
-bool InFolder(const std::string& file, const fs::path& folder) {
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    const fs::path d = fs::weakly_canonical(folder, ec);
-    if (ec || d.empty()) return false;
-    const auto [dEnd, fAt] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
-    return dEnd == d.end() && fAt != f.end();
 }
 
 int Refuse(const std::string& why) {
@@ -196,7 +179,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         } catch (const std::exception&) {
         }
         if (!data.empty() && InFolder(*file, data))
-            return Refuse(std::string(option) + ": " + Shown(*file) + " is in the data folder " + Shown(data.string()) +
+            return Refuse(std::string(option) + ": " + ShownPath(*file) + " is in the data folder " + ShownPath(data.string()) +
                           ", where progress is kept; give a file elsewhere");
     }
     return std::nullopt;

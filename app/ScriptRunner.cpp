@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 
 #include "app/Dump.h"
+#include "app/OutputFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Scene.h"
@@ -102,10 +102,13 @@ bool ScriptRunner::Run(std::string& error, bool& stopped) {
                 more = Frames(1);
                 break;
             case K::Dump: {
-                // The script is the player's own file: a dump over it would lose it.
-                std::error_code ec;
-                if (std::filesystem::equivalent(c.arg, script_.file, ec)) {
+                // The script and the store are the player's own: a dump over them would lose them.
+                if (SameFile(c.arg, script_.file)) {
                     error = Where(c) + "the dump would overwrite the script itself; give it another file";
+                    return false;
+                }
+                if (!engine_.dataDir.empty() && InFolder(c.arg, engine_.dataDir)) {
+                    error = Where(c) + eng::QuoteLogPath(c.arg) + " is in the data folder, where progress is kept; give a file elsewhere";
                     return false;
                 }
                 if (!WriteDump(engine_, c.arg, error)) {

@@ -163,6 +163,8 @@ TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
     ASSERT_EQ(storeHead.rfind("SQLite format 3", 0), 0u);
     const fs::path script = tmp.path() / "self.txt";
     std::ofstream(script) << "wait 1\ndump " << script.string() << "\n";
+    const fs::path intoStore = tmp.path() / "store.txt";
+    std::ofstream(intoStore) << "wait 1\ndump " << store.string() << "\n";
     struct Case {
         std::string args, says;
     };
@@ -173,6 +175,8 @@ TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
         {"--frames 1 --dump " + (tmp.path() / "home/stackrise/prefs.db").string(), "is in the data folder"},
         {"--scene EngineTest --data-dir " + data.string() + " --script " + script.string(),
          "self.txt:2: the dump would overwrite the script itself"},
+        {"--scene EngineTest --data-dir " + data.string() + " --script " + intoStore.string(),
+         "store.txt:2: '" + store.string() + "' is in the data folder"},
     };
     fs::create_directories(tmp.path() / "home/stackrise");
     std::ofstream(tmp.path() / "home/stackrise/prefs.db") << "kept";

@@ -111,6 +111,11 @@ inline std::string LogPath(std::string_view path, std::size_t most = 160) {
     return out;
 }
 
+// A file name from outside in single quotes, as LogPath shows it.
+inline std::string QuoteLogPath(std::string_view path, std::size_t most = 160) {
+    return "'" + LogPath(path, most) + "'";
+}
+
 // A whole message made of parts that may carry raw text (an exception's reason, a path):
 // control characters and bytes that are not UTF-8 become escapes, so it stays one line, cut
 // between letters past most bytes. A backslash stays as it is, so parts already escaped pass
