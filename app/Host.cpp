@@ -278,7 +278,8 @@ std::optional<Failure> OpenDevices(const Options& o, Session& s) {
         pc.needGl = WantsDrawing(o);
         pc.width = o.width;
         pc.height = o.height;
-        pc.log = [](const std::string& line) { eng::Log::Warning(line); };
+        // SDL and the GL driver word these lines: kept to one line each.
+        pc.log = [](const std::string& line) { eng::Log::Warning(eng::OneLogLine(line)); };
         s.platform = plat::CreatePlatform(pc);
     } catch (const std::exception& e) {
         return Failure{e.what(), 1};

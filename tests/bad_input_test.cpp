@@ -138,6 +138,8 @@ TEST(BadInput, TheLargestScriptAndSeedStillRun) {
     const std::string out = (tmp.path() / "out").string();
     for (const std::string& args : std::vector<std::string>{"--scene EngineTest --script " + script.string() + data,
                                    "--scene EngineTest --frames 1 --seed 18446744073709551615" + data,
+                                   // Right values beside the refused ones: the limits, a flag twice,
+                                   // two outputs of their own, a content folder, a mode.
                                    "--scene EngineTest --frames 1 --width 120 --height 8192 --headless" + data,
                                    "--scene EngineTest --frames 2 --dump " + out + ".json --screenshot " + out +
                                        ".png --assets " + STACKRISE_ASSET_DIR + data,
