@@ -124,7 +124,8 @@ bool WriteDump(eng::Engine& engine, const std::string& path, std::string& error)
     if (out) out << DumpState(engine) << std::flush;
     if (!out) {
         const int why = errno;
-        error = eng::LogPath(path) + ": cannot write the dump file" + (why ? std::string(" (") + std::strerror(why) + ")" : "");
+        error = eng::LogPath(path) + ": cannot write the dump file" +
+                (why ? std::string(" (") + std::strerror(why) + ")" : "");
         return false;
     }
     return true;

@@ -142,7 +142,8 @@ std::optional<Failure> WriteOutputs(const Options& o, Session& s) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
-    if (!s.renderer->ReadPixels(rgba, w, h)) return Failure{eng::LogPath(o.screenshot) + ": the frame could not be read back", 1};
+    if (!s.renderer->ReadPixels(rgba, w, h))
+        return Failure{eng::LogPath(o.screenshot) + ": the frame could not be read back", 1};
     // WritePng's message names the file and the reason already.
     if (!eng::WritePng(o.screenshot, rgba, w, h, &error)) return Failure{error, 1};
     return std::nullopt;

@@ -34,7 +34,8 @@ CLI::Validator WholeNumber(Number least, Number most) {
             Number value{};
             const char* end = text.data() + text.size();
             const auto [used, ec] = std::from_chars(text.data(), end, value);
-            const bool tooLarge = !text.empty() && used == end && ec == std::errc::result_out_of_range && text[0] != '-';
+            const bool tooLarge =
+                !text.empty() && used == end && ec == std::errc::result_out_of_range && text[0] != '-';
             if (tooLarge && !topShown) return Shown(text) + " is too large (at most " + std::to_string(most) + ")";
             if (text.empty() || ec != std::errc() || used != end || value < least || value > most)
                 return Shown(text) + " is not a whole number " + range;
@@ -114,7 +115,7 @@ std::optional<std::string> RepeatedOrMissing(const CLI::App& cli, int argc, char
 }
 
 int Refuse(const std::string& why) {
-    std::cerr << "stackrise: " << eng::OneLogLine(why, 300) << " (see --help)\n";
+    std::cerr << "stackrise: " << eng::OneLogLine(why, 400) << " (see --help)\n";
     return 2;
 }
 
@@ -130,7 +131,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                         ->check(WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
     cli.add_flag("--headless", o.headless, "no window and no sound device; frame time exactly 1/30 s");
     long frames = 0;
-    auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(WholeNumber(0L, std::numeric_limits<long>::max()));
+    auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")
+                          ->check(WholeNumber(0L, std::numeric_limits<long>::max()));
     cli.add_option("--script", o.script, "play the commands of this file (see README)")->check(NotEmpty("file"));
     cli.add_option("--dump", o.dump, "write the observable state as JSON at the end")->check(OutputFile());
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG")->check(OutputFile());
@@ -171,7 +173,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     for (const auto& [option, file] : {std::pair{"--dump", &o.dump}, std::pair{"--screenshot", &o.screenshot}}) {
         if (file->empty()) continue;
         if (!o.script.empty() && SameFile(*file, o.script))
-            return Refuse(std::string(option) + " names the script file, which it would overwrite; give it another file");
+            return Refuse(std::string(option) +
+                          " names the script file, which it would overwrite; give it another file");
         // The player's progress lives there: a picture or a dump over it would lose it.
         fs::path data = o.dataDir;
         try {
@@ -179,8 +182,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         } catch (const std::exception&) {
         }
         if (!data.empty() && InFolder(*file, data))
-            return Refuse(std::string(option) + ": " + ShownPath(*file) + " is in the data folder " + ShownPath(data.string()) +
-                          ", where progress is kept; give a file elsewhere");
+            return Refuse(std::string(option) + ": " + ShownPath(*file) + " is in the data folder " +
+                          ShownPath(data.string()) + ", where progress is kept; give a file elsewhere");
     }
     return std::nullopt;
 }

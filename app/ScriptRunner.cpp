@@ -43,7 +43,8 @@ bool ScriptRunner::PointAt(const ScriptCommand& c, eng::Vec2& out, std::string& 
     eng::Scene* scene = engine_.activeScene();
     eng::SceneObject* obj = scene ? scene->Find(c.arg) : nullptr;
     if (!obj) {
-        error = where + "no active object named " + eng::QuoteLogText(c.arg) + " in scene '" + engine_.activeSceneName() + "'";
+        error = where + "no active object named " + eng::QuoteLogText(c.arg) + " in scene '" +
+                engine_.activeSceneName() + "'";
         return false;
     }
     auto p = eng::ScreenPointOf(*obj);
@@ -108,7 +109,8 @@ bool ScriptRunner::Run(std::string& error, bool& stopped) {
                     return false;
                 }
                 if (!engine_.dataDir.empty() && InFolder(c.arg, engine_.dataDir)) {
-                    error = Where(c) + eng::QuoteLogPath(c.arg) + " is in the data folder, where progress is kept; give a file elsewhere";
+                    error = Where(c) + eng::QuoteLogPath(c.arg) +
+                            " is in the data folder, where progress is kept; give a file elsewhere";
                     return false;
                 }
                 if (!WriteDump(engine_, c.arg, error)) {

@@ -86,7 +86,8 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         {"--script " + keep + " --dump " + keep, "--dump names the script file"},
         {"--script " + keep + " --screenshot " + folder + "/../" + fs::path(folder).filename().string() + "/keep.txt",
          "--screenshot names the script file"},
-        {"--frames 1 --dump " + folder + "/a --screenshot " + folder + "/a", "--dump and --screenshot name the same file"},
+        {"--frames 1 --dump " + folder + "/a --screenshot " + folder + "/a",
+         "--dump and --screenshot name the same file"},
         {"--frames 1 --data-dir " + folder + " --dump " + folder + "/prefs.db",
          "--dump: '" + folder + "/prefs.db' is in the data folder '" + folder + "', where progress is kept"},
         // Numbers out of range or not numbers, values left out or given twice.
@@ -105,10 +106,13 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         // Files and folders that cannot be what the option asks for.
         {"--frames 1 --assets " + keep, "--assets: '" + keep + "' is not a folder"},
         {"--frames 1 --dump " + folder, "--dump: '" + folder + "' is a folder, not a file"},
-        {"--frames 1 --screenshot " + folder + "/none/shot.png", "is in no folder: '" + folder + "/none' does not exist"},
+        {"--frames 1 --screenshot " + folder + "/none/shot.png",
+         "is in no folder: '" + folder + "/none' does not exist"},
         {"--frames 1 \"$(printf -- '--x\\033[2J')\"", "not expected: --x\\x1b[2J"},
         {shot + "/dev/full", "/dev/full: No space left on device"},
         {shot + "/proc/version", "cannot write screenshot /proc/version: "},
+        {"--scene EngineTest --frames 1 --data-dir " + data + " --dump /dev/full",
+         "/dev/full: cannot write the dump file (No space left on device)"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunGame(tmp.path(), c.args);
@@ -116,7 +120,8 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
         EXPECT_LT(r.output.size(), 300u) << c.args;
-        for (const char ch : r.output) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << "\n" << r.output;
+        for (const char ch : r.output)
+            EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << "\n" << r.output;
         std::ifstream kept(keep);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "wait 1\n") << c.args;
         for (const fs::path& store : {home, tmp.path() / "saves"}) {
