@@ -262,7 +262,7 @@ std::optional<Failure> RegisterGames(const Options& o, Session& s) {
     if (!s.engine->HasScene(o.scene)) {
         std::string names;
         for (auto& n : s.engine->SceneNames()) names += (names.empty() ? "" : ", ") + n;
-        return Failure{"no scene named " + eng::QuoteLogText(o.scene) + " (scenes: " + names + ")", 2};
+        return Failure{"--scene: no scene named " + eng::QuoteLogText(o.scene) + " (scenes: " + names + ")", 2};
     }
     return std::nullopt;
 }

@@ -280,7 +280,7 @@ TEST_F(Binary, MissingObjectStopsTheRun) {
 TEST_F(Binary, WrongOptionsGetOneClearMessage) {
     ProcessResult unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
     EXPECT_EQ(unknownScene.code, 2);
-    EXPECT_NE(unknownScene.err.find("no scene named 'Nope'"), std::string::npos) << unknownScene.err;
+    EXPECT_NE(unknownScene.err.find("--scene: no scene named 'Nope'"), std::string::npos) << unknownScene.err;
     struct Case {
         const char* args;
         const char* names;  // the option and what it takes, in one line
