@@ -84,7 +84,7 @@ CLI::Validator OutputFile() {
             if (fs::is_directory(text, ec)) return ShownPath(text) + " is a folder, not a file";
             const fs::path folder = fs::path(text).parent_path();
             if (!folder.empty() && !fs::is_directory(folder, ec))
-                return ShownPath(text) + " is in no folder: " + ShownPath(folder.string()) + " does not exist";
+                return ShownPath(text) + " cannot be made: " + ShownPath(folder.string()) + " is not a folder";
             return {};
         },
         "FILE");
