@@ -1,10 +1,13 @@
 #include "app/Dump.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LogText.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -116,10 +119,13 @@ std::string DumpState(eng::Engine& engine) {
 }
 
 bool WriteDump(eng::Engine& engine, const std::string& path, std::string& error) {
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << DumpState(engine);
+    if (out) out << DumpState(engine) << std::flush;
     if (!out) {
-        error = path + ": cannot write the dump file";
+        const int why = errno;
+        error = eng::LogPath(path) + ": cannot write the dump file" +
+                (why ? std::string(" (") + std::strerror(why) + ")" : "");
         return false;
     }
     return true;

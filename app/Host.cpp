@@ -26,6 +26,7 @@
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/BakeCache.h"
@@ -46,7 +47,8 @@ constexpr long kDefaultHeadlessFrames = 60;
 const auto kProcessStart = std::chrono::steady_clock::now();
 
 int Fail(const Failure& f) {
-    std::cerr << "stackrise: " << f.message << "\n";
+    // Reasons carry paths and values from outside: one line whatever they hold.
+    std::cerr << "stackrise: " << eng::OneLogLine(f.message) << "\n";
     return f.code;
 }
 
@@ -95,8 +97,8 @@ std::unique_ptr<eng::Player> MakePlayer(const Options& o, eng::Engine& engine, s
     if (!o.autoplayMode.empty() && std::find(modes.begin(), modes.end(), o.autoplayMode) == modes.end()) {
         std::string known;
         for (const std::string& m : modes) known += (known.empty() ? "" : ", ") + m;
-        failure = Failure{"--autoplay-mode: scene " + o.scene + "'s autoplayer has no mode '" + o.autoplayMode +
-                              "' (modes: " + known + ")",
+        failure = Failure{"--autoplay-mode: scene " + o.scene + "'s autoplayer has no mode " +
+                              eng::QuoteLogText(o.autoplayMode) + " (modes: " + known + ")",
                           2};
         return nullptr;
     }
@@ -135,12 +137,13 @@ std::optional<Failure> WriteOutputs(const Options& o, Session& s) {
     }
     if (o.screenshot.empty()) return std::nullopt;
     eng::Scene* scene = s.engine->activeScene();
-    if (!s.renderer || !scene) return Failure{"no picture to write to " + o.screenshot, 1};
+    if (!s.renderer || !scene) return Failure{"no picture to write to " + eng::LogPath(o.screenshot), 1};
     s.renderer->Render(*scene);
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
-    if (!s.renderer->ReadPixels(rgba, w, h)) return Failure{o.screenshot + ": the frame could not be read back", 1};
+    if (!s.renderer->ReadPixels(rgba, w, h))
+        return Failure{eng::LogPath(o.screenshot) + ": the frame could not be read back", 1};
     // WritePng's message names the file and the reason already.
     if (!eng::WritePng(o.screenshot, rgba, w, h, &error)) return Failure{error, 1};
     return std::nullopt;
@@ -261,7 +264,7 @@ std::optional<Failure> RegisterGames(const Options& o, Session& s) {
     if (!s.engine->HasScene(o.scene)) {
         std::string names;
         for (auto& n : s.engine->SceneNames()) names += (names.empty() ? "" : ", ") + n;
-        return Failure{"no scene named '" + o.scene + "' (scenes: " + names + ")", 2};
+        return Failure{"--scene: no scene named " + eng::QuoteLogText(o.scene) + " (scenes: " + names + ")", 2};
     }
     return std::nullopt;
 }
@@ -278,7 +281,8 @@ std::optional<Failure> OpenDevices(const Options& o, Session& s) {
         pc.needGl = WantsDrawing(o);
         pc.width = o.width;
         pc.height = o.height;
-        pc.log = [](const std::string& line) { eng::Log::Warning(line); };
+        // SDL and the GL driver word these lines: kept to one line each.
+        pc.log = [](const std::string& line) { eng::Log::Warning(eng::OneLogLine(line)); };
         s.platform = plat::CreatePlatform(pc);
     } catch (const std::exception& e) {
         return Failure{e.what(), 1};

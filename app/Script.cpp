@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/LogText.h"
+
 namespace app {
 namespace {
 
@@ -42,23 +44,10 @@ std::string_view StripComment(std::string_view line) {
     return line;
 }
 
-// A word as a message quotes it: its start only, control characters shown as '?', so a
-// runaway line still gives one short line.
-std::string Quoted(const std::string& word) {
-    constexpr std::size_t kMost = 40;
-    std::size_t cut = std::min(word.size(), kMost);
-    // Cut between letters, not inside one.
-    if (cut < word.size())
-        while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
-    std::string out = "'";
-    for (std::size_t i = 0; i < cut; ++i) {
-        const auto ch = static_cast<unsigned char>(word[i]);
-        out += ch < 0x20 || ch == 0x7f ? '?' : word[i];
-    }
-    return out + (cut < word.size() ? "...'" : "'");
-}
+// Words from the file are shown as any text from outside is: quoted, escaped and cut.
+std::string Quoted(const std::string& word) { return eng::QuoteLogText(word); }
 
-bool ParseInt(const std::string& s, int& out) {
+bool ParseInt(const std::string& s, std::int64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
@@ -87,7 +76,9 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
     Script script;
     script.file = file;
     int lineNo = 0;
-    std::size_t start = 0;
+    // A byte order mark, as some editors write at the start, is no part of the first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t start = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -95,7 +86,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
         start = end + 1;
         ++lineNo;
         auto fail = [&](const std::string& what) {
-            error = file + ":" + std::to_string(lineNo) + ": " + what;
+            error = eng::LogPath(file) + ":" + std::to_string(lineNo) + ": " + what;
             return std::nullopt;
         };
         std::vector<std::string> w;
@@ -142,19 +133,20 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
 
 std::optional<Script> LoadScript(const std::string& path, std::string& error) {
     // Checked before opening: a pipe or a device would block or never end.
+    const std::string shown = eng::LogPath(path);
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) {
-        error = path + ": cannot read the script file" + (ec ? " (" + ec.message() + ")" : "");
+        error = shown + ": cannot read the script file" + (ec ? " (" + ec.message() + ")" : "");
         return std::nullopt;
     }
     if (!std::filesystem::is_regular_file(status)) {
-        error = path + ": the script is not a regular file";
+        error = shown + ": the script is not a regular file";
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path + ": cannot read the script file";
+        error = shown + ": cannot read the script file";
         return std::nullopt;
     }
     // Read in pieces up to the limit: the file may have grown since it was looked at.
@@ -163,12 +155,12 @@ std::optional<Script> LoadScript(const std::string& path, std::string& error) {
     while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
         text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
         if (text.size() > kMaxScriptBytes) {
-            error = path + ": the script is larger than " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB";
+            error = shown + ": the script is larger than " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB";
             return std::nullopt;
         }
     }
     if (in.bad()) {
-        error = path + ": reading the script file failed";
+        error = shown + ": reading the script file failed";
         return std::nullopt;
     }
     return ParseScript(text, path, error);

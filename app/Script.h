@@ -6,6 +6,7 @@
 // the line number and what is wrong.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace app {
 struct ScriptCommand {
     enum class Kind { Wait, WaitSeconds, Down, Move, Up, Tap, Back, Load, Dump };
     Kind kind = Kind::Wait;
-    int frames = 0;
+    std::int64_t frames = 0;
     double seconds = 0;
     std::string arg;  // object name, scene name or file
     int line = 0;

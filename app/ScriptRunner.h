@@ -2,6 +2,7 @@
 // object (through the UI layout for controls, through the camera for scene objects), waits
 // step frames. The host supplies how one frame is run, so a window keeps drawing meanwhile.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,7 +26,9 @@ public:
     bool Run(std::string& error, bool& stopped);
 
 private:
-    bool Frames(int n);
+    bool Frames(std::int64_t n);
+    // "FILE:LINE: ", the start of a command's message.
+    std::string Where(const ScriptCommand& c) const;
     bool PointAt(const ScriptCommand& c, eng::Vec2& out, std::string& error);
 
     eng::Engine& engine_;

@@ -14,8 +14,10 @@
 
 #include "app/Dump.h"
 #include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LogText.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -42,6 +44,10 @@ TEST(Script, RefusesBadLinesWithTheirNumber) {
         {"tap \"(0, 0)\n", 1, "unterminated double quote"},
         {"up now\n", 1, "takes no argument"},
         {"wait 1 2\n", 1, "takes one number"},
+        {"wait 99999999999999999999\n", 1, "whole number of frames"},
+        // A binary file: its bytes are shown as escapes, not sent to the terminal.
+        {"\x7f" "ELF\x02\xff\xfe\xc3(\x1b\n", 1, "unknown command '\\x7fELF\\x02\\xff\\xfe\\xc3(\\x1b'"},
+        {"wait \"\xc0\x1b\"\n", 1, "not '\\xc0\\x1b'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -50,6 +56,9 @@ TEST(Script, RefusesBadLinesWithTheirNumber) {
         EXPECT_EQ(error.rfind("s.txt:" + std::to_string(c.line) + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    std::string error;
+    EXPECT_FALSE(app::ParseScript("hop\n", "bin\n\x1b.txt", error));
+    EXPECT_EQ(error, "bin\\n\\x1b.txt:1: unknown command 'hop'");
 }
 
 TEST(Script, ParsesQuotedNamesAndComments) {
@@ -64,6 +73,12 @@ TEST(Script, ParsesQuotedNamesAndComments) {
     EXPECT_EQ(s->commands[2].kind, app::ScriptCommand::Kind::Up);
     EXPECT_DOUBLE_EQ(s->commands[3].seconds, 0.5);
     EXPECT_EQ(s->commands[4].arg, "EndlessMode");
+
+    // As an editor may save it: a byte order mark first.
+    auto marked = app::ParseScript("\xEF\xBB\xBFwait 2\n", "s.txt", error);
+    ASSERT_TRUE(marked) << error;
+    ASSERT_EQ(marked->commands.size(), 1u);
+    EXPECT_EQ(marked->commands[0].frames, 2);
 }
 
 // Mangled scripts (bytes dropped, swapped and inserted) never crash the parser: each is
@@ -89,8 +104,38 @@ TEST(Script, MangledInputIsAScriptOrOneLocatedError) {
             for (const auto& c : script->commands) EXPECT_GE(c.line, 1);
         } else {
             EXPECT_EQ(error.rfind("m.txt:", 0), 0u) << error;
-            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+            EXPECT_EQ(eng::OneLogLine(error), error) << "one clean line: " << error;
         }
+    }
+}
+
+// Waits count frames past what an int holds; a run's frame limit ends the longest wait.
+TEST(Script, WaitsRunTheirFramesUpToTheRunsEnd) {
+    struct Case {
+        const char* text;
+        long limit;  // frames before the run ends
+        long frames;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"wait-seconds 0.5\n", 100, 15, false},
+        {"wait-seconds 0.034\n", 100, 2, false},
+        {"wait-seconds 1e8\n", 40, 40, true},
+        {"wait-seconds 1e300\n", 40, 40, true},
+        {"wait 99999999999\n", 40, 40, true},
+        {"wait 3\nwait-seconds 0\nwait 2\n", 100, 5, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto script = app::ParseScript(c.text, "w.txt", error);
+        ASSERT_TRUE(script) << error;
+        eng::Engine engine;
+        long frames = 0;
+        app::ScriptRunner runner(engine, std::move(*script), [&] { return ++frames < c.limit; });
+        bool stopped = false;
+        EXPECT_TRUE(runner.Run(error, stopped)) << error;
+        EXPECT_EQ(frames, c.frames) << c.text;
+        EXPECT_EQ(stopped, c.stopped) << c.text;
     }
 }
 
@@ -235,13 +280,15 @@ TEST_F(Binary, MissingObjectStopsTheRun) {
 TEST_F(Binary, WrongOptionsGetOneClearMessage) {
     ProcessResult unknownScene = RunBinary(Common() + "--scene Nope --frames 1");
     EXPECT_EQ(unknownScene.code, 2);
-    EXPECT_NE(unknownScene.err.find("no scene named 'Nope'"), std::string::npos) << unknownScene.err;
+    EXPECT_NE(unknownScene.err.find("--scene: no scene named 'Nope'"), std::string::npos) << unknownScene.err;
     struct Case {
         const char* args;
         const char* names;  // the option and what it takes, in one line
     };
     for (const Case& c : {Case{"--frames lots", "--frames: 'lots' is not a whole number of at least 0"},
-                          Case{"--autoplay --games 0", "--games: '0' is not a whole number of at least 1"}}) {
+                          Case{"--autoplay --games 0", "--games: '0' is not a whole number of at least 1"},
+                          // A value from outside is escaped in the message: still one line.
+                          Case{"--scene \"$(printf 'No\\npe\\033[2J')\" --frames 1", "no scene named 'No\\npe\\x1b[2J'"}}) {
         ProcessResult r = RunBinary(Common() + c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;

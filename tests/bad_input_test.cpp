@@ -3,6 +3,7 @@
 // the player's own store is opened.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +47,14 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
     std::ofstream(big) << std::string(app::kMaxScriptBytes + 1, '#');
     const std::string runaway = (tmp.path() / "runaway.txt").string();
     std::ofstream(runaway) << "wait 1\n\x1b[2J" << std::string(100000, 'x') << "\n";
+    // A script the player wrote: no refused run may overwrite it.
+    const std::string keep = (tmp.path() / "keep.txt").string();
+    std::ofstream(keep) << "wait 1\n";
+    const std::string binary = (tmp.path() / "binary.txt").string();
+    std::ofstream(binary) << "\x7f" "ELF\x02\x01\xff\xfe\xc3\x1b[2J\n";
+    const std::string fifo = (tmp.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = tmp.path().string();
     // Screenshots fail only once the run is over, so those runs get a store of their own.
     const std::string shot = "--scene EngineTest --frames 1 --data-dir " + data + " --screenshot ";
     struct Case {
@@ -62,9 +71,50 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         {"--script /dev/urandom", "/dev/urandom: the script is not a regular file"},
         {"--script " + tmp.path().string(), tmp.path().string() + ": the script is not a regular file"},
         {"--script " + big, big + ": the script is larger than 1 MiB"},
-        {"--script " + runaway, runaway + ":2: unknown command '?[2Jxxxxxxxxxx"},
+        {"--script " + runaway, runaway + ":2: unknown command '\\x1b[2Jxxxxxxxxxx"},
+        {"--script " + binary, binary + ":1: unknown command '\\x7fELF\\x02\\x01\\xff\\xfe\\xc3\\x1b[2J'"},
+        {"--script " + fifo, fifo + ": the script is not a regular file"},
+        // Empty values would read as the option left out.
+        {"--frames 1 --assets ''", "--assets: an empty value names no folder"},
+        {"--frames 1 --screenshot ''", "--screenshot: an empty value names no file"},
+        {"--frames 1 --dump ''", "--dump: an empty value names no file"},
+        {"--script ''", "--script: an empty value names no file"},
+        {"--frames 1 --scene ''", "--scene: an empty value names no scene"},
+        {"--autoplay --autoplay-mode ''", "--autoplay-mode: an empty value names no mode"},
+        // Options that need another, or that work against each other.
+        {"--frames 1 --autoplay-mode static", "--autoplay-mode picks the autoplayer's mode; add --autoplay"},
+        {"--exit-after-first-frame --frames 0", "--frames 0 runs no frame for --exit-after-first-frame"},
+        {"--script " + keep + " --dump " + keep, "--dump names the script file"},
+        {"--script " + keep + " --screenshot " + folder + "/../" + fs::path(folder).filename().string() + "/keep.txt",
+         "--screenshot names the script file"},
+        {"--frames 1 --dump " + folder + "/a --screenshot " + folder + "/a",
+         "--dump and --screenshot name the same file"},
+        {"--frames 1 --data-dir " + folder + " --dump " + folder + "/prefs.db",
+         "--dump: '" + folder + "/prefs.db' is in the data folder '" + folder + "', where progress is kept"},
+        // Numbers out of range or not numbers, values left out or given twice.
+        {"--frames 1 --width 0", "--width: '0' is not a whole number from 120 to 8192"},
+        {"--frames 1 --width 99999999999", "--width: '99999999999' is not a whole number from 120 to 8192"},
+        {"--frames 1 --height abc", "--height: 'abc' is not a whole number from 120 to 8192"},
+        {"--frames -1", "--frames: '-1' is not a whole number of at least 0"},
+        {"--frames 99999999999999999999", "--frames: '99999999999999999999' is too large"},
+        {"--autoplay --games 0", "--games: '0' is not a whole number of at least 1"},
+        {"--frames 1 --seed '1 2'", "--seed: '1 2' is not a whole number"},
+        {"--frames 1 --frames 2", "--frames: given more than once; give it once"},
+        {"--frames 1 --scene Numoria --scene=Stackrise", "--scene: given more than once"},
+        {"--autoplay --games", "--games: no value given"},
+        {"--scene --frames 1", "--scene: no value given"},
+        {"--frames 1 --dump=", "--dump: no value given"},
+        // Files and folders that cannot be what the option asks for.
+        {"--frames 1 --assets " + keep, "--assets: '" + keep + "' is not a folder"},
+        {"--frames 1 --dump " + folder, "--dump: '" + folder + "' is a folder, not a file"},
+        {"--frames 1 --screenshot " + folder + "/none/shot.png",
+         "shot.png' cannot be made: '" + folder + "/none' is not a folder"},
+        {"--frames 1 --dump " + keep + "/out.json", "out.json' cannot be made: '" + keep + "' is not a folder"},
+        {"--frames 1 \"$(printf -- '--x\\033[2J')\"", "not expected: --x\\x1b[2J"},
         {shot + "/dev/full", "/dev/full: No space left on device"},
         {shot + "/proc/version", "cannot write screenshot /proc/version: "},
+        {"--scene EngineTest --frames 1 --data-dir " + data + " --dump /dev/full",
+         "/dev/full: cannot write the dump file (No space left on device)"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunGame(tmp.path(), c.args);
@@ -72,6 +122,10 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << "\n" << r.output;
         EXPECT_LT(r.output.size(), 300u) << c.args;
+        for (const char ch : r.output)
+            EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << c.args << "\n" << r.output;
+        std::ifstream kept(keep);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "wait 1\n") << c.args;
         for (const fs::path& store : {home, tmp.path() / "saves"}) {
             EXPECT_FALSE(fs::exists(store)) << c.args << ": a store was opened in " << store;
             fs::remove_all(store);
@@ -88,8 +142,15 @@ TEST(BadInput, TheLargestScriptAndSeedStillRun) {
     }
     ASSERT_EQ(fs::file_size(script), app::kMaxScriptBytes);
     const std::string data = " --data-dir " + (tmp.path() / "data").string();
-    for (const std::string& args : {"--scene EngineTest --script " + script.string() + data,
-                                   "--scene EngineTest --frames 1 --seed 18446744073709551615" + data}) {
+    const std::string out = (tmp.path() / "out").string();
+    for (const std::string& args : std::vector<std::string>{"--scene EngineTest --script " + script.string() + data,
+                                   "--scene EngineTest --frames 1 --seed 18446744073709551615" + data,
+                                   // Right values beside the refused ones: the limits, a flag twice,
+                                   // two outputs of their own, a content folder, a mode.
+                                   "--scene EngineTest --frames 1 --width 120 --height 8192 --headless" + data,
+                                   "--scene EngineTest --frames 2 --dump " + out + ".json --screenshot " + out +
+                                       ".png --assets " + STACKRISE_ASSET_DIR + data,
+                                   "--autoplay --autoplay-mode static --games 1 --seed 3"}) {
         const RunResult r = RunGame(tmp.path(), args);
         EXPECT_EQ(r.code, 0) << args << "\n" << r.output;
     }
@@ -132,6 +193,50 @@ TEST(BadInput, DamagedSaveIsMovedAsideAndTheGameStartsWithWhatItHeld) {
     const RunResult second = RunGame(tmp.path(), args);
     EXPECT_EQ(second.code, 0) << second.output;
     EXPECT_EQ(second.output, "");
+}
+
+// What the player keeps, the store and a script, survives an output aimed at it.
+TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
+    TempDir tmp("stackrise-bad-input");
+    const fs::path data = tmp.path() / "data";
+    ASSERT_EQ(RunGame(tmp.path(), "--scene EngineTest --frames 1 --data-dir " + data.string()).code, 0);
+    const fs::path store = data / "prefs.db";
+    auto head = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text(16, '\0');
+        in.read(text.data(), 16);
+        return text;
+    };
+    const std::string storeHead = head(store);
+    ASSERT_EQ(storeHead.rfind("SQLite format 3", 0), 0u);
+    const fs::path script = tmp.path() / "self.txt";
+    std::ofstream(script) << "wait 1\ndump " << script.string() << "\n";
+    const fs::path intoStore = tmp.path() / "store.txt";
+    std::ofstream(intoStore) << "wait 1\ndump " << store.string() << "\n";
+    struct Case {
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"--frames 1 --data-dir " + data.string() + " --dump " + store.string(), "is in the data folder"},
+        {"--frames 1 --data-dir " + data.string() + " --screenshot " + store.string(), "is in the data folder"},
+        // Without --data-dir the default folder is the player's.
+        {"--frames 1 --dump " + (tmp.path() / "home/stackrise/prefs.db").string(), "is in the data folder"},
+        {"--scene EngineTest --data-dir " + data.string() + " --script " + script.string(),
+         "self.txt:2: the dump would overwrite the script itself"},
+        {"--scene EngineTest --data-dir " + data.string() + " --script " + intoStore.string(),
+         "store.txt:2: '" + store.string() + "' is in the data folder"},
+    };
+    fs::create_directories(tmp.path() / "home/stackrise");
+    std::ofstream(tmp.path() / "home/stackrise/prefs.db") << "kept";
+    for (const Case& c : cases) {
+        const RunResult r = RunGame(tmp.path(), c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    EXPECT_EQ(head(store), storeHead);
+    EXPECT_EQ(head(tmp.path() / "home/stackrise/prefs.db").substr(0, 4), "kept");
+    std::ifstream in(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "wait 1\ndump " + script.string() + "\n");
 }
 
 }  // namespace

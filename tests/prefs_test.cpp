@@ -646,26 +646,6 @@ TEST(DataDirLock, SecondRunningGameOnTheFolderSaysSoInOneLineAndExits) {
 
 // ---- warnings stay one readable line ---------------------------------------------------------
 
-TEST(LogText, QuotesEscapesAndCutsWhatComesFromOutside) {
-    const struct {
-        std::string text;
-        std::string shown;
-    } cases[] = {
-        {"Stage", "\"Stage\""},
-        {"Türkçe", "\"Türkçe\""},  // text stays readable
-        {"a\nb\tc\r", "\"a\\nb\\tc\\r\""},
-        {"\x1b[2J\x1b]0;x\x07", "\"\\x1B[2J\\x1B]0;x\\x07\""},
-        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
-        {std::string("nul\0byte", 8), "\"nul\\x00byte\""},
-        {"\xff\xfe bad", "\"\\xFF\\xFE bad\""},      // not UTF-8
-        {"\xc2\x9b" "31m", "\"\\xC2\\x9B31m\""},      // a C1 control a terminal would obey
-        {std::string(5000, 'k'), "\"" + std::string(eng::kLogTextMax, 'k') + "\"... (5000 bytes)"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(eng::LogQuoted(c.text), c.shown) << c.shown;
-    EXPECT_EQ(eng::LogBlob(std::string("\x00\xff", 2)), "X'00FF'");
-    EXPECT_EQ(eng::LogBlob(std::string(1000, '\x01'), 2), "X'0101'... (1000 bytes)");
-}
-
 // The store's start-up warnings: however odd or large or many the rows, a few short lines.
 TEST(PrefsFile, StartWarningsAreFewShortSingleLines) {
     const struct {
@@ -676,7 +656,7 @@ TEST(PrefsFile, StartWarningsAreFewShortSingleLines) {
     } cases[] = {
         {"five megabyte blob", "('Stage', zeroblob(5000000))", 1, "(5000000 bytes)"},
         {"five megabyte text", "('Stage', printf('%.*c', 5000000, 'x'))", 1, "(5000000 bytes)"},
-        {"key with a newline and an escape", "(char(83, 10, 27, 91, 50, 74), 'x')", 1, "\"S\\n\\x1B[2J\""},
+        {"key with a newline and an escape", "(char(83, 10, 27, 91, 50, 74), 'x')", 1, "\"S\\n\\x1b[2J\""},
         {"twenty thousand bad rows",
          "('first', 'x'); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19999)"
          " INSERT INTO prefs SELECT 'bad ' || i, 'x' FROM n",

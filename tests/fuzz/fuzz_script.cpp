@@ -1,5 +1,6 @@
 // Any text as a script: it parses, or it is refused with one short line naming the file and
-// a line. Read through a file it gives the same answer as parsed from memory.
+// a line, with no raw byte of the text in it. Read through a file it gives the same answer as
+// parsed from memory.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "Require.h"
 #include "app/Script.h"
+#include "engine/core/LogText.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(error.rfind("fuzz.txt:", 0) == 0, "message does not name the file", error);
         Require(error.find('\n') == std::string::npos && error.size() < 200, "not one short line", error);
+        Require(eng::OneLogLine(error) == error, "raw bytes in the message", error);
     }
 
     const std::string& path = ScratchFile();
