@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "support/SceneHarness.h"
@@ -150,6 +151,34 @@ TEST(AutoPlayer, AGameThatNeverHandsTracingBackIsAFaultAndIsReloaded) {
     (void)before;
     frames(200);
     EXPECT_EQ(faults.size(), 1u);
+}
+
+TEST(AutoPlayer, AFittingTraceThatIsRefusedIsOneFaultAndTheSceneIsReloaded) {
+    SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
+    stackrise::AutoPlayerOptions options;
+    options.stallFrames = 600;  // a fresh scene that did not take up play would be a second fault
+    stackrise::AutoPlayer player(h.engine, options);
+    std::vector<std::string> faults;
+    player.onFault = [&](const std::string& f) { faults.push_back(f); };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            player.BeforeFrame();
+            h.Step();
+        }
+    };
+    frames(60);
+    ASSERT_TRUE(h.sc().gameplayStart);
+    // Steps a hair off: the fit search still places every shape, the recogniser matches none,
+    // and each new trace would be refused the same way.
+    for (BlockParent* t : h.sc().PrefMinos)
+        if (!t->diffs.empty()) t->diffs[0].z += 0.01f;
+    frames(300);
+    ASSERT_EQ(faults.size(), 1u) << faults.back();
+    EXPECT_NE(faults[0].find("was not cut"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("reloading the scene"), std::string::npos) << faults[0];
+    // The fresh scene's shapes are whole again, and play goes on there without fault.
+    frames(1500);
+    EXPECT_EQ(faults.size(), 1u) << faults.back();
 }
 
 // The real executable, as a person starts it to watch or to measure.

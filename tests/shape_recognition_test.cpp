@@ -79,6 +79,36 @@ TEST(ShapeRecognition, AMissIsUndoneWithAShake) {
     EXPECT_TRUE(h.bm().canDraw);
 }
 
+TEST(ShapeRecognition, AShapeShownOverAndOverStillMatchesItsExactTrace) {
+    // A long game shows the same templates hundreds of times, in every slot; the straight
+    // lines were the first to stop matching a trace laid exactly where the fit check put them.
+    struct Case {
+        int shape;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {27, {"(5, 2)", "(5, 3)", "(5, 4)", "(5, 5)", "(5, 6)"}},  // five up
+        {9, {"(1, 3)", "(2, 3)", "(3, 3)", "(4, 3)"}},             // four across
+    };
+    const float places[] = {ShapeRules::SlotX(0), ShapeRules::SlotX(1), ShapeRules::SlotX(2), ShapeRules::kRescueX};
+    for (const Case& c : cases) {
+        SceneHarness h("Stackrise", 1, kReturning);
+        StartGame(h, "StatcMode");
+        LayBoard(h, kPlainBoard);
+        BlockParent& shape = *h.sc().PrefMinos[static_cast<std::size_t>(c.shape)];
+        h.sc().ShowTemplate(c.shape, places[0]);
+        const std::vector<eng::Vec3> firstSteps = shape.diffs;
+        for (int k = 0; k < 1000; ++k) h.sc().ShowTemplate(c.shape, places[k % 4]);
+        EXPECT_EQ(shape.diffs, firstSteps) << "template " << c.shape;
+
+        SetOffer(h, {c.shape});
+        h.Trace(c.trace);
+        EXPECT_FALSE(h.bm().canDraw) << "template " << c.shape << " was not cut";
+        h.StepSeconds(0.6);
+        for (const std::string& cube : c.trace) EXPECT_FALSE(On(h, cube.c_str())) << cube;
+    }
+}
+
 TEST(ShapeRecognition, OneCubeTraceTakesTheFirstSingleCubeOnOffer) {
     SceneHarness h("Stackrise", 1, kReturning);
     StartGame(h, "StatcMode");

@@ -574,8 +574,12 @@ void AutoPlayer::AfterGesture() {
     if (done != Gesture::Trace || !gestureClean_) return;
     // A cut keeps tracing off until its chain ends; an undone trace hands it back at once.
     if (bm_->canDraw && !bm_->gameOver) {
+        // The same board would be offered the same move again and again: a person would be
+        // stuck here for good. One fault, and the game is left for a fresh scene.
         Fault("a shape traced where the fit search placed it was not cut (" + TraceDescription() + "; " +
-              BoardPicture() + ")");
+              BoardPicture() + "); reloading the scene");
+        recorded_ = true;  // the stuck game is not reported as played
+        engine_.LoadScene(engine_.activeSceneName());
         return;
     }
     ++current_.cuts;

@@ -20,6 +20,10 @@ public:
     std::vector<eng::Vec3> childBlocks;
     // The step list: childBlocks[k] - childBlocks[k + 1]; empty for a single cube.
     std::vector<eng::Vec3> diffs;
+    // (scene) each child's place on the unit grid, centred on the shape, as built. Drawing in
+    // a slot lays the children out from these every time: moving them on from where the last
+    // showing left them would let rounding pile up until the steps no longer match a trace.
+    std::vector<eng::Vec3> gridCells;
     // (scene) the template's own animation, with the clip "MinoAnim" (show and hide).
     eng::Animation* minoAnim = nullptr;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <span>
 
 #include "engine/anim/Animation.h"
@@ -29,22 +30,31 @@ constexpr float kLargestCell = 0.52f;
 
 int SlotOf(float x) { return x < 1.0f ? 0 : x < 3.1f ? 1 : 2; }
 
-// The recogniser reads only the children's steps, which a shift of them all leaves as they
-// are; the rules' place of the shape (its own position) stays where the supply put it.
+// The recogniser compares a trace's whole steps with the children's, and the rules' place of
+// the shape (its own position) stays where the supply put it. So only the children move, laid
+// out afresh from their grid places on every showing and shifted by an offset on a 1/1024 grid:
+// a grid place plus such an offset is exact in a float, and the steps stay whole however often
+// the shape is shown.
 void DrawInSlot(BlockParent& t, float x) {
     if (t.childs.empty()) return;
+    if (t.gridCells.size() != t.childs.size()) {
+        t.gridCells.clear();
+        for (const eng::Transform* c : t.childs) t.gridCells.push_back(c->localPosition);
+    }
     float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-    for (const eng::Transform* c : t.childs) {
-        x0 = std::min(x0, c->localPosition.x), x1 = std::max(x1, c->localPosition.x);
-        z0 = std::min(z0, c->localPosition.z), z1 = std::max(z1, c->localPosition.z);
+    for (const eng::Vec3& g : t.gridCells) {
+        x0 = std::min(x0, g.x), x1 = std::max(x1, g.x);
+        z0 = std::min(z0, g.z), z1 = std::max(z1, g.z);
     }
     const float across = x1 - x0 + 1, up = z1 - z0 + 1;
     const float cell = std::min({kLargestCell, kSlotWidth / across, kSlotHeight / up});
     const eng::Vec3 centre((x0 + x1) * 0.5f, 0.0f, (z0 + z1) * 0.5f);
     const eng::Vec3 shift(kSlotCentreX[SlotOf(x)] - x, 0.0f, kSlotCentreZ - ShapeChecker::kOfferZ);
-    for (eng::Transform* c : t.childs) {
-        const eng::Vec3 p = c->localPosition - centre + shift / cell;
-        c->localPosition = eng::Vec3(p.x, c->localPosition.y, p.z);
+    auto onFineGrid = [](float v) { return std::round(v * 1024.0f) / 1024.0f; };
+    const float dx = onFineGrid(shift.x / cell - centre.x), dz = onFineGrid(shift.z / cell - centre.z);
+    for (std::size_t k = 0; k < t.childs.size(); ++k) {
+        eng::Transform* c = t.childs[k];
+        c->localPosition = eng::Vec3(t.gridCells[k].x + dx, c->localPosition.y, t.gridCells[k].z + dz);
     }
     // The show animation grows the shape to its cell size.
     if (t.minoAnim)

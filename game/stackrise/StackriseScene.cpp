@@ -141,6 +141,7 @@ void BuildOffer(eng::Scene& s, ShapeChecker& sc, const std::vector<ShapeTemplate
             bp->childs.push_back(&cube->transform);
             local.push_back(p);
         }
+        bp->gridCells = local;
         bp->childBlocks = ShapeRules::SortedPoints(local);
         bp->diffs = ShapeRules::StepList(local);
         root->SetActive(false);
