@@ -510,6 +510,23 @@ TEST(BallCourseContent, ANumberOutOfItsRangeIsRefusedWhateverTheRoadCheckWouldSa
     }
 }
 
+// The ends of each range belong to it, however a float rounds them.
+TEST(BallCourseContent, NumbersAtTheEndsOfTheirRangesLoad) {
+    const BadCase cases[] = {
+        {"level03.json", [](json& j) { j["pieces"][4]["mass"] = 0.01; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["mass"] = 100; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["y"] = 10; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["size"] = {0.05, 0.05, 0.05}; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][3]["turn"] = -360; }, nullptr, nullptr},
+        {"level11.json", [](json& j) { j["pieces"][6]["move"] = {{"mode", "slideY"}, {"min", 0}, {"max", 10}}; }, nullptr,
+         nullptr},
+    };
+    for (const BadCase& c : cases) {
+        TempDir dir("course-content");
+        EXPECT_EQ(LoadSpoiled(dir.path(), c), "(accepted)");
+    }
+}
+
 // Pieces piled on one spot cost memory with the square of their count, so what one level or
 // chunk may hold is bounded; the shipped ones hold at most 36 pieces.
 TEST(BallCourseContent, AnEntryHoldingMoreThanTheLimitIsRefusedWithTheLimitNamed) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -205,14 +206,18 @@ private:
         return v.get<std::string>();
     }
 
-    // Checked as read, before it becomes a float: past a float's range it would turn infinite.
+    // A value past a float's range is refused before it becomes one (it has no float value);
+    // the bounds are compared as floats, so that 0.01 is not below 0.01f.
     float Number(const json& v, const std::string& where, Range r) const {
         const std::string must = "must be a number from " + Num(r.lo) + " to " + Num(r.hi) +
                                  (r.what ? std::string(" (") + r.what + ")" : "");
         if (!v.is_number()) Fail(file_, where, must);
         const double d = v.get<double>();
-        if (!(d >= r.lo && d <= r.hi)) Fail(file_, where, must + ", not " + Shown(d));
-        return static_cast<float>(d);
+        constexpr double kFloatMax = std::numeric_limits<float>::max();
+        if (!(d >= -kFloatMax && d <= kFloatMax)) Fail(file_, where, must + ", not " + Shown(d));
+        const float f = static_cast<float>(d);
+        if (!(f >= r.lo && f <= r.hi)) Fail(file_, where, must + ", not " + Shown(d));
+        return f;
     }
 
     // n numbers, each in its own range; what says the shape ("two numbers [x, z]").
