@@ -154,7 +154,8 @@ TEST(SpecialFiles, ACacheFileThatIsNotARegularFileIsBakedAgainWithoutAWord) {
     pics.draws = 0;
     eng::SpriteAtlas::LoadOrBake(pics.list, dir.path());
     EXPECT_EQ(pics.draws, 1);
-    EXPECT_LE(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "bake cache: " + atlas.string() + " is too large to be a bake file; baking again");
 }
 
 // The real program, under a watchdog that sends SIGTERM after 20 s and SIGKILL 5 s later.

@@ -154,14 +154,13 @@ KeyHasher& KeyHasher::Add(std::int64_t number) {
 
 std::optional<std::vector<std::uint8_t>> Read(const fs::path& file, std::uint64_t key) {
     // Anything but a regular file (a pipe would block the start, a device never end) is no
-    // cache at all, so it is passed over without a word.
+    // cache at all, so it is passed over without a word, as a missing one is.
     ContentFile in(file, kMaxFileBytes);
-    using Fault = ContentFile::Fault;
-    if (in.fault() == Fault::Missing || in.fault() == Fault::NotRegular) return std::nullopt;
-    if (in.fault() == Fault::TooLarge) {
+    if (in.fault() == ContentFile::Fault::TooLarge) {
         Log::Info("bake cache: " + file.string() + " is too large to be a bake file; baking again");
         return std::nullopt;
     }
+    if (in.fault() != ContentFile::Fault::None) return std::nullopt;
     const std::size_t size = in.size();
     std::array<std::uint8_t, kHeader> head{};
     if (size < kHeader || !in.Read(head.data(), kHeader)) {
