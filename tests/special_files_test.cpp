@@ -108,6 +108,22 @@ TEST(SpecialFiles, AContentFileAtTheSizeLimitStillLoads) {
     EXPECT_EQ(ShapeTemplates::Load(file).size(), std::size_t(ShapeTemplates::kCount));
 }
 
+// A file may say one size and hold more (one that grows, or one of /proc, which says 0): the
+// limit holds for what is read, not for what the file said.
+TEST(SpecialFiles, TheLimitHoldsForWhatIsReadNotForTheSizeTheFileGave) {
+    eng::ContentFile status("/proc/self/status", 64);
+    ASSERT_EQ(status.fault(), eng::ContentFile::Fault::None);
+    std::string text;
+    EXPECT_FALSE(status.ReadRest(text));
+    EXPECT_EQ(status.fault(), eng::ContentFile::Fault::TooLarge);
+    EXPECT_EQ(status.reason(), "is larger than the 64 bytes such a file may hold");
+    EXPECT_TRUE(text.empty());
+
+    eng::ContentFile whole("/proc/self/status", eng::kMaxContentFileBytes);
+    EXPECT_TRUE(whole.ReadRest(text));
+    EXPECT_NE(text.find("VmRSS"), std::string::npos);
+}
+
 // A picture whose every draw is counted, so a test sees whether the atlas was baked or read.
 struct Counted {
     int draws = 0;
