@@ -373,6 +373,29 @@ json Read(const fs::path& p) {
     return json::parse(in);
 }
 
+// Loads a copy of the shipped files, one of them spoiled; what the loader said, or "(accepted)".
+std::string LoadSpoiled(const fs::path& folder, const BadCase& c) {
+    fs::create_directories(folder / "course");
+    for (const auto& f : fs::directory_iterator(TestAssets() / "course"))
+        fs::copy_file(f.path(), folder / "course" / f.path().filename());
+    const fs::path target = folder / "course" / c.file;
+    if (c.spoil) {
+        json j = Read(target);
+        c.spoil(j);
+        std::ofstream(target) << j.dump(1);
+    } else if (c.text) {
+        std::ofstream(target) << c.text;
+    } else {
+        fs::remove(target);
+    }
+    try {
+        LoadCourseContent(folder);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
 TEST(BallCourseContent, ABrokenFileIsRefusedWithOneLineNamingTheFileTheEntryAndTheFault) {
     const BadCase cases[] = {
         {"level05.json", nullptr, nullptr, "cannot be read (missing file or no permission)"},
@@ -382,14 +405,14 @@ TEST(BallCourseContent, ABrokenFileIsRefusedWithOneLineNamingTheFileTheEntryAndT
          "target, trap)"},
         {"level03.json", [](json& j) { j["pieces"][2]["at"] = "left"; }, nullptr, "pieces[2].at: must be two numbers [x, z]"},
         {"level03.json", [](json& j) { j["pieces"][4]["size"] = {1, 0, 1}; }, nullptr,
-         "pieces[4].size: must be three positive numbers"},
+         "pieces[4].size[1]: must be a number from 0.05 to 10.00, not 0"},
         {"level03.json", [](json& j) { j["pieces"][4]["size"] = {1, 1}; }, nullptr,
-         "pieces[4].size: must be three positive numbers"},
+         "pieces[4].size: must be three numbers [x, y, z]"},
         {"level03.json", [](json& j) { j["pieces"][1]["szie"] = 1; }, nullptr, "pieces[1].szie: is not a field of a target piece"},
         {"level03.json", [](json& j) { j["pieces"][0]["at"] = {4.3, 18}; }, nullptr,
          "pieces[0]: reaches x 4.70, beyond the road's -4.60 to 4.60"},
-        {"level03.json", [](json& j) { j["pieces"][0]["at"] = {0, 2}; }, nullptr,
-         "pieces[0]: reaches z 1.60, beyond the level's 5.00 to 400.00"},
+        {"level03.json", [](json& j) { j["pieces"][0]["at"] = {0, 5.2}; }, nullptr,
+         "pieces[0]: reaches z 4.80, beyond the level's 5.00 to 400.00"},
         {"level07.json",
          [](json& j) {
              auto& p = j["pieces"];
@@ -424,27 +447,10 @@ TEST(BallCourseContent, ABrokenFileIsRefusedWithOneLineNamingTheFileTheEntryAndT
          "CTier1[7].pieces[1].move.mode: must be one of glide, slide, slideY, path"},
         {"chunks.json", [](json& j) { j.erase("diaP"); }, nullptr, "diaP: is missing: a piece of kind \"diamond\""},
     };
-    const fs::path shipped = TestAssets() / "course";
     for (const BadCase& c : cases) {
         TempDir dir("course-content");
-        fs::create_directories(dir.path() / "course");
-        for (const auto& f : fs::directory_iterator(shipped)) fs::copy_file(f.path(), dir.path() / "course" / f.path().filename());
         const fs::path target = dir.path() / "course" / c.file;
-        if (c.spoil) {
-            json j = Read(target);
-            c.spoil(j);
-            std::ofstream(target) << j.dump(1);
-        } else if (c.text) {
-            std::ofstream(target) << c.text;
-        } else {
-            fs::remove(target);
-        }
-        std::string what = "(accepted)";
-        try {
-            LoadCourseContent(dir.path());
-        } catch (const std::runtime_error& e) {
-            what = e.what();
-        }
+        const std::string what = LoadSpoiled(dir.path(), c);
         SCOPED_TRACE(c.message ? c.message : c.text);
         EXPECT_EQ(what.find('\n'), std::string::npos);
         const std::string head = target.string() + ": ";
@@ -453,6 +459,117 @@ TEST(BallCourseContent, ABrokenFileIsRefusedWithOneLineNamingTheFileTheEntryAndT
         else
             EXPECT_EQ(what.rfind(head + "not valid JSON (", 0), 0u) << what;
     }
+}
+
+// Every number is finite and in its range before the road check sees it: past a float's range
+// a value turns infinite, a turn of 3e38 makes a piece's reach NaN, and NaN passes every
+// comparison.
+TEST(BallCourseContent, ANumberOutOfItsRangeIsRefusedWhateverTheRoadCheckWouldSay) {
+    auto piece = [](int k, const char* field, json v) {
+        return [=](json& j) { j["pieces"][k][field] = v; };
+    };
+    auto chunk = [](const char* tier, int c, int k, std::function<void(json&)> f) {
+        return [=](json& j) { f(j[tier][c]["pieces"][k]); };
+    };
+    const BadCase cases[] = {
+        {"level03.json", piece(3, "turn", 3e38), nullptr, "pieces[3].turn: must be a number from -360.00 to 360.00 (degrees), not 3e+38"},
+        {"level03.json", piece(3, "turn", -1e39), nullptr, "pieces[3].turn: must be a number from -360.00 to 360.00 (degrees), not -1e+39"},
+        {"level03.json", piece(3, "turn", 400), nullptr, "pieces[3].turn: must be a number from -360.00 to 360.00 (degrees), not 400"},
+        {"level03.json", piece(4, "size", {1e38, 0.8, 0.8}), nullptr, "pieces[4].size[0]: must be a number from 0.05 to 400.00, not 1e+38"},
+        {"level03.json", piece(4, "size", {0.8, 1e38, 0.8}), nullptr, "pieces[4].size[1]: must be a number from 0.05 to 10.00, not 1e+38"},
+        {"level03.json", piece(4, "size", {1e39, 0.8, 1e39}), nullptr, "pieces[4].size[0]: must be a number from 0.05 to 400.00, not 1e+39"},
+        {"level03.json", piece(4, "size", {0.8, 0.8, -1}), nullptr, "pieces[4].size[2]: must be a number from 0.05 to 400.00, not -1"},
+        {"level03.json", piece(4, "size", {0.01, 0.8, 0.8}), nullptr, "pieces[4].size[0]: must be a number from 0.05 to 400.00, not 0.01"},
+        {"level03.json", piece(4, "y", 1e38), nullptr,
+         "pieces[4].y: must be a number from 0.00 to 10.00 (a height above the floor), not 1e+38"},
+        {"level03.json", piece(4, "y", -0.5), nullptr,
+         "pieces[4].y: must be a number from 0.00 to 10.00 (a height above the floor), not -0.5"},
+        {"level03.json", piece(4, "mass", 1e-30), nullptr, "pieces[4].mass: must be a number from 0.01 to 100.00, not 1e-30"},
+        {"level03.json", piece(4, "mass", 1e38), nullptr, "pieces[4].mass: must be a number from 0.01 to 100.00, not 1e+38"},
+        {"level03.json", piece(4, "at", {1e39, 34}), nullptr, "pieces[4].at[0]: must be a number from -4.60 to 4.60, not 1e+39"},
+        {"level03.json", piece(4, "at", {0, -3e38}), nullptr, "pieces[4].at[1]: must be a number from 5.00 to 400.00, not -3e+38"},
+        {"level07.json", [](json& j) { j["pieces"][2]["move"]["min"] = -1e39; }, nullptr,
+         "pieces[2].move.min: must be a number from -4.60 to 4.60 (across the road), not -1e+39"},
+        {"level11.json", [](json& j) { j["pieces"][6]["move"]["max"] = 1e38; }, nullptr,
+         "pieces[6].move.max: must be a number from 0.00 to 10.00 (a height above the floor), not 1e+38"},
+        {"chunks.json", chunk("CTier2", 6, 2, [](json& p) { p["move"]["path"][1] = {0, 1e38}; }), nullptr,
+         "CTier2[6].pieces[2].move.path[1][1]: must be a number from -13.50 to 13.50, not 1e+38"},
+        {"chunks.json", chunk("CTier2", 8, 1, [](json& p) { p["gap"] = 3e38; }), nullptr,
+         "CTier2[8].pieces[1].gap: must be a number from 0.00 to 9.20 (the opening's width), not 3e+38"},
+        {"chunks.json", chunk("CTier2", 8, 1, [](json& p) { p["trap"] = {-1e38, 10}; }), nullptr,
+         "CTier2[8].pieces[1].trap[0]: must be a number from -13.50 to 13.50, not -1e+38"},
+        {"chunks.json", [](json& j) { j["Blacks"][1]["pieces"][0]["turn"] = "90"; }, nullptr,
+         "Blacks[1].pieces[0].turn: must be a number from -360.00 to 360.00 (degrees)"},
+        {"chunks.json", [](json& j) { j["finishLine"]["at"] = {0, 3e38}; }, nullptr,
+         "finishLine.at[1]: must be a number from -13.50 to 13.50, not 3e+38"},
+    };
+    for (const BadCase& c : cases) {
+        TempDir dir("course-content");
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(LoadSpoiled(dir.path(), c), (dir.path() / "course" / c.file).string() + ": " + c.message);
+    }
+}
+
+// The ends of each range belong to it, however a float rounds them.
+TEST(BallCourseContent, NumbersAtTheEndsOfTheirRangesLoad) {
+    const BadCase cases[] = {
+        {"level03.json", [](json& j) { j["pieces"][4]["mass"] = 0.01; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["mass"] = 100; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["y"] = 10; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][4]["size"] = {0.05, 0.05, 0.05}; }, nullptr, nullptr},
+        {"level03.json", [](json& j) { j["pieces"][3]["turn"] = -360; }, nullptr, nullptr},
+        {"level11.json", [](json& j) { j["pieces"][6]["move"] = {{"mode", "slideY"}, {"min", 0}, {"max", 10}}; }, nullptr,
+         nullptr},
+    };
+    for (const BadCase& c : cases) {
+        TempDir dir("course-content");
+        EXPECT_EQ(LoadSpoiled(dir.path(), c), "(accepted)");
+    }
+}
+
+// Pieces piled on one spot cost memory with the square of their count, so what one level or
+// chunk may hold is bounded; the shipped ones hold at most 36 pieces.
+TEST(BallCourseContent, AnEntryHoldingMoreThanTheLimitIsRefusedWithTheLimitNamed) {
+    auto pile = [](std::size_t n) {
+        return json::array_t(n, json{{"kind", "target"}, {"at", {0, 18}}, {"size", {0.8, 0.8, 0.8}}});
+    };
+    const BadCase cases[] = {
+        {"level03.json",
+         [&](json& j) {
+             for (auto& p : pile(1000)) j["pieces"].push_back(p);
+         },
+         nullptr, "pieces: holds 1026 pieces; the limit is 128"},
+        {"chunks.json",
+         [&](json& j) {
+             j["CTier1"][0]["pieces"] = pile(129);
+             for (auto& p : j["CTier1"][0]["pieces"]) p["at"] = {0, 10};
+         },
+         nullptr, "CTier1[0].pieces: holds 129 pieces; the limit is 128"},
+        {"level07.json", [](json& j) { j["pieces"][1]["movers"] = json::array_t(33, "gate1"); }, nullptr,
+         "pieces[1].movers: holds 33 ids; the limit is 32"},
+        {"chunks.json",
+         [](json& j) { j["CTier2"][6]["pieces"][2]["move"]["path"] = json::array_t(33, json{0, 4}); }, nullptr,
+         "CTier2[6].pieces[2].move.path: holds 33 waypoints; the limit is 32"},
+    };
+    for (const BadCase& c : cases) {
+        TempDir dir("course-content");
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(LoadSpoiled(dir.path(), c), (dir.path() / "course" / c.file).string() + ": " + c.message);
+    }
+
+    // At the limit the level loads and builds, its pile and all.
+    TempDir dir("course-content");
+    const BadCase full{"level03.json",
+                       [&](json& j) {
+                           for (auto& p : pile(128 - j["pieces"].size())) j["pieces"].push_back(p);
+                       },
+                       nullptr, nullptr};
+    ASSERT_EQ(LoadSpoiled(dir.path(), full), "(accepted)");
+    const CourseContent content = LoadCourseContent(dir.path());
+    SceneObject* level = nullptr;
+    World w([&](Scene& s) { level = Place(s, content.levels[3], Vec3(0)); });
+    w.Step(30);
+    EXPECT_EQ(level->children().size(), 128u);
 }
 
 // ---- built in a scene -----------------------------------------------------------------------

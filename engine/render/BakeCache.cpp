@@ -17,6 +17,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/ContentFile.h"
 #include "engine/core/Log.h"
 
 namespace eng::bake {
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr std::array<std::uint8_t, 8> kMagic{'S', 'R', 'B', 'A', 'K', 'E', 0, 1};
 constexpr std::size_t kHeader = 32;
+// The largest bakes hold 8 MiB of pixels (the atlas at 1024 x 2048, glyphs at 1024 x 8192).
+constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
 
 constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ULL, kP2 = 0xC2B2AE3D27D4EB4FULL;
 
@@ -150,12 +153,17 @@ KeyHasher& KeyHasher::Add(std::int64_t number) {
 }
 
 std::optional<std::vector<std::uint8_t>> Read(const fs::path& file, std::uint64_t key) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
+    // Anything but a regular file (a pipe would block the start, a device never end) is no
+    // cache at all, so it is passed over without a word, as a missing one is.
+    ContentFile in(file, kMaxFileBytes);
+    if (in.fault() == ContentFile::Fault::TooLarge) {
+        Log::Info("bake cache: " + file.string() + " is too large to be a bake file; baking again");
+        return std::nullopt;
+    }
+    if (in.fault() != ContentFile::Fault::None) return std::nullopt;
+    const std::size_t size = in.size();
     std::array<std::uint8_t, kHeader> head{};
-    in.seekg(0);
-    if (size < std::streamoff(kHeader) || !in.read(reinterpret_cast<char*>(head.data()), kHeader)) {
+    if (size < kHeader || !in.Read(head.data(), kHeader)) {
         Log::Info("bake cache: " + file.string() + " is cut short; baking again");
         return std::nullopt;
     }
@@ -173,8 +181,7 @@ std::optional<std::vector<std::uint8_t>> Read(const fs::path& file, std::uint64_
         return std::nullopt;
     }
     std::vector<std::uint8_t> payload(length);
-    if (!in.read(reinterpret_cast<char*>(payload.data()), std::streamsize(length)) ||
-        Checksum(payload) != Load64(&head[24])) {
+    if (!in.Read(payload.data(), payload.size()) || Checksum(payload) != Load64(&head[24])) {
         Log::Info("bake cache: " + file.string() + " is damaged; baking again");
         return std::nullopt;
     }

@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/ContentFile.h"
 
 #include "CoursePieces.h"
 #include "CourseRules.h"
@@ -37,6 +39,20 @@ constexpr float kLane = 1.4f;           // the narrowest opening the launcher is
 
 constexpr int kMinTier1 = 11, kMinTier2 = 9, kMinTier3 = 4, kMinBlacks = 3;
 
+// Bounds on every number, so that what reaches the road check and the physics is finite and
+// sane: a value that overflows a float turns a piece's reach into NaN, which every comparison
+// lets through. Where the road check is stricter it still decides.
+constexpr float kSizeMin = 0.05f;       // below the physics' collision margin a box degenerates
+constexpr float kSizeMax = kLevelEnd;   // across or along the road, turned or not
+constexpr float kHeightMax = 10;        // above the floor; the shipped pieces stay under 2.5
+constexpr float kTurnMax = 360;         // degrees either way
+constexpr float kMassMin = 0.01f, kMassMax = 100;  // a ball weighs 1, a target 0.15
+// What one level or chunk may hold. Pieces that overlap cost the physics a pair each, so the
+// cost of a pile grows with the square of its count; the shipped entries hold at most 36.
+constexpr std::size_t kMaxPieces = 128;
+constexpr std::size_t kMaxMovers = 32;     // ids a trap names
+constexpr std::size_t kMaxWaypoints = 32;  // points of a path move
+
 [[noreturn]] void Fail(const std::string& file, const std::string& where, const std::string& what) {
     std::string msg = file + ": " + (where.empty() ? "" : where + ": ") + what;
     std::replace(msg.begin(), msg.end(), '\n', ' ');
@@ -46,6 +62,13 @@ constexpr int kMinTier1 = 11, kMinTier2 = 9, kMinTier3 = 4, kMinBlacks = 3;
 std::string Num(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    return buf;
+}
+
+// A number as read, however large.
+std::string Shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
 }
 
@@ -109,6 +132,11 @@ struct Frame {
     bool level = false;
 };
 
+struct Range {
+    float lo, hi;
+    const char* what = nullptr;  // said after the bounds, e.g. "a height above the floor"
+};
+
 // The stretch of road a piece takes, moves included.
 struct Extent {
     float xLo, xHi, zLo, zHi;
@@ -119,13 +147,11 @@ public:
     explicit Reader(std::string file) : file_(std::move(file)) {}
 
     json Parse(const std::filesystem::path& path) const {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) Fail(file_, "", "cannot be read (missing file or no permission)");
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) Fail(file_, "", "reading failed");
+        eng::ContentFile in(path, eng::kMaxContentFileBytes);
+        std::string text;
+        if (!in.ReadRest(text)) Fail(file_, "", in.reason());
         try {
-            return json::parse(text.str());
+            return json::parse(text);
         } catch (const json::exception& e) {
             std::string why = e.what();
             if (auto tag = why.find("] "); why.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
@@ -146,6 +172,8 @@ public:
         const std::string list = Join(where, "pieces");
         if (!j.contains("pieces") || !j["pieces"].is_array()) Fail(file_, list, "must be a list of pieces");
         const json& pieces = j["pieces"];
+        if (pieces.size() > kMaxPieces)
+            Fail(file_, list, "holds " + std::to_string(pieces.size()) + " pieces; the limit is " + std::to_string(kMaxPieces));
         for (std::size_t k = 0; k < pieces.size(); ++k)
             entry->pieces.push_back(Piece(pieces[k], list + "[" + std::to_string(k) + "]", static_cast<int>(k), frame));
         CheckMovers(*entry, list);
@@ -157,6 +185,7 @@ public:
         Frame frame;
         frame.allowed = {kind};
         frame.zLo = -kChunkHalf, frame.zHi = kChunkHalf;
+        frame.zWhat = "the chunk's -13.50 to 13.50";
         json piece = j;
         if (piece.is_object() && !piece.contains("at")) piece["at"] = json::array({0, 0});
         auto p = std::make_shared<ballcourse::Piece>(Piece(piece, where, 0, frame));
@@ -177,23 +206,38 @@ private:
         return v.get<std::string>();
     }
 
-    float Number(const json& v, const std::string& where) const {
-        if (!v.is_number() || !std::isfinite(v.get<double>())) Fail(file_, where, "must be a number");
-        return v.get<float>();
+    // A value past a float's range is refused before it becomes one (it has no float value);
+    // the bounds are compared as floats, so that 0.01 is not below 0.01f.
+    float Number(const json& v, const std::string& where, Range r) const {
+        const std::string must = "must be a number from " + Num(r.lo) + " to " + Num(r.hi) +
+                                 (r.what ? std::string(" (") + r.what + ")" : "");
+        if (!v.is_number()) Fail(file_, where, must);
+        const double d = v.get<double>();
+        constexpr double kFloatMax = std::numeric_limits<float>::max();
+        if (!(d >= -kFloatMax && d <= kFloatMax)) Fail(file_, where, must + ", not " + Shown(d));
+        const float f = static_cast<float>(d);
+        if (!(f >= r.lo && f <= r.hi)) Fail(file_, where, must + ", not " + Shown(d));
+        return f;
     }
 
-    std::vector<float> Numbers(const json& v, const std::string& where, std::size_t n, const char* what,
-                               bool positive = false) const {
+    // n numbers, each in its own range; what says the shape ("two numbers [x, z]").
+    std::vector<float> Numbers(const json& v, const std::string& where, const char* what,
+                               std::initializer_list<Range> ranges) const {
+        if (!v.is_array() || v.size() != ranges.size() ||
+            !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); }))
+            Fail(file_, where, std::string("must be ") + what);
         std::vector<float> out;
-        const std::string must = std::string("must be ") + what;
-        if (!v.is_array() || v.size() != n) Fail(file_, where, must);
-        for (const json& x : v) {
-            if (!x.is_number() || !std::isfinite(x.get<double>())) Fail(file_, where, must);
-            const float f = x.get<float>();
-            if (positive && !(f > 0)) Fail(file_, where, must);
-            out.push_back(f);
+        std::size_t k = 0;
+        for (const Range& r : ranges) {
+            out.push_back(Number(v[k], where + "[" + std::to_string(k) + "]", r));
+            ++k;
         }
         return out;
+    }
+
+    // [x, z] of a spot on the entry's stretch of road.
+    std::vector<float> Spot(const json& v, const std::string& where, const Frame& frame) const {
+        return Numbers(v, where, "two numbers [x, z]", {{-kRoadHalf, kRoadHalf}, {frame.zLo, frame.zHi}});
     }
 
     ballcourse::Piece Piece(const json& j, const std::string& where, int index, const Frame& frame) const {
@@ -213,36 +257,37 @@ private:
 
         p.name = j.contains("name") ? String(j["name"], Join(where, "name")) : DefaultName(p.kind, index);
         if (!j.contains("at")) Fail(file_, Join(where, "at"), "is missing: two numbers [x, z]");
-        const auto at = Numbers(j["at"], Join(where, "at"), 2, "two numbers [x, z]");
+        const auto at = Spot(j["at"], Join(where, "at"), frame);
 
         const bool sized = extra.count("size") > 0;
         if (sized) {
-            if (!j.contains("size")) Fail(file_, Join(where, "size"), "is missing: three positive numbers");
-            const auto size = Numbers(j["size"], Join(where, "size"), 3, "three positive numbers", true);
+            if (!j.contains("size")) Fail(file_, Join(where, "size"), "is missing: three numbers [x, y, z]");
+            const auto size = Numbers(j["size"], Join(where, "size"), "three numbers [x, y, z]",
+                                      {{kSizeMin, kSizeMax}, {kSizeMin, kHeightMax}, {kSizeMin, kSizeMax}});
             p.size = Vec3(size[0], size[1], size[2]);
         }
         // Heights are given above the floor; by default a piece stands on it.
         float y = p.kind == PieceKind::Spinner ? p.size.x / 2 + 0.15f : sized ? p.size.y / 2 : 0;
         if (j.contains("y")) {
-            y = Number(j["y"], Join(where, "y"));
-            if (y < 0) Fail(file_, Join(where, "y"), "must be 0 or more (a height above the floor)");
+            y = Number(j["y"], Join(where, "y"), {0, kHeightMax, "a height above the floor"});
         }
         p.at = Vec3(at[0], frame.floor + y, at[1]);
-        if (j.contains("turn")) p.turn = Number(j["turn"], Join(where, "turn"));
+        if (j.contains("turn")) p.turn = Number(j["turn"], Join(where, "turn"), {-kTurnMax, kTurnMax, "degrees"});
         p.mass = kTargetMass;
         if (j.contains("mass")) {
-            p.mass = Number(j["mass"], Join(where, "mass"));
-            if (!(p.mass > 0)) Fail(file_, Join(where, "mass"), "must be a positive number");
+            p.mass = Number(j["mass"], Join(where, "mass"), {kMassMin, kMassMax});
         }
         if (j.contains("move")) p.move = Move(j["move"], Join(where, "move"), p, frame);
         if (p.kind == PieceKind::Trap) {
             const std::string w = Join(where, "movers");
             if (!j.contains("movers") || !j["movers"].is_array() || j["movers"].empty())
                 Fail(file_, w, "must list the ids of one or more movers");
+            if (j["movers"].size() > kMaxMovers)
+                Fail(file_, w, "holds " + std::to_string(j["movers"].size()) + " ids; the limit is " + std::to_string(kMaxMovers));
             for (std::size_t k = 0; k < j["movers"].size(); ++k)
                 p.movers.push_back(String(j["movers"][k], w + "[" + std::to_string(k) + "]"));
         }
-        if (p.kind == PieceKind::Door) Door(j, where, p);
+        if (p.kind == PieceKind::Door) Door(j, where, p, frame);
         if (p.kind == PieceKind::Finish) p.at.y = frame.floor + kFinishY;
         if (p.kind == PieceKind::Finish && frame.level && (p.at.z < kFinishLo || p.at.z > kFinishHi))
             Fail(file_, Join(where, "at"), "a level's finish stands at z " + Num(kFinishLo) + " to " + Num(kFinishHi) +
@@ -273,33 +318,38 @@ private:
             const std::string w = Join(where, "path");
             if (!j.contains("path") || !j["path"].is_array() || j["path"].size() < 2)
                 Fail(file_, w, "must list two or more waypoints [x, z]");
+            if (j["path"].size() > kMaxWaypoints)
+                Fail(file_, w, "holds " + std::to_string(j["path"].size()) + " waypoints; the limit is " + std::to_string(kMaxWaypoints));
             for (std::size_t k = 0; k < j["path"].size(); ++k) {
-                const auto pt = Numbers(j["path"][k], w + "[" + std::to_string(k) + "]", 2, "two numbers [x, z]");
+                const auto pt = Spot(j["path"][k], w + "[" + std::to_string(k) + "]", frame);
                 m.path.emplace_back(pt[0], p.at.y, pt[1]);
             }
             return m;
         }
         for (const char* key : {"min", "max"})
             if (!j.contains(key)) Fail(file_, Join(where, key), "is missing: a number");
-        m.from = Number(j["min"], Join(where, "min"));
-        m.to = Number(j["max"], Join(where, "max"));
+        // Across the road, or for slideY a height above the floor.
+        const Range range = m.mode == MoveMode::SlideY ? Range{0, kHeightMax, "a height above the floor"}
+                                                       : Range{-kRoadHalf, kRoadHalf, "across the road"};
+        m.from = Number(j["min"], Join(where, "min"), range);
+        m.to = Number(j["max"], Join(where, "max"), range);
         if (!(m.from < m.to)) Fail(file_, where, "min must be below max");
         if (m.mode == MoveMode::SlideY) {
-            if (m.from < 0) Fail(file_, Join(where, "min"), "must be 0 or more (a height above the floor)");
             m.from += frame.floor;
             m.to += frame.floor;
         }
         return m;
     }
 
-    void Door(const json& j, const std::string& where, ballcourse::Piece& p) const {
+    void Door(const json& j, const std::string& where, ballcourse::Piece& p, const Frame& frame) const {
         if (!j.contains("gap")) Fail(file_, Join(where, "gap"), "is missing: the opening's width");
-        p.gap = Number(j["gap"], Join(where, "gap"));
+        p.gap = Number(j["gap"], Join(where, "gap"), {0, 2 * kRoadHalf, "the opening's width"});
         if (p.gap < kLane) Fail(file_, Join(where, "gap"), "must be " + Num(kLane) + " or more, or the launcher cannot pass");
         p.trapFrom = p.at.z - 11;
         p.trapTo = p.at.z + 1;
         if (j.contains("trap")) {
-            const auto t = Numbers(j["trap"], Join(where, "trap"), 2, "two numbers [from z, to z]");
+            const auto t = Numbers(j["trap"], Join(where, "trap"), "two numbers [from z, to z]",
+                                   {{frame.zLo, frame.zHi}, {frame.zLo, frame.zHi}});
             if (!(t[0] < t[1])) Fail(file_, Join(where, "trap"), "must run from a lower z to a higher one");
             p.trapFrom = t[0];
             p.trapTo = t[1];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentFile.h"
 #include "game/stackrise/ShapeRules.h"
 
 namespace {
@@ -174,11 +174,6 @@ std::vector<ShapeTemplate> ShapeTemplates::Parse(const std::string& text, const 
 }
 
 std::vector<ShapeTemplate> ShapeTemplates::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail(file.string(), "", "cannot be read (missing file or no permission)");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) Fail(file.string(), "", "reading failed");
-    return Parse(text.str(), file.string());
+    return Parse(eng::ReadContentFile(file), file.string());
 }
 
