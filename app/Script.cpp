@@ -1,13 +1,11 @@
 #include "app/Script.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
+#include "engine/core/ContentFile.h"
 #include "engine/core/LogText.h"
 
 namespace app {
@@ -132,35 +130,11 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& file
 }
 
 std::optional<Script> LoadScript(const std::string& path, std::string& error) {
-    // Checked before opening: a pipe or a device would block or never end.
-    const std::string shown = eng::LogPath(path);
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        error = shown + ": cannot read the script file" + (ec ? " (" + ec.message() + ")" : "");
-        return std::nullopt;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        error = shown + ": the script is not a regular file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = shown + ": cannot read the script file";
-        return std::nullopt;
-    }
-    // Read in pieces up to the limit: the file may have grown since it was looked at.
+    // Only a regular file of bounded size: a pipe or a device would block or never end.
+    eng::ContentFile file(path, kMaxScriptBytes);
     std::string text;
-    std::array<char, 16384> piece;
-    while (in.read(piece.data(), piece.size()) || in.gcount() > 0) {
-        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxScriptBytes) {
-            error = shown + ": the script is larger than " + std::to_string(kMaxScriptBytes / 1024 / 1024) + " MiB";
-            return std::nullopt;
-        }
-    }
-    if (in.bad()) {
-        error = shown + ": reading the script file failed";
+    if (file.fault() != eng::ContentFile::Fault::None || !file.ReadRest(text)) {
+        error = eng::LogPath(path) + ": the script " + file.reason();
         return std::nullopt;
     }
     return ParseScript(text, path, error);
