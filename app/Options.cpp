@@ -54,6 +54,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--headless", o.headless, "no window and no sound device; frame time exactly 1/30 s");
     long frames = 0;
     auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")->check(WholeNumberFrom(0));
+    long holdAt = 0;
+    auto* holdOpt = cli.add_option("--hold-at-frame", holdAt,
+                                   "after this frame print \"held at frame N\" and wait to be killed (kill tests)")
+                        ->check(WholeNumberFrom(1));
     cli.add_option("--script", o.script, "play the commands of this file (see README)");
     cli.add_option("--dump", o.dump, "write the observable state as JSON at the end");
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG");
@@ -81,6 +85,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     if (seedOpt->count()) o.seed = seed;
     if (framesOpt->count()) o.frames = frames;
+    if (holdOpt->count()) o.holdAtFrame = holdAt;
     if (gamesOpt->count()) o.games = games;
     if (o.games && !o.autoplay) {
         std::cerr << "stackrise: --games counts autoplayed games; add --autoplay (see --help)\n";

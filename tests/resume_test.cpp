@@ -4,24 +4,23 @@
 // any moment leaves either no save or one that resumes into a sound board.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -93,8 +92,8 @@ std::string Cells(const BoardManager& bm) {
         for (int c = 0; c < BoardManager::kColumns; ++c) {
             const CubeMan* k = bm.CubeAt(c, r);
             const int bits = (k->gameObject().activeSelf() ? 1 : 0) | (k->BlackBlock ? 2 : 0) | (k->DoubleBlock ? 4 : 0) |
-                             (k->rowPow ? 8 : 0) | (k->columnPow ? 16 : 0);
-            out += static_cast<char>('A' + bits);
+                             (k->rowPow ? 8 : 0) | (k->columnPow ? 16 : 0) | (k->gravityPow ? 32 : 0);
+            out += static_cast<char>('0' + bits);
         }
         out += '/';
     }
@@ -106,8 +105,9 @@ std::string Cells(const gamesave::SavedGame& g) {
     for (int r = 8; r >= 0; --r) {
         for (int c = 0; c < 6; ++c) {
             const gamesave::Cube& k = g.board[c][r];
-            const int bits = (k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) | (k.columnPow ? 16 : 0);
-            out += static_cast<char>('A' + bits);
+            const int bits = (k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) | (k.columnPow ? 16 : 0) |
+                             (k.gravityPow ? 32 : 0);
+            out += static_cast<char>('0' + bits);
         }
         out += '/';
     }
@@ -793,16 +793,47 @@ TEST(Resume, SavedGameTableOnDiskKeepsToItselfAndSurvivesHandEdits) {
     }
 }
 
-// ---- the real program, killed at random moments ----
+// ---- the real program, killed at chosen moments ----
 
 struct Child {
     pid_t pid = 0;
+    int out = -1;  // its stdout
     void Kill() {
         if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
         pid = 0;
+        if (out >= 0) close(out);
+        out = -1;
     }
     ~Child() { Kill(); }
 };
+
+// Reads the child's stdout until a line is that text: false when it ends first or says
+// nothing for a minute.
+bool WaitForLine(int fd, const std::string& want) {
+    std::string line;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 60'000) <= 0) return false;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) return false;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == want) return true;
+        line.clear();
+    }
+}
+
+// The kill moments come from this seed: STACKRISE_KILL_SEED when set, else a fixed one.
+std::uint64_t KillSeed() {
+    const char* text = std::getenv("STACKRISE_KILL_SEED");
+    if (!text || !*text) return 22;
+    char* end = nullptr;
+    const unsigned long long seed = std::strtoull(text, &end, 10);
+    if (*end != '\0') ADD_FAILURE() << "STACKRISE_KILL_SEED is not a whole number: " << text;
+    return seed;
+}
 
 TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
     TempDir dir;
@@ -816,30 +847,45 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         SceneHarness probe("Stackrise", 1, {{PrefKeys::Stage, 1}});
         steps = TemplateSteps(probe);
     }
-    std::mt19937 rng(std::random_device{}());
+    const std::uint64_t seed = KillSeed();
+    std::printf("kill moments from seed %llu (STACKRISE_KILL_SEED=%llu replays them)\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    RecordProperty("kill_seed", std::to_string(seed));
+    eng::Random rng(seed);
     // What each launch says: the ones after the first resume the game the last one left.
     const std::string said = (dir.path() / "said.txt").string();
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     int resumed = 0;
     const int rounds = 6;
     for (int round = 0; round < rounds; ++round) {
-        const int delayMs = std::uniform_int_distribution<int>(40, 260)(rng);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
+        // A game lasts a few hundred frames: the kill lands on the home screen, in a resume,
+        // mid-turn or between games.
+        const int frame = rng.Range(20, 700);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", killed at frame " +
+                     std::to_string(frame));
         // Each launch goes on with what the last one left: the kill may land in a resume too.
-        std::vector<std::string> args = {STACKRISE_BINARY, "--headless", "--data-dir", data, "--autoplay",
-                                         "--games", "100000", "--seed", std::to_string(round + 1)};
+        std::vector<std::string> args = {STACKRISE_BINARY, "--headless", "--data-dir",      data,
+                                         "--autoplay",     "--games",    "100000",          "--seed",
+                                         std::to_string(round + 1),      "--hold-at-frame", std::to_string(frame)};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_adddup2(&output, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&output, pipeFds[0]);
+        posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Child game;
-        ASSERT_EQ(posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        int status = 0;
-        ASSERT_EQ(waitpid(game.pid, &status, WNOHANG), 0) << "the game stopped by itself";
+        const int spawned = posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&output);
+        close(pipeFds[1]);
+        game.out = pipeFds[0];
+        ASSERT_EQ(spawned, 0);
+        ASSERT_TRUE(WaitForLine(game.out, "held at frame " + std::to_string(frame)))
+            << "the game stopped or stalled before the frame";
         game.Kill();
         {
             // Its player found no stuck game, no misplaced cube and no shape it could not cut.
@@ -849,17 +895,20 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
                 EXPECT_EQ(line.find("saved game"), std::string::npos) << line;
             }
         }
-
         // Restart: the store opens clean, and a save is either absent or plays on.
         LogCapture log;
         eng::Prefs store = eng::Prefs::OpenFile(data, PrefKeys::Ranges());
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         const eng::SavedRecordRead read = store.ReadRecord(kRisingSlot);
         ASSERT_EQ(read.problem, "");
-        if (!read.record) continue;
+        if (!read.record) {
+            std::printf("round %d: killed at frame %d, no save\n", round, frame);
+            continue;
+        }
         gamesave::SavedGame saved;
         ASSERT_EQ(read.record->version, gamesave::kFormatVersion);
         ASSERT_EQ(gamesave::Decode(read.record->data, steps, saved), "");
+        std::printf("round %d: killed at frame %d, a save of score %d\n", round, frame, saved.score);
 
         SceneHarness h("Stackrise", 1);
         CopyStore(store, h.prefs, kRisingSlot);
@@ -878,7 +927,6 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         }
         ++resumed;
     }
-    posix_spawn_file_actions_destroy(&output);
     EXPECT_GT(resumed, 0) << "no round left a game to resume";
 }
 
