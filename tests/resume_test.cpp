@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -531,7 +530,7 @@ TEST(Resume, EveryFieldIsCheckedAtItsBoundsBeforeAnyOfItIsUsed) {
         cases.push_back({std::move(name), Sealed(std::move(body)), named});
     };
 
-    // Whole numbers: lo - 1, lo, hi, hi + 1 (none past INT_MAX: the bytes wrap to below 0).
+    // Whole numbers: lo - 1, lo, hi, hi + 1.
     struct IntField {
         const char* name;
         std::function<int&(SavedGame&)> field;
@@ -544,11 +543,11 @@ TEST(Resume, EveryFieldIsCheckedAtItsBoundsBeforeAnyOfItIsUsed) {
         {"single-cube run", [](SavedGame& g) -> int& { return g.oner; }, 0, kMax},
         {"four-cube run", [](SavedGame& g) -> int& { return g.fourer; }, 0, kMax},
         {"small-shape run", [](SavedGame& g) -> int& { return g.miniminor; }, 0, kMax},
-        {"score", [](SavedGame& g) -> int& { return g.score; }, 0, INT_MAX},
-        {"next supply score", [](SavedGame& g) -> int& { return g.scoreFiveh; }, 0, INT_MAX},
+        {"score", [](SavedGame& g) -> int& { return g.score; }, 0, kMax},
+        {"next supply score", [](SavedGame& g) -> int& { return g.scoreFiveh; }, 0, kMax},
         {"next milestone", [](SavedGame& g) -> int& { return g.nextScore; }, 0, 64},
         {"coins in flight", [](SavedGame& g) -> int& { return g.coinsInFlight; }, 0, 54},
-        {"combo", [](SavedGame& g) -> int& { return g.upCleared; }, 0, kMax},
+        {"combo", [](SavedGame& g) -> int& { return g.upCleared; }, 0, 100'000},
         {"combo counter", [](SavedGame& g) -> int& { return g.comboCounter; }, 0, 3},
         {"black count", [](SavedGame& g) -> int& { return g.blackCount; }, -54, 56},
         {"power count", [](SavedGame& g) -> int& { return g.powerupCount; }, -54, 56},
@@ -559,7 +558,6 @@ TEST(Resume, EveryFieldIsCheckedAtItsBoundsBeforeAnyOfItIsUsed) {
     };
     for (const IntField& f : ints) {
         for (long long v : {f.lo - 1, f.lo, f.hi, f.hi + 1}) {
-            if (v > INT_MAX) continue;
             const bool ok = v >= f.lo && v <= f.hi;
             with(std::string(f.name) + " " + std::to_string(v), [&](SavedGame& g) { f.field(g) = static_cast<int>(v); },
                  ok ? nullptr : f.name);

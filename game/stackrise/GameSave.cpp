@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,8 @@ constexpr std::size_t kMaxOffer = 3;
 constexpr std::size_t kMaxBestLine = 64;
 constexpr int kColumns = 6;
 constexpr int kRows = 9;
+// Rows cleared in one unbroken combo: each of them is worth 25 points at every collapse.
+constexpr int kMaxCombo = 100'000;
 
 class Writer {
 public:
@@ -118,12 +119,14 @@ std::string CheckValues(const SavedGame& g, std::size_t templateCount) {
              Outside("single-cube run", g.oner, 0, countMax),
              Outside("four-cube run", g.fourer, 0, countMax),
              Outside("small-shape run", g.miniminor, 0, countMax),
-             Outside("score", g.score, 0, INT_MAX),
-             Outside("next supply score", g.scoreFiveh, 0, INT_MAX),
+             // Beyond any player, and far enough below the top of an int that the points of
+             // the turns to come still add up: a turn's points grow with the combo.
+             Outside("score", g.score, 0, countMax),
+             Outside("next supply score", g.scoreFiveh, 0, countMax),
              Outside("next milestone", g.nextScore, 0, 64),
              Outside("stage", g.stage, 0, PrefKeys::Ranges().Of(PrefKeys::Stage).max),
              Outside("coins in flight", g.coinsInFlight, 0, slots),
-             Outside("combo", g.upCleared, 0, countMax),
+             Outside("combo", g.upCleared, 0, kMaxCombo),
              Outside("combo counter", g.comboCounter, 0, 3),
              // The counts only steer which kinds are rolled; they drift a little from the board.
              Outside("black count", g.blackCount, -slots, slots + 2),
