@@ -671,11 +671,16 @@ TEST(Resume, EveryFieldIsCheckedAtItsBoundsBeforeAnyOfItIsUsed) {
     // What only the bytes can carry. Every flag reads 0 or 1.
     const std::function<void(SavedGame&)> flags[] = {
         [](SavedGame& g) { g.tetMode = !g.tetMode; },
+        [](SavedGame& g) { g.staticMode = !g.staticMode; },
         [](SavedGame& g) { g.levelMode = !g.levelMode; },
         [](SavedGame& g) { g.offer[0].shown = !g.offer[0].shown; },
         [](SavedGame& g) { g.offer[0].fits = !g.offer[0].fits; },
         [](SavedGame& g) { g.filled = !g.filled; },
         [](SavedGame& g) { g.glowPending = !g.glowPending; },
+        [](SavedGame& g) { g.pwrShown = !g.pwrShown; },
+        [](SavedGame& g) { g.revieved = !g.revieved; },
+        [](SavedGame& g) { g.gravityPowered = !g.gravityPowered; },
+        [](SavedGame& g) { g.powAdded = !g.powAdded; },
         [](SavedGame& g) { g.gameplayStarted = !g.gameplayStarted; },
         [](SavedGame& g) { g.tutoing = !g.tutoing; },
         [](SavedGame& g) { g.endTutoPending = !g.endTutoPending; },
