@@ -188,6 +188,12 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         if (!loop.RunFrame()) return false;
         // About once a second: what a full disk refused is stored as soon as there is room.
         if (s.prefs && s.prefs->HasUnsaved() && loop.framesRun() % 30 == 0) s.prefs->RetryUnsaved();
+        if (o.holdAtFrame && loop.framesRun() == *o.holdAtFrame) {
+            // Nothing more is run or written: the store stays as this frame left it.
+            std::printf("held at frame %ld\n", loop.framesRun());
+            std::fflush(stdout);
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         if (!firstFrameReported) {
             firstFrameReported = true;
             // Shown when presented (the loop then waits out the frame); headless, when made.

@@ -133,6 +133,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     long frames = 0;
     auto* framesOpt = cli.add_option("--frames", frames, "stop after this many frames")
                           ->check(WholeNumber(0L, std::numeric_limits<long>::max()));
+    long holdAt = 0;
+    auto* holdOpt = cli.add_option("--hold-at-frame", holdAt,
+                                   "after this frame print \"held at frame N\" and wait to be killed (kill tests)")
+                        ->check(WholeNumber(1L, std::numeric_limits<long>::max()));
     cli.add_option("--script", o.script, "play the commands of this file (see README)")->check(NotEmpty("file"));
     cli.add_option("--dump", o.dump, "write the observable state as JSON at the end")->check(OutputFile());
     cli.add_option("--screenshot", o.screenshot, "write the last frame as PNG")->check(OutputFile());
@@ -161,6 +165,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     if (seedOpt->count()) o.seed = seed;
     if (framesOpt->count()) o.frames = frames;
+    if (holdOpt->count()) o.holdAtFrame = holdAt;
     if (gamesOpt->count()) o.games = games;
     if (o.games && !o.autoplay) return Refuse("--games counts autoplayed games; add --autoplay");
     if (modeOpt->count() && !o.autoplay) return Refuse("--autoplay-mode picks the autoplayer's mode; add --autoplay");

@@ -13,6 +13,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     bool headless = false;
     std::optional<long> frames;   // stop after this many frames
+    // After this frame, say so on stdout and wait to be killed: a kill lands on a known frame.
+    std::optional<long> holdAtFrame;
     std::string script;
     std::string dump;
     std::string screenshot;

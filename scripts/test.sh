@@ -15,10 +15,13 @@ cmake --build build-sanitize -j"$(nproc)" --target stackrise_tests
 ctest --test-dir build-sanitize -R '^SoakUnderSanitizers$' --output-on-failure --timeout 1200
 
 echo "stackrise: the fuzz targets, 25 s each side by side (build-fuzz)"
+# -O1: clang 14 crashes splitting some of the engine's and games' coroutines at -O2, and the
+# saved-game target builds those.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DSTACKRISE_FUZZ=ON -DSTACKRISE_FUZZ_SECONDS=25 -DSTACKRISE_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes
-ctest --test-dir build-fuzz -R '^Fuzz_' -j2 --output-on-failure
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes fuzz_savegame
+ctest --test-dir build-fuzz -R '^Fuzz_' -j3 --output-on-failure
 
 echo "stackrise: the browser build in headless Chromium as a touch phone (build-web)"
 scripts/web.sh --test

@@ -4,21 +4,22 @@
 // any moment leaves either no save or one that resumes into a sound board.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
+#include <limits>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -90,8 +91,8 @@ std::string Cells(const BoardManager& bm) {
         for (int c = 0; c < BoardManager::kColumns; ++c) {
             const CubeMan* k = bm.CubeAt(c, r);
             const int bits = (k->gameObject().activeSelf() ? 1 : 0) | (k->BlackBlock ? 2 : 0) | (k->DoubleBlock ? 4 : 0) |
-                             (k->rowPow ? 8 : 0) | (k->columnPow ? 16 : 0);
-            out += static_cast<char>('A' + bits);
+                             (k->rowPow ? 8 : 0) | (k->columnPow ? 16 : 0) | (k->gravityPow ? 32 : 0);
+            out += static_cast<char>('0' + bits);
         }
         out += '/';
     }
@@ -103,8 +104,9 @@ std::string Cells(const gamesave::SavedGame& g) {
     for (int r = 8; r >= 0; --r) {
         for (int c = 0; c < 6; ++c) {
             const gamesave::Cube& k = g.board[c][r];
-            const int bits = (k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) | (k.columnPow ? 16 : 0);
-            out += static_cast<char>('A' + bits);
+            const int bits = (k.on ? 1 : 0) | (k.black ? 2 : 0) | (k.dbl ? 4 : 0) | (k.rowPow ? 8 : 0) | (k.columnPow ? 16 : 0) |
+                             (k.gravityPow ? 32 : 0);
+            out += static_cast<char>('0' + bits);
         }
         out += '/';
     }
@@ -413,6 +415,346 @@ TEST(Resume, DamagedOrOtherVersionRecordIsDiscardedWithOneWarningAndNothingElse)
     }
 }
 
+// ---- every field of a record at its bounds ----
+
+// The body of a record (all but its checksum) closed with its checksum again, so the checks
+// behind the checksum are what a crafted record meets.
+std::string Sealed(std::string body) {
+    const std::uint32_t sum = gamesave::Checksum(body);
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<char>(sum >> (8 * i)));
+    return body;
+}
+
+std::string Body(const std::string& record) { return record.substr(0, record.size() - 4); }
+
+// Where in the record the byte of one field stands: the first byte a change of it moves.
+std::size_t OffsetOf(const gamesave::SavedGame& g, const std::function<void(gamesave::SavedGame&)>& change) {
+    gamesave::SavedGame other = g;
+    change(other);
+    const std::string a = gamesave::Encode(g), b = gamesave::Encode(other);
+    std::size_t at = 0;
+    while (at < a.size() && a[at] == b[at]) ++at;
+    EXPECT_LT(at + 4, a.size()) << "the change moved no byte of the body";
+    return at;
+}
+
+// Every kind of slot a board can hold, each in a slot of its own, on the played board: the
+// pairing of a mark byte's bits, a picture and a colour with the fields is what is tried.
+gamesave::SavedGame WithEveryMark(gamesave::SavedGame g) {
+    using gamesave::Colour;
+    auto set = [&g](int c, int r, bool black, bool dbl, bool row, bool column, bool gravity, int sprite, Colour colour) {
+        gamesave::Cube& k = g.board[c][r];
+        k.on = true;
+        k.black = black;
+        k.dbl = dbl;
+        k.rowPow = row;
+        k.columnPow = column;
+        k.gravityPow = gravity;
+        k.sprite = static_cast<std::uint8_t>(sprite);
+        k.colour = colour;
+    };
+    set(0, 0, true, false, false, false, false, 0, Colour::BlackStatic);
+    set(1, 0, false, true, false, false, false, 4, Colour::PlainDay);
+    set(2, 0, false, false, true, false, false, 2, Colour::Power);
+    set(3, 0, false, false, false, true, false, 3, Colour::Power);
+    set(4, 0, false, false, false, false, true, 0, Colour::BlackRising);
+    set(5, 0, false, false, false, false, false, 0, Colour::PlainDay);
+    return g;
+}
+
+// Each cube's on, marks, picture and colour, top row first.
+std::string Board(const gamesave::SavedGame& g) {
+    std::string out;
+    for (int r = 8; r >= 0; --r) {
+        for (int c = 0; c < 6; ++c) {
+            const gamesave::Cube& k = g.board[c][r];
+            out += std::to_string(k.on) + std::to_string(k.black) + std::to_string(k.dbl) + std::to_string(k.rowPow) +
+                   std::to_string(k.columnPow) + std::to_string(k.gravityPow) + ":" + std::to_string(k.sprite) + ":" +
+                   std::to_string(static_cast<int>(k.colour)) + " ";
+        }
+        out += "/";
+    }
+    return out;
+}
+
+TEST(Resume, EveryMarkPictureAndColourReadsBackAndReachesTheBoard) {
+    const Played good = PlayASavedGame();
+    using gamesave::Colour;
+    gamesave::SavedGame marked = WithEveryMark(good.game);
+    // The colours a day board shows as stored; the night ones are read back at least.
+    gamesave::SavedGame night = marked;
+    night.board[0][0].colour = Colour::BlackNight;
+    night.board[5][0].colour = Colour::PlainNight;
+    for (const gamesave::SavedGame* g : {&marked, &night}) {
+        gamesave::SavedGame read;
+        ASSERT_EQ(gamesave::Decode(gamesave::Encode(*g), good.steps, read), "");
+        EXPECT_EQ(Board(read), Board(*g));
+    }
+
+    SceneHarness h("Stackrise", 5, {{PrefKeys::Stage, 2}});
+    h.prefs.WriteRecord(kRisingSlot, gamesave::kFormatVersion, gamesave::Encode(marked));
+    Relaunch(h);
+    ASSERT_TRUE(h.bm().SavedScore(Mode::Rising));
+    h.Tap("EndlessMode");
+    WaitForPlay(h);
+    EXPECT_EQ(Board(h.bm().CaptureGame()), Board(marked));
+}
+
+struct BoundCase {
+    std::string name;
+    std::string record;
+    const char* named;  // what the warning must say; null: a game to play on
+    Mode mode = Mode::Rising;
+};
+
+// For each field the last good value and the first bad one on each side, and the damage a
+// record can only carry in its bytes. A bad one is discarded with one warning naming it and
+// nothing else changes; a good one is offered and resumes onto the board it holds.
+TEST(Resume, EveryFieldIsCheckedAtItsBoundsBeforeAnyOfItIsUsed) {
+    using gamesave::SavedGame;
+    const Played good = PlayASavedGame();
+    const SavedGame& base = good.game;
+    ASSERT_FALSE(base.tutoing);
+    ASSERT_GE(base.offer.size(), 1u);
+    const int templates = static_cast<int>(good.steps.size());
+    const std::string record = gamesave::Encode(base);
+    constexpr int kMax = PrefKeys::CountMax;
+    std::vector<BoundCase> cases;
+    auto with = [&](std::string name, const std::function<void(SavedGame&)>& change, const char* named,
+                    Mode mode = Mode::Rising) {
+        SavedGame g = base;
+        change(g);
+        cases.push_back({std::move(name), gamesave::Encode(g), named, mode});
+    };
+    auto bytes = [&](std::string name, std::string body, const char* named) {
+        cases.push_back({std::move(name), Sealed(std::move(body)), named});
+    };
+
+    // Whole numbers: lo - 1, lo, hi, hi + 1.
+    struct IntField {
+        const char* name;
+        std::function<int&(SavedGame&)> field;
+        long long lo, hi;
+    };
+    const IntField ints[] = {
+        {"level", [](SavedGame& g) -> int& { return g.lvlNum; }, 0, kMax},
+        {"height", [](SavedGame& g) -> int& { return g.height; }, 1, 9},
+        {"shape limit", [](SavedGame& g) -> int& { return g.onerLimit; }, 0, kMax},
+        {"single-cube run", [](SavedGame& g) -> int& { return g.oner; }, 0, kMax},
+        {"four-cube run", [](SavedGame& g) -> int& { return g.fourer; }, 0, kMax},
+        {"small-shape run", [](SavedGame& g) -> int& { return g.miniminor; }, 0, kMax},
+        {"score", [](SavedGame& g) -> int& { return g.score; }, 0, kMax},
+        {"next supply score", [](SavedGame& g) -> int& { return g.scoreFiveh; }, 0, kMax},
+        {"next milestone", [](SavedGame& g) -> int& { return g.nextScore; }, 0, 64},
+        {"coins in flight", [](SavedGame& g) -> int& { return g.coinsInFlight; }, 0, 54},
+        {"combo", [](SavedGame& g) -> int& { return g.upCleared; }, 0, 100'000},
+        {"combo counter", [](SavedGame& g) -> int& { return g.comboCounter; }, 0, 3},
+        {"black count", [](SavedGame& g) -> int& { return g.blackCount; }, -54, 56},
+        {"power count", [](SavedGame& g) -> int& { return g.powerupCount; }, -54, 56},
+        {"miss count", [](SavedGame& g) -> int& { return g.noMatchCounter; }, 0, 3},
+        {"tutorial step", [](SavedGame& g) -> int& { return g.handed; }, 0, 4},
+        {"tutorial mark", [](SavedGame& g) -> int& { return g.tutoed; }, 0, 1},
+        {"offer names template", [](SavedGame& g) -> int& { return g.offer[0].templ; }, 0, templates - 1},
+    };
+    for (const IntField& f : ints) {
+        for (long long v : {f.lo - 1, f.lo, f.hi, f.hi + 1}) {
+            const bool ok = v >= f.lo && v <= f.hi;
+            with(std::string(f.name) + " " + std::to_string(v), [&](SavedGame& g) { f.field(g) = static_cast<int>(v); },
+                 ok ? nullptr : f.name);
+        }
+    }
+    // The stage sets the bar's maximum; both move together.
+    for (int stage : {-1, 0, 10'000, 10'001}) {
+        with("stage " + std::to_string(stage),
+             [stage](SavedGame& g) {
+                 g.stage = stage;
+                 g.barMax = gamesave::BarMaxOf(g);
+                 g.barValue = 0;
+             },
+             stage < 0 || stage > 10'000 ? "stage" : nullptr);
+    }
+
+    // Fractions: the nearest float past each end, and what is no number at all.
+    struct FloatField {
+        const char* name;
+        std::function<float&(SavedGame&)> field;
+        float lo, hi;
+    };
+    const FloatField floats[] = {
+        {"bar value", [](SavedGame& g) -> float& { return g.barValue; }, 0, base.barMax},
+        {"power-up charge", [](SavedGame& g) -> float& { return g.charge; }, 0, 1},
+        {"combo pitch", [](SavedGame& g) -> float& { return g.comboPitch; }, 0, 10},
+        {"combo volume", [](SavedGame& g) -> float& { return g.comboVolume; }, 0, 10},
+        {"combo caption width", [](SavedGame& g) -> float& { return g.comboBox.x; }, 0, 4000},
+        {"combo caption height", [](SavedGame& g) -> float& { return g.comboBox.y; }, 0, 4000},
+        {"sweep depth", [](SavedGame& g) -> float& { return g.effectZ; }, -50, 50},
+        {"offer position", [](SavedGame& g) -> float& { return g.offer[0].x; }, -5, 10},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const FloatField& f : floats) {
+        for (float v : {std::nextafter(f.lo, -inf), f.lo, f.hi, std::nextafter(f.hi, inf)}) {
+            const bool ok = v >= f.lo && v <= f.hi;
+            with(std::string(f.name) + " " + std::to_string(v), [&](SavedGame& g) { f.field(g) = v; }, ok ? nullptr : f.name);
+        }
+        with(std::string(f.name) + " not a number", [&](SavedGame& g) { f.field(g) = std::nanf(""); }, f.name);
+    }
+    for (float m : {std::nextafter(base.barMax, 0.0f), std::nextafter(base.barMax, inf)})
+        with("bar maximum " + std::to_string(m),
+             [m](SavedGame& g) {
+                 g.barMax = m;
+                 g.barValue = 0;
+             },
+             "bar maximum");
+
+    // The mode: exactly one of rising and static.
+    with("no mode", [](SavedGame& g) { g.tetMode = g.staticMode = false; }, "mode is neither");
+    with("both modes", [](SavedGame& g) { g.tetMode = g.staticMode = true; }, "mode is neither");
+    auto asStatic = [](SavedGame& g, int height) {
+        g.tetMode = false;
+        g.staticMode = true;
+        g.height = height;
+        g.barMax = gamesave::BarMaxOf(g);
+        g.barValue = 0;
+    };
+    with("static at full height", [&](SavedGame& g) { asStatic(g, 9); }, nullptr, Mode::Static);
+    with("static below full height", [&](SavedGame& g) { asStatic(g, 8); }, "not 9 in the static mode", Mode::Static);
+
+    with("all-zero random state", [](SavedGame& g) { g.rng = {}; }, "random state is all zero");
+    with("one random word", [](SavedGame& g) { g.rng = {0, 0, 0, 1}; }, nullptr);
+    with("tutorial without a step",
+         [](SavedGame& g) {
+             g.tutoing = true;
+             g.handed = 0;
+         },
+         "tutorial runs without a step");
+    with("no shape offered", [](SavedGame& g) { g.offer.count = 0; }, "offers no shape");
+    with("three shapes offered",
+         [](SavedGame& g) {
+             while (g.offer.size() < 3) g.offer.push_back(g.offer[0]);
+         },
+         nullptr);
+
+    // A cube's picture and colour: 1 is the black picture, which goes by colour instead.
+    for (int sprite : {0, 1, 2, 4, 5})
+        with("picture " + std::to_string(sprite), [sprite](SavedGame& g) { g.board[3][1].sprite = static_cast<std::uint8_t>(sprite); },
+             sprite == 1 || sprite == 5 ? "has no picture" : nullptr);
+    for (int colour : {5, 6})
+        with("colour " + std::to_string(colour),
+             [colour](SavedGame& g) { g.board[3][1].colour = static_cast<gamesave::Colour>(colour); },
+             colour == 6 ? "has no colour 6" : nullptr);
+    // Marks that exclude each other.
+    struct Marks {
+        const char* name;
+        bool black, dbl, row, column;
+        const char* named;
+    };
+    for (const Marks& m : {Marks{"black and double", true, true, false, false, "both black and double"},
+                           Marks{"both power marks", false, false, true, true, "both power marks"},
+                           Marks{"black with a power mark", true, false, true, false, "black and carries a power mark"},
+                           Marks{"double with a power mark", false, true, false, true, "double and carries a power mark"}})
+        with(m.name,
+             [&m](SavedGame& g) {
+                 gamesave::Cube& k = g.board[4][2];
+                 k.black = m.black;
+                 k.dbl = m.dbl;
+                 k.rowPow = m.row;
+                 k.columnPow = m.column;
+             },
+             m.named);
+    with("an empty board",
+         [](SavedGame& g) {
+             for (auto& column : g.board)
+                 for (auto& k : column) k = gamesave::Cube{};
+         },
+         "board is empty");
+
+    // What only the bytes can carry. Every flag reads 0 or 1.
+    const std::function<void(SavedGame&)> flags[] = {
+        [](SavedGame& g) { g.tetMode = !g.tetMode; },
+        [](SavedGame& g) { g.staticMode = !g.staticMode; },
+        [](SavedGame& g) { g.levelMode = !g.levelMode; },
+        [](SavedGame& g) { g.offer[0].shown = !g.offer[0].shown; },
+        [](SavedGame& g) { g.offer[0].fits = !g.offer[0].fits; },
+        [](SavedGame& g) { g.filled = !g.filled; },
+        [](SavedGame& g) { g.glowPending = !g.glowPending; },
+        [](SavedGame& g) { g.pwrShown = !g.pwrShown; },
+        [](SavedGame& g) { g.revieved = !g.revieved; },
+        [](SavedGame& g) { g.gravityPowered = !g.gravityPowered; },
+        [](SavedGame& g) { g.powAdded = !g.powAdded; },
+        [](SavedGame& g) { g.gameplayStarted = !g.gameplayStarted; },
+        [](SavedGame& g) { g.tutoing = !g.tutoing; },
+        [](SavedGame& g) { g.endTutoPending = !g.endTutoPending; },
+    };
+    for (const auto& flip : flags) {
+        const std::size_t at = OffsetOf(base, flip);
+        std::string body = Body(record);
+        body[at] = 2;
+        bytes("flag byte 2 at " + std::to_string(at), body, "neither 0 nor 1");
+    }
+    // A cube's mark byte: six marks, and the seventh bit is none.
+    const std::size_t markAt = OffsetOf(base, [](SavedGame& g) { g.board[3][8].gravityPow = !g.board[3][8].gravityPow; });
+    for (int marks : {32, 64, 128}) {
+        std::string body = Body(record);
+        body[markAt] = static_cast<char>(body[markAt] | marks);
+        bytes("mark bits " + std::to_string(marks), body, marks == 32 ? nullptr : "unknown marks");
+    }
+    {
+        const std::size_t countAt = OffsetOf(base, [](SavedGame& g) { g.offer.count = g.offer.count == 1 ? 2 : 1; });
+        std::string body = Body(record);
+        body[countAt] = 4;
+        bytes("four shapes offered", body, "offers 4 shapes");
+    }
+    {
+        // The best-score line: up to 64 bytes, its length before it and the random state after.
+        SavedGame g = base;
+        g.bestLine = std::string(64, '7');
+        const std::string body = Body(gamesave::Encode(g));
+        bytes("best line of 64", body, nullptr);
+        std::string longer = body;
+        longer.insert(longer.size() - 32, "7");
+        longer[longer.size() - 32 - 65 - 1] = 65;
+        bytes("best line of 65", longer, "more than 64");
+    }
+    bytes("a byte past the game", Body(record) + '\0', "1 bytes past the game");
+    bytes("a byte short", Body(record).substr(0, record.size() - 5), "ends before the game does");
+
+    const Prefs stored = {{PrefKeys::HighScore, 777}, {PrefKeys::Stage, 2}, {PrefKeys::sfx, -80}};
+    SceneHarness h("Stackrise", 5, stored);
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = SlotOf(c.mode);
+        gamesave::SavedGame read;
+        const std::string why = gamesave::Decode(c.record, good.steps, read);
+        if (c.named) {
+            EXPECT_NE(why.find(c.named), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
+
+        // A game played on may store what it saw; a discarded record changes nothing.
+        const Prefs before = h.prefs.All();
+        h.prefs.WriteRecord(slot, gamesave::kFormatVersion, c.record);
+        LogCapture log;
+        Relaunch(h);
+        // One line, naming the slot and what is wrong with it.
+        ASSERT_EQ(log.lines.size(), c.named ? 1u : 0u) << (log.lines.empty() ? "" : log.lines.front());
+        if (c.named) {
+            EXPECT_NE(log.lines[0].find("saved game \"" + slot + "\""), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(c.named), std::string::npos) << log.lines[0];
+        }
+        EXPECT_EQ(h.prefs.All(), before);
+        EXPECT_EQ(static_cast<bool>(h.prefs.ReadRecord(slot).record), !c.named);
+        EXPECT_EQ(static_cast<bool>(h.bm().SavedScore(c.mode)), !c.named);
+        if (c.named) continue;
+
+        // Taken up, the board is the record's.
+        ASSERT_TRUE(h.bm().ResumeGame(c.mode));
+        WaitForPlay(h);
+        EXPECT_EQ(Cells(h.bm()), Cells(read));
+        h.prefs.EraseRecord(slot);
+    }
+}
+
 void Sql(const fs::path& db, const std::string& sql) {
     sqlite3* d = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &d), SQLITE_OK);
@@ -454,16 +796,47 @@ TEST(Resume, SavedGameTableOnDiskKeepsToItselfAndSurvivesHandEdits) {
     }
 }
 
-// ---- the real program, killed at random moments ----
+// ---- the real program, killed at chosen moments ----
 
 struct Child {
     pid_t pid = 0;
+    int out = -1;  // its stdout
     void Kill() {
         if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
         pid = 0;
+        if (out >= 0) close(out);
+        out = -1;
     }
     ~Child() { Kill(); }
 };
+
+// Reads the child's stdout until a line is that text: false when it ends first or says
+// nothing for a minute.
+bool WaitForLine(int fd, const std::string& want) {
+    std::string line;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 60'000) <= 0) return false;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) return false;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line == want) return true;
+        line.clear();
+    }
+}
+
+// The kill moments come from this seed: STACKRISE_KILL_SEED when set, else a fixed one.
+std::uint64_t KillSeed() {
+    const char* text = std::getenv("STACKRISE_KILL_SEED");
+    if (!text || !*text) return 22;
+    char* end = nullptr;
+    const unsigned long long seed = std::strtoull(text, &end, 10);
+    if (*end != '\0') ADD_FAILURE() << "STACKRISE_KILL_SEED is not a whole number: " << text;
+    return seed;
+}
 
 TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
     TempDir dir;
@@ -477,30 +850,45 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         SceneHarness probe("Stackrise", 1, {{PrefKeys::Stage, 1}});
         steps = TemplateSteps(probe);
     }
-    std::mt19937 rng(std::random_device{}());
+    const std::uint64_t seed = KillSeed();
+    std::printf("kill moments from seed %llu (STACKRISE_KILL_SEED=%llu replays them)\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    RecordProperty("kill_seed", std::to_string(seed));
+    eng::Random rng(seed);
     // What each launch says: the ones after the first resume the game the last one left.
     const std::string said = (dir.path() / "said.txt").string();
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     int resumed = 0;
     const int rounds = 6;
     for (int round = 0; round < rounds; ++round) {
-        const int delayMs = std::uniform_int_distribution<int>(40, 260)(rng);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
+        // A game lasts a few hundred frames: the kill lands on the home screen, in a resume,
+        // mid-turn or between games.
+        const int frame = rng.Range(20, 700);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", killed at frame " +
+                     std::to_string(frame));
         // Each launch goes on with what the last one left: the kill may land in a resume too.
-        std::vector<std::string> args = {STACKRISE_BINARY, "--headless", "--data-dir", data, "--autoplay",
-                                         "--games", "100000", "--seed", std::to_string(round + 1)};
+        std::vector<std::string> args = {STACKRISE_BINARY, "--headless", "--data-dir",      data,
+                                         "--autoplay",     "--games",    "100000",          "--seed",
+                                         std::to_string(round + 1),      "--hold-at-frame", std::to_string(frame)};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_adddup2(&output, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&output, pipeFds[0]);
+        posix_spawn_file_actions_addopen(&output, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         Child game;
-        ASSERT_EQ(posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        int status = 0;
-        ASSERT_EQ(waitpid(game.pid, &status, WNOHANG), 0) << "the game stopped by itself";
+        const int spawned = posix_spawn(&game.pid, STACKRISE_BINARY, &output, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&output);
+        close(pipeFds[1]);
+        game.out = pipeFds[0];
+        ASSERT_EQ(spawned, 0);
+        ASSERT_TRUE(WaitForLine(game.out, "held at frame " + std::to_string(frame)))
+            << "the game stopped or stalled before the frame";
         game.Kill();
         {
             // Its player found no stuck game, no misplaced cube and no shape it could not cut.
@@ -510,17 +898,20 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
                 EXPECT_EQ(line.find("saved game"), std::string::npos) << line;
             }
         }
-
         // Restart: the store opens clean, and a save is either absent or plays on.
         LogCapture log;
         eng::Prefs store = eng::Prefs::OpenFile(data, PrefKeys::Ranges());
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         const eng::SavedRecordRead read = store.ReadRecord(kRisingSlot);
         ASSERT_EQ(read.problem, "");
-        if (!read.record) continue;
+        if (!read.record) {
+            std::printf("round %d: killed at frame %d, no save\n", round, frame);
+            continue;
+        }
         gamesave::SavedGame saved;
         ASSERT_EQ(read.record->version, gamesave::kFormatVersion);
         ASSERT_EQ(gamesave::Decode(read.record->data, steps, saved), "");
+        std::printf("round %d: killed at frame %d, a save of score %d\n", round, frame, saved.score);
 
         SceneHarness h("Stackrise", 1);
         CopyStore(store, h.prefs, kRisingSlot);
@@ -539,7 +930,6 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         }
         ++resumed;
     }
-    posix_spawn_file_actions_destroy(&output);
     EXPECT_GT(resumed, 0) << "no round left a game to resume";
 }
 

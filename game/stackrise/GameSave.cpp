@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,15 +17,8 @@ constexpr std::size_t kMaxOffer = 3;
 constexpr std::size_t kMaxBestLine = 64;
 constexpr int kColumns = 6;
 constexpr int kRows = 9;
-
-std::uint32_t Fnv1a(std::string_view bytes) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
+// Rows cleared in one unbroken combo: each of them is worth 25 points at every collapse.
+constexpr int kMaxCombo = 100'000;
 
 class Writer {
 public:
@@ -127,12 +119,14 @@ std::string CheckValues(const SavedGame& g, std::size_t templateCount) {
              Outside("single-cube run", g.oner, 0, countMax),
              Outside("four-cube run", g.fourer, 0, countMax),
              Outside("small-shape run", g.miniminor, 0, countMax),
-             Outside("score", g.score, 0, INT_MAX),
-             Outside("next supply score", g.scoreFiveh, 0, INT_MAX),
+             // Beyond any player, and far enough below the top of an int that the points of
+             // the turns to come still add up: a turn's points grow with the combo.
+             Outside("score", g.score, 0, countMax),
+             Outside("next supply score", g.scoreFiveh, 0, countMax),
              Outside("next milestone", g.nextScore, 0, 64),
              Outside("stage", g.stage, 0, PrefKeys::Ranges().Of(PrefKeys::Stage).max),
              Outside("coins in flight", g.coinsInFlight, 0, slots),
-             Outside("combo", g.upCleared, 0, countMax),
+             Outside("combo", g.upCleared, 0, kMaxCombo),
              Outside("combo counter", g.comboCounter, 0, 3),
              // The counts only steer which kinds are rolled; they drift a little from the board.
              Outside("black count", g.blackCount, -slots, slots + 2),
@@ -158,6 +152,9 @@ std::string CheckValues(const SavedGame& g, std::size_t templateCount) {
         return buf;
     }
     if (g.tutoing && g.handed == 0) return "its tutorial runs without a step";
+    // The writer keeps no more; a longer one would not write back as it was read.
+    if (g.bestLine.size() > kMaxBestLine)
+        return "its best-score line is " + std::to_string(g.bestLine.size()) + " bytes, more than 64";
     if (g.rng == std::array<std::uint64_t, 4>{}) return "its random state is all zero";
     if (g.offer.empty()) return "it offers no shape";
     for (const OfferedShape& s : g.offer) {
@@ -217,6 +214,15 @@ float BarMaxOf(const SavedGame& g) {
     return 100.0f + 10.0f * g.stage;
 }
 
+std::uint32_t Checksum(std::string_view body) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
 std::string Encode(const SavedGame& g) {
     std::string out;
     EncodeInto(g, out);
@@ -266,7 +272,7 @@ void EncodeInto(const SavedGame& g, std::string& out) {
     w.U8(static_cast<std::uint8_t>(best));
     w.Raw(g.bestLine.data(), best);
     for (std::uint64_t v : g.rng) w.U64(v);
-    w.U32(Fnv1a(w.bytes()));
+    w.U32(Checksum(w.bytes()));
 }
 
 std::string Decode(std::string_view bytes, const std::vector<std::vector<eng::Vec3>>& templateSteps, SavedGame& g) {
@@ -274,7 +280,7 @@ std::string Decode(std::string_view bytes, const std::vector<std::vector<eng::Ve
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return "it does not begin as a saved game";
     const std::string_view body = bytes.substr(0, bytes.size() - 4);
     Reader tail(bytes.substr(bytes.size() - 4));
-    if (tail.U32() != Fnv1a(body)) return "its checksum does not match: the data is damaged";
+    if (tail.U32() != Checksum(body)) return "its checksum does not match: the data is damaged";
 
     Reader in(body.substr(sizeof kMagic));
     g = SavedGame{};

@@ -104,6 +104,8 @@ float BarMaxOf(const SavedGame& g);
 std::string Encode(const SavedGame& game);
 // The same into out, whose room is reused.
 void EncodeInto(const SavedGame& game, std::string& out);
+// The checksum that closes a record, over all the bytes before it (four bytes, low first).
+std::uint32_t Checksum(std::string_view body);
 // Reads and checks a record: empty when it holds a game that can be played on, else what is
 // wrong with it (for the one warning). templateSteps are the step lists of the templates the
 // offer may name, by index: one shape on offer must still fit the board. out is only
