@@ -182,17 +182,39 @@ void SdlPlatform::UpdateSizes() {
 
 void SdlPlatform::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event e;
+    bool resized = false, frontLost = false;
     while (SDL_PollEvent(&e)) {
         // Headless input comes from scripts; the hidden window's own events are dropped.
         if (config_.headless) continue;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            UpdateSizes();
+            resized = true;
+        }
         if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
-            wholeDue_ = true;
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+            frontLost = true;
         mapper_.Map(e, out);
         if (mapper_.TakeFullscreenRequest()) ToggleFullscreen();
     }
+    if (!KeepsBackBuffer()) return;
+    if (resized) {
+        // Before anything is drawn at the new size, or the copies reach past the old one.
+        RefitBackBuffer();
+    } else if (frontLost) {
+        // The back buffer still holds the last frame: show it again now, as a still screen
+        // presents nothing of its own.
+        wholeDue_ = true;
+        if (!backHoldsFrame_ || shownW_ != DrawableWidth() || shownH_ != DrawableHeight()) return;
+        if (subPresent_->Present({}, shownW_, shownH_)) wholeDue_ = false;
+        else RefitBackBuffer();
+    }
+}
+
+void SdlPlatform::RefitBackBuffer() {
+    subPresent_->Refit();
+    backHoldsFrame_ = false;
+    wholeDue_ = true;
 }
 
 void SdlPlatform::Present() {
@@ -202,8 +224,16 @@ void SdlPlatform::Present() {
         return;
     }
     static const std::vector<PresentRect> kWhole;
-    subPresent_->Present(regionSet_ && !wholeDue_ ? region_ : kWhole, DrawableWidth(), DrawableHeight());
+    const int w = DrawableWidth(), h = DrawableHeight();
+    const bool whole = !regionSet_ || wholeDue_;
     regionSet_ = false;
+    if (!subPresent_->Present(whole ? kWhole : region_, w, h)) {
+        // The window changed size again since the frame was drawn; its events follow.
+        RefitBackBuffer();
+        return;
+    }
+    backHoldsFrame_ = true;
+    shownW_ = w, shownH_ = h;
     wholeDue_ = false;
 }
 

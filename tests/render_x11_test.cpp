@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -28,6 +29,7 @@
 
 // Last: Xlib's macros (None, Bool, Always…) would clash with the game's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -43,7 +45,7 @@ public:
             display_ = ":" + std::to_string(n);
             pid_ = fork();
             if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x1100x24", "-nolisten", "tcp",
+                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1400x1100x24", "-nolisten", "tcp",
                        static_cast<char*>(nullptr));
                 _exit(127);
             }
@@ -68,23 +70,104 @@ private:
     std::string display_;
 };
 
-// The one top-level window of the private server, as the server holds it: RGBA, top row first.
-std::vector<std::uint8_t> ServerPixels(Display* x, int& w, int& h) {
-    XSync(x, False);
+// The least of a window manager, on a connection and thread of its own (the game waits for
+// its window to be mapped): it maps and configures windows as asked and switches them to and
+// from fullscreen as a desktop does for F11, by the _NET_WM_STATE message.
+class TinyWindowManager {
+public:
+    explicit TinyWindowManager(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        if (!x_) return;
+        XSelectInput(x_, DefaultRootWindow(x_), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(x_, False);
+        state_ = XInternAtom(x_, "_NET_WM_STATE", False);
+        fullscreen_ = XInternAtom(x_, "_NET_WM_STATE_FULLSCREEN", False);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TinyWindowManager() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (x_) XCloseDisplay(x_);
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            if (!XPending(x_)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(x_, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                const XConfigureRequestEvent& r = e.xconfigurerequest;
+                XWindowChanges c{};
+                c.x = r.x, c.y = r.y, c.width = r.width, c.height = r.height;
+                XConfigureWindow(x_, r.window, static_cast<unsigned>(r.value_mask) & (CWX | CWY | CWWidth | CWHeight), &c);
+            } else if (e.type == ClientMessage && e.xclient.message_type == state_ &&
+                       static_cast<Atom>(e.xclient.data.l[1]) == fullscreen_) {
+                const Window w = e.xclient.window;
+                const long action = e.xclient.data.l[0];  // remove, add, toggle
+                const bool want = action == 1 || (action == 2 && !full_);
+                if (want && !full_) {
+                    XWindowAttributes a;
+                    XGetWindowAttributes(x_, w, &a);
+                    saved_[0] = a.x, saved_[1] = a.y, saved_[2] = a.width, saved_[3] = a.height;
+                    XMoveResizeWindow(x_, w, 0, 0, static_cast<unsigned>(DisplayWidth(x_, DefaultScreen(x_))),
+                                      static_cast<unsigned>(DisplayHeight(x_, DefaultScreen(x_))));
+                    XChangeProperty(x_, w, state_, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&fullscreen_), 1);
+                } else if (!want && full_) {
+                    XMoveResizeWindow(x_, w, saved_[0], saved_[1], static_cast<unsigned>(saved_[2]),
+                                      static_cast<unsigned>(saved_[3]));
+                    XChangeProperty(x_, w, state_, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+                }
+                full_ = want;
+            }
+            XFlush(x_);
+        }
+    }
+
+    Display* x_;
+    Atom state_ = 0, fullscreen_ = 0;
+    bool full_ = false;
+    int saved_[4] = {};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The one viewable top-level window of the private server (the game's).
+Window ShownWindow(Display* x) {
     Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
     unsigned int count = 0;
-    std::vector<std::uint8_t> rgba;
-    if (!XQueryTree(x, root, &root, &parent, &children, &count) || count == 0) return rgba;
+    if (!XQueryTree(x, root, &root, &parent, &children, &count) || count == 0) return 0;
     Window shown = 0;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable) shown = children[i];
+        if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+            shown = children[i];
     }
     XFree(children);
+    return shown;
+}
+
+// The game's window as the server holds it: RGBA, top row first.
+std::vector<std::uint8_t> ServerPixels(Display* x, int& w, int& h) {
+    XSync(x, False);
+    std::vector<std::uint8_t> rgba;
+    const Window shown = ShownWindow(x);
     XWindowAttributes a;
     if (!shown || !XGetWindowAttributes(x, shown, &a)) return rgba;
     w = a.width;
     h = a.height;
+    // Only a window wholly on the screen can be read back (the manager may still be moving it).
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, shown, DefaultRootWindow(x), 0, 0, &rx, &ry, &child);
+    if (rx < 0 || ry < 0 || rx + w > DisplayWidth(x, DefaultScreen(x)) || ry + h > DisplayHeight(x, DefaultScreen(x))) {
+        return rgba;
+    }
     XImage* image = XGetImage(x, shown, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (!image) return rgba;
     rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -101,6 +184,33 @@ std::vector<std::uint8_t> ServerPixels(Display* x, int& w, int& h) {
     return rgba;
 }
 
+// Covers the game's window with a white one and takes it away again: the server then asks
+// the game to draw the uncovered part anew.
+void CoverAndUncover(Display* x) {
+    const Window shown = ShownWindow(x);
+    XWindowAttributes a;
+    if (!shown || !XGetWindowAttributes(x, shown, &a)) return;
+    XSetWindowAttributes over{};
+    over.override_redirect = True;
+    over.background_pixel = WhitePixel(x, DefaultScreen(x));
+    const Window cover = XCreateWindow(x, DefaultRootWindow(x), a.x, a.y, static_cast<unsigned>(a.width),
+                                       static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &over);
+    XMapRaised(x, cover);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XDestroyWindow(x, cover);
+    XSync(x, False);
+}
+
+// What happens to the window while the game plays, at a frame: a resize as a window
+// manager does it, F11, or a window passing over it.
+struct WindowChange {
+    int frame;
+    enum { Resize, Fullscreen, Cover } what;
+    int w = 0, h = 0;
+};
+
 TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     PrivateXServer server;
     if (!server.running()) GTEST_SKIP() << "Xvfb could not be started";
@@ -115,6 +225,7 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     Display* x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
+    TinyWindowManager manager(server.display());
 
     ReturningPlayer returning;
     eng::Engine& engine = returning.engine;
@@ -136,28 +247,64 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     options.thinkFrames = 20;
     stackrise::AutoPlayer player(engine, options);
 
-    const long whole = 540L * 960L;
+    // Larger, narrower, smaller than the start, fullscreen and back, covered, and back to the start.
+    const std::vector<WindowChange> changes = {
+        {70, WindowChange::Resize, 1280, 720}, {110, WindowChange::Resize, 600, 1000},
+        {150, WindowChange::Resize, 360, 640}, {190, WindowChange::Fullscreen},
+        {230, WindowChange::Fullscreen},       {270, WindowChange::Cover},
+        {300, WindowChange::Resize, 540, 960},
+    };
+    std::size_t next = 0;
+    int sinceChange = 1000, stillFrames = 0;
+    bool holdPlayer = false;
     int partial = 0, compared = 0;
+    std::vector<int> comparedAfter(changes.size(), 0);  // frames looked at just after each change
     std::vector<std::uint8_t> redrawn;
     int w = 0, h = 0, sw = 0, sh = 0;
     std::vector<plat::InputEvent> events;
-    for (int frame = 0; frame < 360 && !HasFatalFailure(); ++frame) {
+    for (int frame = 0; frame < 400 && !HasFatalFailure(); ++frame) {
+        if (next < changes.size() && changes[next].frame <= frame) {
+            const WindowChange& c = changes[next];
+            // A still screen presents nothing of its own: the window is covered once the
+            // player has stopped and nothing moves.
+            holdPlayer = c.what == WindowChange::Cover && stillFrames < 2;
+            if (!holdPlayer) {
+                if (c.what == WindowChange::Resize) {
+                    // At the corner, so that the server can read all of it back.
+                    XMoveResizeWindow(x, ShownWindow(x), 0, 0, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
+                    XSync(x, False);
+                } else if (c.what == WindowChange::Fullscreen) {
+                    platform->ToggleFullscreen();
+                } else {
+                    CoverAndUncover(x);
+                }
+                ++next;
+                sinceChange = 0;
+            }
+        }
         events.clear();
         platform->PollEvents(events);
-        player.BeforeFrame();
+        if (!holdPlayer) player.BeforeFrame();
         engine.StepFrame();
         renderer->Render(*engine.activeScene());
-        if (!renderer->lastFrameDrawn()) continue;
-        platform->Present();
-        if (renderer->lastFilledPixels() >= whole) continue;
-        if (++partial % 8 != 1) continue;  // reading the server back is slow
-        ++compared;
+        ++sinceChange;
+        stillFrames = renderer->lastFrameDrawn() ? 0 : stillFrames + 1;
+        if (!renderer->lastFrameDrawn() && sinceChange > 3) continue;
+        if (renderer->lastFrameDrawn()) platform->Present();
+        const bool afterChange = sinceChange <= 3;
+        if (!afterChange) {
+            if (renderer->lastFilledPixels() >= static_cast<long>(platform->DrawableWidth()) * platform->DrawableHeight()) continue;
+            if (++partial % 8 != 1) continue;  // reading the server back is slow
+        }
         const std::vector<std::uint8_t> shown = ServerPixels(x, sw, sh);
+        if (shown.empty()) continue;
         renderer->Invalidate();
         renderer->Render(*engine.activeScene());
         ASSERT_TRUE(renderer->ReadPixels(redrawn, w, h));
-        ASSERT_EQ(sw, w);
-        ASSERT_EQ(sh, h);
+        // The window may have been given its new size after this frame was drawn.
+        if (sw != w || sh != h) continue;
+        ++compared;
+        if (afterChange) ++comparedAfter[next - 1];
         ASSERT_EQ(shown.size(), redrawn.size());
         std::size_t differing = 0;
         int x0 = w, y0 = h, x1 = -1, y1 = -1;
@@ -167,12 +314,16 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
             const int px = static_cast<int>(i / 4 % static_cast<std::size_t>(w)), py = static_cast<int>(i / 4 / static_cast<std::size_t>(w));
             x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
         }
-        EXPECT_EQ(differing, 0u) << "frame " << frame << ": the window shows something else than a whole redraw, in ("
-                                 << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") from the top left";
+        EXPECT_EQ(differing, 0u) << "frame " << frame << " at " << w << " x " << h
+                                 << ": the window shows something else than a whole redraw, in (" << x0 << ", " << y0
+                                 << ") to (" << x1 << ", " << y1 << ") from the top left";
         platform->Present();
     }
     EXPECT_GT(partial, 20) << "a window in play draws most frames in part";
-    EXPECT_GT(compared, 2);
+    EXPECT_GT(compared, 8);
+    EXPECT_EQ(next, changes.size()) << "every change of the window was made";
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        EXPECT_GT(comparedAfter[i], 0) << "the window just after the change at frame " << changes[i].frame << " was looked at";
     renderer.reset();
     platform.reset();
     restore();
