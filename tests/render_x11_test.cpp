@@ -255,40 +255,58 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
         {300, WindowChange::Resize, 540, 960},
     };
     std::size_t next = 0;
-    int sinceChange = 1000, stillFrames = 0;
-    bool holdPlayer = false;
+    int sinceChange = 1000;
     int partial = 0, compared = 0;
     std::vector<int> comparedAfter(changes.size(), 0);  // frames looked at just after each change
-    std::vector<std::uint8_t> redrawn;
+    std::vector<std::uint8_t> expected;
     int w = 0, h = 0, sw = 0, sh = 0;
+    // What the server shows against expected (w x h); false when the window is not at that
+    // size (yet) or not wholly on the screen.
+    const auto compare = [&](int frame, const char* when) {
+        const std::vector<std::uint8_t> shown = ServerPixels(x, sw, sh);
+        if (shown.empty() || sw != w || sh != h || shown.size() != expected.size()) return false;
+        std::size_t differing = 0;
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == expected[i]) continue;
+            ++differing;
+            const int px = static_cast<int>(i / 4 % static_cast<std::size_t>(w)), py = static_cast<int>(i / 4 / static_cast<std::size_t>(w));
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+        EXPECT_EQ(differing, 0u) << "frame " << frame << " at " << w << " x " << h << ", " << when
+                                 << ": the window shows something else, in (" << x0 << ", " << y0 << ") to (" << x1
+                                 << ", " << y1 << ") from the top left";
+        return true;
+    };
     std::vector<plat::InputEvent> events;
-    for (int frame = 0; frame < 400 && !HasFatalFailure(); ++frame) {
-        if (next < changes.size() && changes[next].frame <= frame) {
-            const WindowChange& c = changes[next];
-            // A still screen presents nothing of its own: the window is covered once the
-            // player has stopped and nothing moves.
-            holdPlayer = c.what == WindowChange::Cover && stillFrames < 2;
-            if (!holdPlayer) {
-                if (c.what == WindowChange::Resize) {
-                    // At the corner, so that the server can read all of it back.
-                    XMoveResizeWindow(x, ShownWindow(x), 0, 0, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
-                    XSync(x, False);
-                } else if (c.what == WindowChange::Fullscreen) {
-                    platform->ToggleFullscreen();
-                } else {
-                    CoverAndUncover(x);
+    for (int frame = 0; frame < 360 && !HasFatalFailure(); ++frame) {
+        if (next < changes.size() && changes[next].frame == frame) {
+            const WindowChange& c = changes[next++];
+            sinceChange = 0;
+            if (c.what == WindowChange::Resize) {
+                // At the corner, so that the server can read all of it back.
+                XMoveResizeWindow(x, ShownWindow(x), 0, 0, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
+                XSync(x, False);
+            } else if (c.what == WindowChange::Fullscreen) {
+                platform->ToggleFullscreen();
+            } else {
+                // Nothing is drawn in between: the window must show the last frame again of
+                // itself, as it must on a still screen.
+                CoverAndUncover(x);
+                for (int i = 0; i < 5; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+                    events.clear();
+                    platform->PollEvents(events);
                 }
-                ++next;
-                sinceChange = 0;
+                ASSERT_TRUE(renderer->ReadPixels(expected, w, h));
+                if (compare(frame, "uncovered")) ++compared, ++comparedAfter[next - 1];
             }
         }
         events.clear();
         platform->PollEvents(events);
-        if (!holdPlayer) player.BeforeFrame();
+        player.BeforeFrame();
         engine.StepFrame();
         renderer->Render(*engine.activeScene());
         ++sinceChange;
-        stillFrames = renderer->lastFrameDrawn() ? 0 : stillFrames + 1;
         if (!renderer->lastFrameDrawn() && sinceChange > 3) continue;
         if (renderer->lastFrameDrawn()) platform->Present();
         const bool afterChange = sinceChange <= 3;
@@ -296,27 +314,13 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
             if (renderer->lastFilledPixels() >= static_cast<long>(platform->DrawableWidth()) * platform->DrawableHeight()) continue;
             if (++partial % 8 != 1) continue;  // reading the server back is slow
         }
-        const std::vector<std::uint8_t> shown = ServerPixels(x, sw, sh);
-        if (shown.empty()) continue;
         renderer->Invalidate();
         renderer->Render(*engine.activeScene());
-        ASSERT_TRUE(renderer->ReadPixels(redrawn, w, h));
-        // The window may have been given its new size after this frame was drawn.
-        if (sw != w || sh != h) continue;
-        ++compared;
-        if (afterChange) ++comparedAfter[next - 1];
-        ASSERT_EQ(shown.size(), redrawn.size());
-        std::size_t differing = 0;
-        int x0 = w, y0 = h, x1 = -1, y1 = -1;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == redrawn[i]) continue;
-            ++differing;
-            const int px = static_cast<int>(i / 4 % static_cast<std::size_t>(w)), py = static_cast<int>(i / 4 / static_cast<std::size_t>(w));
-            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        ASSERT_TRUE(renderer->ReadPixels(expected, w, h));
+        if (compare(frame, "against a whole redraw")) {
+            ++compared;
+            if (afterChange) ++comparedAfter[next - 1];
         }
-        EXPECT_EQ(differing, 0u) << "frame " << frame << " at " << w << " x " << h
-                                 << ": the window shows something else than a whole redraw, in (" << x0 << ", " << y0
-                                 << ") to (" << x1 << ", " << y1 << ") from the top left";
         platform->Present();
     }
     EXPECT_GT(partial, 20) << "a window in play draws most frames in part";
