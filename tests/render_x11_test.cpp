@@ -203,12 +203,26 @@ void CoverAndUncover(Display* x) {
     XSync(x, False);
 }
 
+// Asks for the game's window at the corner and this size (so that the server can read all
+// of it back), as a user's resize does, and waits until the manager has made it so.
+void MoveResize(Display* x, int w, int h) {
+    const Window shown = ShownWindow(x);
+    XMoveResizeWindow(x, shown, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XWindowAttributes a{};
+    for (int i = 0; i < 200; ++i) {
+        XSync(x, False);
+        if (XGetWindowAttributes(x, shown, &a) && a.x == 0 && a.y == 0 && a.width == w && a.height == h) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // What happens to the window while the game plays, at a frame: a resize as a window
-// manager does it, F11, or a window passing over it.
+// manager does it (again to w2 x h2 while the frame is drawn, when given), F11, or a window
+// passing over it.
 struct WindowChange {
     int frame;
     enum { Resize, Fullscreen, Cover } what;
-    int w = 0, h = 0;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
 };
 
 TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
@@ -247,12 +261,13 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     options.thinkFrames = 20;
     stackrise::AutoPlayer player(engine, options);
 
-    // Larger, narrower, smaller than the start, fullscreen and back, covered, and back to the start.
+    // Larger, narrower, smaller than the start, fullscreen and back, covered, larger and then
+    // smaller within a frame, and back to the start.
     const std::vector<WindowChange> changes = {
-        {70, WindowChange::Resize, 1280, 720}, {110, WindowChange::Resize, 600, 1000},
-        {150, WindowChange::Resize, 360, 640}, {190, WindowChange::Fullscreen},
-        {230, WindowChange::Fullscreen},       {270, WindowChange::Cover},
-        {300, WindowChange::Resize, 540, 960},
+        {70, WindowChange::Resize, 1280, 720},          {110, WindowChange::Resize, 600, 1000},
+        {150, WindowChange::Resize, 360, 640},          {190, WindowChange::Fullscreen},
+        {230, WindowChange::Fullscreen},                {270, WindowChange::Cover},
+        {290, WindowChange::Resize, 700, 1000, 420, 700}, {320, WindowChange::Resize, 540, 960},
     };
     std::size_t next = 0;
     int sinceChange = 1000;
@@ -284,9 +299,7 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
             const WindowChange& c = changes[next++];
             sinceChange = 0;
             if (c.what == WindowChange::Resize) {
-                // At the corner, so that the server can read all of it back.
-                XMoveResizeWindow(x, ShownWindow(x), 0, 0, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
-                XSync(x, False);
+                MoveResize(x, c.w, c.h);
             } else if (c.what == WindowChange::Fullscreen) {
                 platform->ToggleFullscreen();
             } else {
@@ -303,6 +316,8 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
         }
         events.clear();
         platform->PollEvents(events);
+        // Dragging a window's edge: it has changed again before this frame reaches it.
+        if (sinceChange == 0 && changes[next - 1].w2 > 0) MoveResize(x, changes[next - 1].w2, changes[next - 1].h2);
         player.BeforeFrame();
         engine.StepFrame();
         renderer->Render(*engine.activeScene());
