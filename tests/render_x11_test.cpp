@@ -217,11 +217,12 @@ void MoveResize(Display* x, int w, int h) {
 }
 
 // What happens to the window while the game plays, at a frame: a resize as a window
-// manager does it (again to w2 x h2 while the frame is drawn, when given), F11, or a window
-// passing over it.
+// manager does it (again to w2 x h2 while the frame is drawn, when given), F11, a window
+// passing over it, or an edge dragged to w x h and back before the frame, out again while it
+// is drawn and back once it is shown (the game sees its size unchanged).
 struct WindowChange {
     int frame;
-    enum { Resize, Fullscreen, Cover } what;
+    enum { Resize, Fullscreen, Cover, Drag } what;
     int w = 0, h = 0, w2 = 0, h2 = 0;
 };
 
@@ -262,12 +263,13 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     stackrise::AutoPlayer player(engine, options);
 
     // Larger, narrower, smaller than the start, fullscreen and back, covered, larger and then
-    // smaller within a frame, and back to the start.
+    // smaller within a frame, back to the start, and dragged about it.
     const std::vector<WindowChange> changes = {
         {70, WindowChange::Resize, 1280, 720},          {110, WindowChange::Resize, 600, 1000},
         {150, WindowChange::Resize, 360, 640},          {190, WindowChange::Fullscreen},
         {230, WindowChange::Fullscreen},                {270, WindowChange::Cover},
         {290, WindowChange::Resize, 700, 1000, 420, 700}, {320, WindowChange::Resize, 540, 960},
+        {340, WindowChange::Drag, 620, 1040},
     };
     std::size_t next = 0;
     int sinceChange = 1000;
@@ -294,12 +296,15 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
         return true;
     };
     std::vector<plat::InputEvent> events;
-    for (int frame = 0; frame < 360 && !HasFatalFailure(); ++frame) {
+    for (int frame = 0; frame < 380 && !HasFatalFailure(); ++frame) {
         if (next < changes.size() && changes[next].frame == frame) {
             const WindowChange& c = changes[next++];
             sinceChange = 0;
             if (c.what == WindowChange::Resize) {
                 MoveResize(x, c.w, c.h);
+            } else if (c.what == WindowChange::Drag) {
+                MoveResize(x, c.w, c.h);
+                MoveResize(x, platform->DrawableWidth(), platform->DrawableHeight());
             } else if (c.what == WindowChange::Fullscreen) {
                 platform->ToggleFullscreen();
             } else {
@@ -317,13 +322,23 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
         events.clear();
         platform->PollEvents(events);
         // Dragging a window's edge: it has changed again before this frame reaches it.
-        if (sinceChange == 0 && changes[next - 1].w2 > 0) MoveResize(x, changes[next - 1].w2, changes[next - 1].h2);
+        const WindowChange* dragged = sinceChange == 0 ? &changes[next - 1] : nullptr;
+        const int keptW = platform->DrawableWidth(), keptH = platform->DrawableHeight();
+        if (dragged && dragged->w2 > 0) MoveResize(x, dragged->w2, dragged->h2);
+        if (dragged && dragged->what == WindowChange::Drag) MoveResize(x, dragged->w, dragged->h);
         player.BeforeFrame();
         engine.StepFrame();
+        // The dragged frame is drawn whatever the game does, as when something moves.
+        if (dragged && dragged->what == WindowChange::Drag) renderer->Invalidate();
         renderer->Render(*engine.activeScene());
         ++sinceChange;
-        if (!renderer->lastFrameDrawn() && sinceChange > 3) continue;
         if (renderer->lastFrameDrawn()) platform->Present();
+        if (dragged && dragged->what == WindowChange::Drag) {
+            // This frame was shown at a size the window had no more: the next ones must be right.
+            MoveResize(x, keptW, keptH);
+            continue;
+        }
+        if (!renderer->lastFrameDrawn() && sinceChange > 3) continue;
         const bool afterChange = sinceChange <= 3;
         if (!afterChange) {
             if (renderer->lastFilledPixels() >= static_cast<long>(platform->DrawableWidth()) * platform->DrawableHeight()) continue;
