@@ -3,6 +3,7 @@
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -267,6 +268,25 @@ void SdlPlatform::Sleep(double seconds) { detail::SleepSeconds(seconds); }
 void SdlPlatform::ToggleFullscreen() {
     if (config_.headless) return;
     const bool want = !fullscreen_;
+    if (!X11ManagerDoesFullscreen(window_)) {
+        // No window manager to ask: the window covers the screen itself, and goes back.
+        if (want) {
+            SDL_Rect screen{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+                Say("cannot switch fullscreen: " + SdlError());
+                return;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+        } else {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        fullscreen_ = want;
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Say("cannot switch fullscreen: " + SdlError());
         return;

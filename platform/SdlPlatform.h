@@ -49,6 +49,7 @@ private:
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // where the window was before it covered the screen itself
     unsigned int fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     SdlEventMapper mapper_;
     std::unique_ptr<X11SubPresent> subPresent_;

@@ -1,6 +1,9 @@
 #include "platform/X11SubPresent.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include <cstring>
 #include <string_view>
@@ -96,6 +99,32 @@ bool X11SubPresent::Present(const std::vector<PresentRect>& rects, int width, in
     return !g_refused;
 #else
     (void)width, (void)height;
+    return true;
+#endif
+}
+
+bool X11ManagerDoesFullscreen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) != Success)
+        return false;
+    bool found = false;
+    for (unsigned long i = 0; data && format == 32 && i < count; ++i)
+        found = found || reinterpret_cast<const Atom*>(data)[i] == fullscreen;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
     return true;
 #endif
 }

@@ -40,4 +40,9 @@ private:
     int shmOpcode_ = -1;  // the server's MIT-SHM request code, where it has the extension
 };
 
+// Whether a window manager will make the window fullscreen when asked (it says it handles
+// _NET_WM_STATE_FULLSCREEN); true off X11. On a bare X server nobody answers the request and
+// SDL takes the window for the screen's size while it keeps its own.
+bool X11ManagerDoesFullscreen(SDL_Window* window);
+
 }  // namespace plat

@@ -81,6 +81,9 @@ public:
         XSync(x_, False);
         state_ = XInternAtom(x_, "_NET_WM_STATE", False);
         fullscreen_ = XInternAtom(x_, "_NET_WM_STATE_FULLSCREEN", False);
+        const Atom handled[] = {state_, fullscreen_};
+        XChangeProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(handled), 2);
         thread_ = std::thread([this] { Run(); });
     }
     ~TinyWindowManager() {
@@ -226,38 +229,79 @@ struct WindowChange {
     int w = 0, h = 0, w2 = 0, h2 = 0;
 };
 
-TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
-    PrivateXServer server;
-    if (!server.running()) GTEST_SKIP() << "Xvfb could not be started";
-    const char* before = std::getenv("DISPLAY");
-    const std::string oldDisplay = before ? before : "";
-    const auto restore = [&] {
+// The game's window on a private X server, with a window manager or none.
+class RenderX11 : public ::testing::Test {
+protected:
+    void Open(bool withManager) {
+        if (!server_.running()) GTEST_SKIP() << "Xvfb could not be started";
+        const char* before = std::getenv("DISPLAY");
+        oldDisplay_ = before ? before : "";
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        x = XOpenDisplay(server_.display().c_str());
+        ASSERT_NE(x, nullptr);
+        if (withManager) manager_ = std::make_unique<TinyWindowManager>(server_.display());
+        try {
+            plat::PlatformConfig config;
+            config.headless = false;
+            platform = plat::CreatePlatform(config);
+            renderer = std::make_unique<eng::Renderer>(*platform, eng::BakeAtlasInBackground(engine.content()));
+        } catch (const std::exception& e) {
+            FAIL() << "cannot open a window on " << server_.display() << ": " << e.what();
+        }
+        EXPECT_TRUE(platform->KeepsBackBuffer()) << "software GL on X11 presents parts of a kept back buffer";
+        engine.LoadSceneNow("Stackrise");
+    }
+    void TearDown() override {
+        renderer.reset();
+        platform.reset();
+        manager_.reset();
+        if (x) XCloseDisplay(x);
         unsetenv("SDL_VIDEODRIVER");
-        if (oldDisplay.empty()) unsetenv("DISPLAY");
-        else setenv("DISPLAY", oldDisplay.c_str(), 1);
-    };
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    Display* x = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(x, nullptr);
-    TinyWindowManager manager(server.display());
+        if (oldDisplay_.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    }
+    // What the server shows against expected (w x h); false when the window is not at that
+    // size (yet) or not wholly on the screen.
+    bool ServerShows(const std::vector<std::uint8_t>& expected, int w, int h, const std::string& when) {
+        int sw = 0, sh = 0;
+        const std::vector<std::uint8_t> shown = ServerPixels(x, sw, sh);
+        if (shown.empty() || sw != w || sh != h || shown.size() != expected.size()) return false;
+        std::size_t differing = 0;
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == expected[i]) continue;
+            ++differing;
+            const int px = static_cast<int>(i / 4 % static_cast<std::size_t>(w)), py = static_cast<int>(i / 4 / static_cast<std::size_t>(w));
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+        EXPECT_EQ(differing, 0u) << when << ", at " << w << " x " << h << ": the window shows something else, in ("
+                                 << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") from the top left";
+        return true;
+    }
+    // One frame as the host runs it: events, a step, drawing and, when drawn, presenting.
+    void Frame() {
+        events_.clear();
+        platform->PollEvents(events_);
+        engine.StepFrame();
+        renderer->Render(*engine.activeScene());
+        if (renderer->lastFrameDrawn()) platform->Present();
+    }
 
+    PrivateXServer server_;
+    std::string oldDisplay_;
+    Display* x = nullptr;
+    std::unique_ptr<TinyWindowManager> manager_;
     ReturningPlayer returning;
     eng::Engine& engine = returning.engine;
     std::unique_ptr<plat::Platform> platform;
     std::unique_ptr<eng::Renderer> renderer;
-    try {
-        plat::PlatformConfig config;
-        config.headless = false;
-        platform = plat::CreatePlatform(config);
-        renderer = std::make_unique<eng::Renderer>(*platform, eng::BakeAtlasInBackground(engine.content()));
-    } catch (const std::exception& e) {
-        restore();
-        XCloseDisplay(x);
-        FAIL() << "cannot open a window on " << server.display() << ": " << e.what();
-    }
-    EXPECT_TRUE(platform->KeepsBackBuffer()) << "software GL on X11 presents parts of a kept back buffer";
-    engine.LoadSceneNow("Stackrise");
+    std::vector<plat::InputEvent> events_;
+};
+
+TEST_F(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
+    Open(true);
+    if (IsSkipped() || HasFatalFailure()) return;
     stackrise::AutoPlayerOptions options;
     options.thinkFrames = 20;
     stackrise::AutoPlayer player(engine, options);
@@ -276,24 +320,9 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     int partial = 0, compared = 0;
     std::vector<int> comparedAfter(changes.size(), 0);  // frames looked at just after each change
     std::vector<std::uint8_t> expected;
-    int w = 0, h = 0, sw = 0, sh = 0;
-    // What the server shows against expected (w x h); false when the window is not at that
-    // size (yet) or not wholly on the screen.
+    int w = 0, h = 0;
     const auto compare = [&](int frame, const char* when) {
-        const std::vector<std::uint8_t> shown = ServerPixels(x, sw, sh);
-        if (shown.empty() || sw != w || sh != h || shown.size() != expected.size()) return false;
-        std::size_t differing = 0;
-        int x0 = w, y0 = h, x1 = -1, y1 = -1;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == expected[i]) continue;
-            ++differing;
-            const int px = static_cast<int>(i / 4 % static_cast<std::size_t>(w)), py = static_cast<int>(i / 4 / static_cast<std::size_t>(w));
-            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
-        }
-        EXPECT_EQ(differing, 0u) << "frame " << frame << " at " << w << " x " << h << ", " << when
-                                 << ": the window shows something else, in (" << x0 << ", " << y0 << ") to (" << x1
-                                 << ", " << y1 << ") from the top left";
-        return true;
+        return ServerShows(expected, w, h, "frame " + std::to_string(frame) + ", " + when);
     };
     std::vector<plat::InputEvent> events;
     for (int frame = 0; frame < 380 && !HasFatalFailure(); ++frame) {
@@ -358,10 +387,33 @@ TEST(RenderX11, PartsPresentedFromAKeptBackBufferShowWhatAWholeRedrawShows) {
     EXPECT_EQ(next, changes.size()) << "every change of the window was made";
     for (std::size_t i = 0; i < changes.size(); ++i)
         EXPECT_GT(comparedAfter[i], 0) << "the window just after the change at frame " << changes[i].frame << " was looked at";
-    renderer.reset();
-    platform.reset();
-    restore();
-    XCloseDisplay(x);
+}
+
+// With no window manager to ask, F11 still gives a window over the whole screen, drawn at
+// that size, and F11 again the window as it was.
+TEST_F(RenderX11, FullscreenWithoutAWindowManagerCoversTheScreen) {
+    Open(false);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const int screenW = DisplayWidth(x, DefaultScreen(x)), screenH = DisplayHeight(x, DefaultScreen(x));
+    const int startW = platform->DrawableWidth(), startH = platform->DrawableHeight();
+    std::vector<std::uint8_t> expected;
+    int w = 0, h = 0;
+    const auto showsWhole = [&](const char* when) {
+        for (int i = 0; i < 10; ++i) Frame();
+        renderer->Invalidate();
+        renderer->Render(*engine.activeScene());
+        EXPECT_TRUE(renderer->ReadPixels(expected, w, h));
+        return ServerShows(expected, w, h, when);
+    };
+    EXPECT_TRUE(showsWhole("before"));
+    platform->ToggleFullscreen();
+    EXPECT_TRUE(showsWhole("fullscreen")) << "the window is " << w << " x " << h << " as the game draws it";
+    EXPECT_EQ(w, screenW);
+    EXPECT_EQ(h, screenH);
+    platform->ToggleFullscreen();
+    EXPECT_TRUE(showsWhole("back from fullscreen"));
+    EXPECT_EQ(w, startW);
+    EXPECT_EQ(h, startH);
 }
 
 }  // namespace
