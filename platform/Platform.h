@@ -41,6 +41,9 @@ public:
     // Renderer, after drawing into such a back buffer: the next Present shows only these
     // parts of it (empty: all of it). Without a call before a Present, all of it.
     virtual void SetPresentRegion(const std::vector<PresentRect>& rects) { (void)rects; }
+    // Renderer, with such a back buffer: false when it lost its picture since the last
+    // Present (the window changed size), so the next frame must be copied onto it whole.
+    virtual bool BackBufferHoldsFrame() const { return true; }
     // Renderer: drawable size in true pixels (high-DPI aware).
     virtual int DrawableWidth() const = 0;
     virtual int DrawableHeight() const = 0;

@@ -3,6 +3,7 @@
 #define GL_GLES_PROTOTYPES 0
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -182,17 +183,39 @@ void SdlPlatform::UpdateSizes() {
 
 void SdlPlatform::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event e;
+    bool resized = false, frontLost = false;
     while (SDL_PollEvent(&e)) {
         // Headless input comes from scripts; the hidden window's own events are dropped.
         if (config_.headless) continue;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            UpdateSizes();
+            resized = true;
+        }
         if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-             e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED))
-            wholeDue_ = true;
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED))
+            frontLost = true;
         mapper_.Map(e, out);
         if (mapper_.TakeFullscreenRequest()) ToggleFullscreen();
     }
+    if (!KeepsBackBuffer()) return;
+    if (resized) {
+        // Before anything is drawn at the new size, or the copies reach past the old one.
+        RefitBackBuffer();
+    } else if (frontLost) {
+        // The back buffer still holds the last frame: show it again now, as a still screen
+        // presents nothing of its own.
+        wholeDue_ = true;
+        if (!backHoldsFrame_ || shownW_ != DrawableWidth() || shownH_ != DrawableHeight()) return;
+        if (subPresent_->Present({}, shownW_, shownH_)) wholeDue_ = false;
+        else RefitBackBuffer();
+    }
+}
+
+void SdlPlatform::RefitBackBuffer() {
+    subPresent_->Refit();
+    backHoldsFrame_ = false;
+    wholeDue_ = true;
 }
 
 void SdlPlatform::Present() {
@@ -202,8 +225,16 @@ void SdlPlatform::Present() {
         return;
     }
     static const std::vector<PresentRect> kWhole;
-    subPresent_->Present(regionSet_ && !wholeDue_ ? region_ : kWhole, DrawableWidth(), DrawableHeight());
+    const int w = DrawableWidth(), h = DrawableHeight();
+    const bool whole = !regionSet_ || wholeDue_;
     regionSet_ = false;
+    if (!subPresent_->Present(whole ? kWhole : region_, w, h)) {
+        // The window changed size again since the frame was drawn; its events follow.
+        RefitBackBuffer();
+        return;
+    }
+    backHoldsFrame_ = true;
+    shownW_ = w, shownH_ = h;
     wholeDue_ = false;
 }
 
@@ -237,6 +268,25 @@ void SdlPlatform::Sleep(double seconds) { detail::SleepSeconds(seconds); }
 void SdlPlatform::ToggleFullscreen() {
     if (config_.headless) return;
     const bool want = !fullscreen_;
+    if (!X11ManagerDoesFullscreen(window_)) {
+        // No window manager to ask: the window covers the screen itself, and goes back.
+        if (want) {
+            SDL_Rect screen{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+                Say("cannot switch fullscreen: " + SdlError());
+                return;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+        } else {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        fullscreen_ = want;
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Say("cannot switch fullscreen: " + SdlError());
         return;

@@ -24,6 +24,7 @@ public:
     void PollEvents(std::vector<InputEvent>& out) override;
     void Present() override;
     bool KeepsBackBuffer() const override { return subPresent_ && subPresent_->available(); }
+    bool BackBufferHoldsFrame() const override { return backHoldsFrame_; }
     void SetPresentRegion(const std::vector<PresentRect>& rects) override;
     int DrawableWidth() const override;
     int DrawableHeight() const override;
@@ -40,6 +41,7 @@ private:
     void CreateFramebuffer();
     void Release();
     void UpdateSizes();
+    void RefitBackBuffer();
     void Say(const std::string& line) const;
 
     PlatformConfig config_;
@@ -47,6 +49,7 @@ private:
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
+    SDL_Rect windowed_{};  // where the window was before it covered the screen itself
     unsigned int fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     SdlEventMapper mapper_;
     std::unique_ptr<X11SubPresent> subPresent_;
@@ -54,6 +57,10 @@ private:
     bool regionSet_ = false;
     // The front buffer lost its picture (first frame, resize, exposed): show all of it.
     bool wholeDue_ = true;
+    // The kept back buffer holds the whole last frame (not so after a resize re-made it).
+    bool backHoldsFrame_ = false;
+    // The drawable size of the last frame shown.
+    int shownW_ = 0, shownH_ = 0;
 };
 
 }  // namespace plat

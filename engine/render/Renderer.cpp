@@ -522,6 +522,8 @@ void Renderer::Render(Scene& scene) {
     // Where the window keeps its back buffer too (it is shown by copying parts of it), only
     // the changed rectangles are copied there, and the platform shows only those.
     const bool backKept = viaKept && d.platform.KeepsBackBuffer();
+    // A back buffer made again (the window changed size) must be given the whole frame.
+    const bool backLost = backKept && !d.platform.BackBufferHoldsFrame();
     const unsigned int fb = viaKept ? d.device.KeptTarget(w, h) : platformFb;
     d.lastTarget = fb;
     d.device.BeginTarget(fb, w, h);
@@ -602,6 +604,12 @@ void Renderer::Render(Scene& scene) {
         d.device.DropDeferred();  // the target already shows this frame
         d.device.WarmNextVariant();  // an idle frame has time for one shader
         d.lastDrawCalls = 0;
+        if (backLost) {
+            // Nothing to draw, but the window has lost it: copied, and so to be shown.
+            d.device.PresentKept(platformFb);
+            d.platform.SetPresentRegion({});
+            d.lastDrawn = true;
+        }
         d.RememberFrame(w, h, fb, clear);
         return;
     }
@@ -615,11 +623,12 @@ void Renderer::Render(Scene& scene) {
     d.lastItems = static_cast<int>(d.device.FrameItemCount());
     d.lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
     d.device.DrawDeferred(clear, d.rects, cacheLayer && served > 0 ? &d.inLayer : nullptr);  // no rectangles: whole
-    if (backKept) {
+    if (backKept && !backLost) {
         d.device.PresentKept(platformFb, d.rects);
         d.platform.SetPresentRegion(d.rects);
     } else if (viaKept) {
         d.device.PresentKept(platformFb);
+        if (backKept) d.platform.SetPresentRegion({});
     }
     d.lastDrawn = true;
     d.lastDrawCalls = d.device.drawCalls();
