@@ -93,9 +93,9 @@ def compare(a, b):
 class Phone:
     """A fresh browser profile with the phone's screen and touch."""
 
-    def __init__(self, base, flags=()):
+    def __init__(self, base, flags=(), profile=None):
         self.base = base
-        self.page = cdp.Page(flags)
+        self.page = cdp.Page(flags, profile)
         self.page.send("Runtime.enable")
         self.page.send("Page.enable")
         self.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
