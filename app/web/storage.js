@@ -137,9 +137,10 @@ Module.stackriseStorage = (() => {
   const restore = (entries) => {
     const prefix = kMirror + dir + "/";
     const gone = [];
-    for (let i = 0; i < localStorage.length; ++i) {
-      const key = localStorage.key(i);
-      if (!key || !key.startsWith(prefix)) continue;
+    const keys = [];
+    for (let i = 0; i < localStorage.length; ++i) keys.push(localStorage.key(i));
+    keys.forEach((key) => {
+      if (!key || !key.startsWith(prefix)) return;
       const path = key.slice(kMirror.length);
       let copy;
       try {
@@ -149,18 +150,24 @@ Module.stackriseStorage = (() => {
         if (copy.data !== undefined && copy.data !== null) copy.bytes = fromBase64(copy.data);
       } catch (e) {
         console.warn("stackrise: localStorage entry \"" + key + "\" is not a readable copy (" + e + "); ignored it");
-        continue;
+        return;
       }
       seq = Math.max(seq, copy.seq);
-      mirrorSeq.set(path, copy.seq);
       const stored = entries.get(path);
-      if (stored && (stored.stackriseSeq || 0) >= copy.seq) continue;
+      if (stored && (stored.stackriseSeq || 0) >= copy.seq) {
+        // IndexedDB took this write or a later one (the copy's removal did not last).
+        localStorage.removeItem(key);
+        return;
+      }
+      mirrorSeq.set(path, copy.seq);
       if (copy.gone) {
         // Still in IndexedDB: the flush below takes it out.
         if (stored) gone.push(path);
         entries.delete(path);
-      } else entries.set(path, {timestamp: new Date(copy.time), mode: copy.mode, contents: copy.bytes, fromMirror: true});
-    }
+      } else {
+        entries.set(path, {timestamp: new Date(copy.time), mode: copy.mode, contents: copy.bytes, fromMirror: true});
+      }
+    });
     let behind = false;
     [...entries.keys()].sort().forEach((path) => {
       const e = entries.get(path);
@@ -204,13 +211,14 @@ Module.stackriseStorage = (() => {
         tx.onabort = () => unusable(tx.error);
         tx.oncomplete = () => {
           let behind;
+          dir = path;
           try {
             behind = restore(entries);
           } catch (e) {
+            dir = null;
             return unusable(e);
           }
           db = database;
-          dir = path;
           // What only the mirror had goes to IndexedDB now.
           if (behind) flush();
           start();

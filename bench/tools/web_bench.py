@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 import serve  # noqa: E402
-from run_web_tests import PHONE, Phone  # noqa: E402
+from run_web_tests import HIDE, PHONE, Phone  # noqa: E402
 
 EMPTY_PAGE = """<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
 <style>html,body{margin:0;height:100%}canvas{width:100%;height:100%;display:block}</style>
@@ -109,10 +109,6 @@ def desktop_cpu_per_frame(desktop, frames):
             n = min(frames, 300)
             results["window"] = (window(n) - window(1)) * 1000 / (n - 1)
     return results
-
-
-HIDE = ("Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
-        " document.dispatchEvent(new Event('visibilitychange'));")
 
 
 def lost_over_reloads(base, reloads, wait, hide=False):
