@@ -344,7 +344,8 @@ TEST(Resume, CutThatDoesNotBelongOrCannotBePlayedIsDroppedAndTheGameGoesOnBefore
         Relaunch(h);
         EXPECT_EQ(log.Count("saved cut \"" + cutSlot + "\""), c.named ? 1 : 0);
         for (const std::string& line : log.lines) {
-            if (c.named) EXPECT_NE(line.find(c.named), std::string::npos) << line;
+            if (!c.named) break;
+            EXPECT_NE(line.find(c.named), std::string::npos) << line;
         }
         EXPECT_FALSE(h.prefs.ReadRecord(cutSlot).record);
         EXPECT_EQ(h.prefs.ReadRecord(kRisingSlot).record->data, game.record->data) << "the game itself stays";

@@ -310,6 +310,9 @@ private:
     std::vector<gamesave::Cell> tracedCells_;
     // The stored cut of each mode's save, empty when its record holds none.
     std::array<std::vector<gamesave::Cell>, gamesave::kModeCount> cuts_{};
+    std::array<std::string, gamesave::kModeCount> cutSlots_;
+    std::string cutBytes_;
+    const std::string& CutSlot(gamesave::Mode mode);
     void KeepTrace();
     void SaveAcceptedCut();
     void DropCut(gamesave::Mode mode);

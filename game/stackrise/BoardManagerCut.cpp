@@ -21,6 +21,13 @@ std::size_t Index(Mode m) { return static_cast<std::size_t>(m); }
 
 }  // namespace
 
+const std::string& BoardManager::CutSlot(Mode mode) {
+    // Kept, as the game's slot is: a turn's saves allocate nothing once warm.
+    std::string& slot = cutSlots_[Index(mode)];
+    if (slot.empty()) slot = gamesave::CutSlotName(SaveSlot(mode));
+    return slot;
+}
+
 void BoardManager::KeepTrace() {
     tracedGame_.reset();
     tracedCells_.clear();
@@ -44,21 +51,21 @@ void BoardManager::KeepTrace() {
 
 void BoardManager::SaveAcceptedCut() {
     if (!tracedGame_) return;
-    const gamesave::SavedGame g = std::move(*tracedGame_);
+    const Mode mode = tracedGame_->mode();
+    gamesave::EncodeInto(*tracedGame_, saveBytes_);
+    const bool stored = prefs().WriteRecord(SaveSlot(mode), gamesave::kFormatVersion, saveBytes_);
+    saves_[Index(mode)] = std::move(tracedGame_);
     tracedGame_.reset();
-    const Mode mode = g.mode();
-    gamesave::EncodeInto(g, saveBytes_);
-    if (!prefs().WriteRecord(SaveSlot(mode), gamesave::kFormatVersion, saveBytes_)) return;
-    saves_[Index(mode)] = g;
-    const std::string cut = gamesave::EncodeCut(gamesave::RecordMark(saveBytes_), tracedCells_);
-    if (prefs().WriteRecord(gamesave::CutSlotName(SaveSlot(mode)), gamesave::kCutFormatVersion, cut))
+    if (!stored) return;
+    gamesave::EncodeCutInto(gamesave::RecordMark(saveBytes_), tracedCells_, cutBytes_);
+    if (prefs().WriteRecord(CutSlot(mode), gamesave::kCutFormatVersion, cutBytes_))
         cuts_[Index(mode)] = tracedCells_;
 }
 
 void BoardManager::DropCut(Mode mode) {
     if (cuts_[Index(mode)].empty()) return;
     cuts_[Index(mode)].clear();
-    prefs().EraseRecord(gamesave::CutSlotName(SaveSlot(mode)));
+    prefs().EraseRecord(CutSlot(mode));
 }
 
 void BoardManager::LoadCuts() {
@@ -66,7 +73,7 @@ void BoardManager::LoadCuts() {
     for (int m = 0; m < gamesave::kModeCount; ++m) {
         const Mode mode = static_cast<Mode>(m);
         cuts_[Index(mode)].clear();
-        const std::string slot = gamesave::CutSlotName(SaveSlot(mode));
+        const std::string& slot = CutSlot(mode);
         const eng::SavedRecordRead read = prefs().ReadRecord(slot);
         if (!read.record && read.problem.empty()) continue;
         std::string why = read.problem;

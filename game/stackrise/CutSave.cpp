@@ -24,14 +24,19 @@ std::uint64_t RecordMark(std::string_view gameRecord) {
 }
 
 std::string EncodeCut(std::uint64_t mark, const std::vector<Cell>& cells) {
-    std::string out(kMagic, sizeof kMagic);
+    std::string out;
+    EncodeCutInto(mark, cells, out);
+    return out;
+}
+
+void EncodeCutInto(std::uint64_t mark, const std::vector<Cell>& cells, std::string& out) {
+    out.assign(kMagic, sizeof kMagic);
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(mark >> (8 * i)));
     out.push_back(static_cast<char>(cells.size()));
     for (const Cell& c : cells) {
         out.push_back(static_cast<char>(c.column));
         out.push_back(static_cast<char>(c.row));
     }
-    return out;
 }
 
 CutRead DecodeCut(int version, std::string_view bytes, std::uint64_t mark, const SavedGame& game) {

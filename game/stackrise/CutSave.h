@@ -27,6 +27,8 @@ std::string CutSlotName(const std::string& gameSlot);
 std::uint64_t RecordMark(std::string_view gameRecord);
 
 std::string EncodeCut(std::uint64_t mark, const std::vector<Cell>& cells);
+// The same into out, whose room is reused.
+void EncodeCutInto(std::uint64_t mark, const std::vector<Cell>& cells, std::string& out);
 
 struct CutRead {
     std::vector<Cell> cells;
