@@ -188,6 +188,20 @@ def continues_lost_over_kills(base, trials, wait):
     return lost
 
 
+def write_cost(base, writes):
+    """Median main-thread time of one stored value: the SQLite write in memory and handing the
+    changed file to localStorage and to an IndexedDB transaction."""
+    phone = Phone(base)
+    try:
+        phone.open("?seed=7")
+        times = [phone.page.eval(f"(() => {{ const t0 = performance.now(); stackrise.setInt('DiaCount', {i});"
+                                 " Module.stackriseStorage.flush(); return performance.now() - t0; })()")
+                 for i in range(writes)]
+    finally:
+        phone.close()
+    return statistics.median(times)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
@@ -208,6 +222,8 @@ def main():
         ("a cut, browser killed 0.5 s after the lift", continues_lost_over_kills(base, kills, 0.5), kills),
     ]
     save_rows = [(name, f"{lost} lost of {n}", "", "0 lost", lost == 0) for name, lost, n in saves]
+    cost = write_cost(base, kills)
+    save_rows.append(("a stored write, on the page's thread", f"{cost:.2f} ms", "", "<= 2 ms", cost <= 2))
     if args.saves_only:
         for name, value, _, target, met in save_rows:
             print(f"{name:44} {value:>16}  {target:10} {'yes' if met else 'no'}")
