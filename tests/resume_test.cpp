@@ -32,6 +32,7 @@
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
+#include "game/stackrise/CutSave.h"
 #include "game/stackrise/GameSave.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/ShapeRules.h"
@@ -244,6 +245,116 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
         for (int i = 0; i < c.after; ++i) PlayMove(resumed);
         resumed.StepUntil([&] { return Quiet(resumed); }, 30);
         EXPECT_EQ(Snapshot(resumed), Snapshot(played));
+    }
+}
+
+// Left in the second between a cut's acceptance and the end of its turn (a menu, a closed
+// page, a kill): the turn is kept, and the resumed game plays that cut out as it was made.
+TEST(Resume, GameLeftDuringACutPlaysItOutAndGoesOnAsTheGameNeverLeft) {
+    const ExactCase cases[] = {
+        {"rising", {{PrefKeys::Stage, 2}}, "EndlessMode", Mode::Rising, 4, 6},
+        {"static", {{PrefKeys::Stage, 1}, {PrefKeys::HighScoreSt, 40}}, "StatcMode", Mode::Static, 5, 6},
+        {"levels", {{PrefKeys::Stage, 1}}, "LevelsMode", Mode::Levels, 2, 3},
+        {"tutorial's first cut", {}, nullptr, Mode::Rising, 0, 4},
+    };
+    for (const ExactCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string slot = SlotOf(c.mode);
+        SceneHarness played("Stackrise", 11, c.stored);
+        played.Step();
+        if (c.modeControl) played.Tap(c.modeControl);
+        WaitForPlay(played);
+        for (int i = 0; i < c.before; ++i) ASSERT_TRUE(PlayMove(played)) << "move " << i;
+        ASSERT_TRUE(PlayMove(played));
+        ASSERT_FALSE(played.bm().canDraw) << "the cut is still playing out";
+        const int scoreBefore = SavedNow(played, slot).score;
+
+        SceneHarness resumed("Stackrise", 97, c.stored);
+        CopyStore(played.prefs, resumed.prefs, slot);
+        const std::string cutSlot = gamesave::CutSlotName(slot);
+        const auto cut = played.prefs.ReadRecord(cutSlot);
+        ASSERT_TRUE(cut.record) << "no cut kept when it was accepted";
+        resumed.prefs.WriteRecord(cutSlot, cut.record->version, cut.record->data);
+        for (int i = 0; i < c.after; ++i) PlayMove(played);
+        played.StepUntil([&] { return Quiet(played); }, 30);
+
+        LogCapture log;
+        Relaunch(resumed);
+        EXPECT_EQ(log.Count("saved"), 0) << log.lines.front();
+        const char* card = c.modeControl ? c.modeControl : "EndlessMode";
+        EXPECT_EQ(resumed.TextOf(std::string(card) + " continue"),
+                  c.mode == Mode::Levels ? std::string("CONTINUE") : "CONTINUE " + std::to_string(scoreBefore));
+        resumed.Tap(card);
+        WaitForPlay(resumed);
+        EXPECT_FALSE(resumed.prefs.ReadRecord(cutSlot).record) << "the turn's end keeps the board, not the cut";
+        for (int i = 0; i < c.after; ++i) PlayMove(resumed);
+        resumed.StepUntil([&] { return Quiet(resumed); }, 30);
+        EXPECT_EQ(Snapshot(resumed), Snapshot(played));
+    }
+}
+
+// A kept cut that cannot be played on its game is dropped with one warning and the game goes
+// on from before it; one tied to an older record of the game (a process ended between the
+// two writes) is dropped without a word.
+TEST(Resume, CutThatDoesNotBelongOrCannotBePlayedIsDroppedAndTheGameGoesOnBeforeIt) {
+    SceneHarness played("Stackrise", 11, {{PrefKeys::Stage, 2}});
+    played.Step();
+    played.Tap("EndlessMode");
+    WaitForPlay(played);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PlayMove(played));
+    const auto game = played.prefs.ReadRecord(kRisingSlot);
+    const std::string cutSlot = gamesave::CutSlotName(kRisingSlot);
+    const auto cut = played.prefs.ReadRecord(cutSlot);
+    ASSERT_TRUE(game.record && cut.record);
+    const gamesave::SavedGame saved = SavedNow(played, kRisingSlot);
+    const std::uint64_t mark = gamesave::RecordMark(game.record->data);
+    gamesave::Cell off{-1, -1}, black{-1, -1}, plain{-1, -1};
+    for (int col = 0; col < 6; ++col)
+        for (int r = 0; r < 9; ++r) {
+            const gamesave::Cube& k = saved.board[col][r];
+            if (!k.on && off.column < 0) off = {col, r};
+            if (k.on && k.black && black.column < 0) black = {col, r};
+            if (k.on && !k.black && plain.column < 0) plain = {col, r};
+        }
+    ASSERT_GE(off.column, 0);
+    ASSERT_GE(plain.column, 0);
+
+    struct CutCase {
+        const char* name;
+        eng::SavedRecord record;
+        const char* named;  // null: dropped without a warning
+    };
+    std::vector<CutCase> cases = {
+        {"tied to another record", {gamesave::kCutFormatVersion, gamesave::EncodeCut(mark + 1, {{0, 0}})}, nullptr},
+        {"another format", {gamesave::kCutFormatVersion + 1, cut.record->data}, "format 2"},
+        {"cut short", {gamesave::kCutFormatVersion, cut.record->data.substr(0, cut.record->data.size() - 1)}, "bytes for"},
+        {"not a cut", {gamesave::kCutFormatVersion, "hello, world"}, "not a cut"},
+        {"off the board", {gamesave::kCutFormatVersion, gamesave::EncodeCut(mark, {{6, 0}})}, "(6, 0) is off the board"},
+        {"a cube twice", {gamesave::kCutFormatVersion, gamesave::EncodeCut(mark, {plain, plain})}, "traced twice"},
+        {"a cube that is not on", {gamesave::kCutFormatVersion, gamesave::EncodeCut(mark, {{off.column, off.row}})}, "is not on"},
+    };
+    if (black.column >= 0)
+        cases.push_back({"a black cube",
+                         {gamesave::kCutFormatVersion, gamesave::EncodeCut(mark, {{black.column, black.row}})}, "is black"});
+
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneHarness h("Stackrise", 5, {{PrefKeys::Stage, 2}});
+        h.prefs.WriteRecord(kRisingSlot, game.record->version, game.record->data);
+        h.prefs.WriteRecord(cutSlot, c.record.version, c.record.data);
+        LogCapture log;
+        Relaunch(h);
+        EXPECT_EQ(log.Count("saved cut \"" + cutSlot + "\""), c.named ? 1 : 0);
+        for (const std::string& line : log.lines) {
+            if (!c.named) break;
+            EXPECT_NE(line.find(c.named), std::string::npos) << line;
+        }
+        EXPECT_FALSE(h.prefs.ReadRecord(cutSlot).record);
+        EXPECT_EQ(h.prefs.ReadRecord(kRisingSlot).record->data, game.record->data) << "the game itself stays";
+        h.Tap("EndlessMode");
+        WaitForPlay(h);
+        EXPECT_EQ(Cells(h.bm()), Cells(saved));
+        EXPECT_EQ(h.bm().Score, saved.score);
     }
 }
 

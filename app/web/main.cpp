@@ -22,6 +22,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "platform/Platform.h"
@@ -43,7 +44,7 @@ EM_JS(char*, stackrise_page_arguments, (), {
 
 namespace {
 
-// Mounted on the browser's IndexedDB by storage.js before the game starts.
+// Read back from the browser's IndexedDB by storage.js before the game starts.
 constexpr const char* kDataDir = "/home/web_user/.local/share/stackrise";
 
 struct WebRun {
@@ -120,7 +121,7 @@ extern "C" {
 // Called by storage.js once the saved data folder has been read back from IndexedDB.
 EMSCRIPTEN_KEEPALIVE void stackrise_start() {
     WebRun& run = *gRun;
-    run.session.afterPrefsWrite = [] { EM_ASM({ Module.stackriseStorage.schedule(); }); };
+    run.session.afterPrefsWrite = [] { EM_ASM({ Module.stackriseStorage.changed(); }); };
     EM_ASM({ Module.stackriseStartMs = performance.now(); });
     if (auto failure = app::StartSession(run.options, run.session)) {
         ShowError(failure->message);
@@ -201,6 +202,9 @@ int main() {
     }
     gRun->options.dataDir = kDataDir;
     gRun->options.fixedStep = FixedStep();
-    EM_ASM({ Module.stackriseStorage.open(UTF8ToString($0), () => Module._stackrise_start()); }, kDataDir);
+    // The preference file holds the player's progress: it is also copied where a reload right
+    // after a move still finds it (storage.js).
+    EM_ASM({ Module.stackriseStorage.open(UTF8ToString($0), [UTF8ToString($1)], () => Module._stackrise_start()); },
+           kDataDir, eng::SqlitePrefsBackend::kFileName);
     return 0;
 }

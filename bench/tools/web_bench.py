@@ -1,7 +1,8 @@
 """Figures of the browser build in headless Chromium (a 390 x 844 phone at ratio 3), beside an
 empty WebGL2 page in the same run: first frame cold (a fresh profile each time) and on reload
 (cached), the gzipped transfer, main-thread CPU per frame while a trace plays against the
-desktop build's, and values lost over reloads right after a write. Prints one table.
+desktop build's, and values lost over reloads and browser kills right after a
+write or a cut (--saves-only: just those). Prints one table.
 
     python3 bench/tools/web_bench.py --site build-web/site --desktop-build build [--quick]"""
 import argparse
@@ -17,7 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 import serve  # noqa: E402
-from run_web_tests import PHONE, Phone  # noqa: E402
+from run_web_tests import HIDE, PHONE, Phone  # noqa: E402
 
 EMPTY_PAGE = """<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
 <style>html,body{margin:0;height:100%}canvas{width:100%;height:100%;display:block}</style>
@@ -110,7 +111,9 @@ def desktop_cpu_per_frame(desktop, frames):
     return results
 
 
-def lost_over_reloads(base, reloads):
+def lost_over_reloads(base, reloads, wait, hide=False):
+    """Values lost over reloads `wait` seconds after a write (after hiding the page first, as a
+    phone does when the player switches away and the system reloads it)."""
     phone = Phone(base)
     lost = 0
     try:
@@ -118,7 +121,9 @@ def lost_over_reloads(base, reloads):
         for i in range(1, reloads + 1):
             if not phone.page.eval(f"stackrise.setInt('DiaCount', {i})"):
                 raise RuntimeError("the page took no write")
-            time.sleep(0.1)  # the promise: nothing older than 100 ms is lost
+            if hide:
+                phone.page.eval(HIDE)
+            time.sleep(wait)
             phone.open(reload=True)
             lost += phone.dump()["prefs"].get("DiaCount") != i
     finally:
@@ -126,16 +131,104 @@ def lost_over_reloads(base, reloads):
     return lost
 
 
+def lost_over_kills(base, trials, wait):
+    """Values lost when the whole browser is killed `wait` seconds after a write and started
+    again on the same profile: each start reads the last trial's value, then writes its own."""
+    profile = tempfile.mkdtemp(prefix="stackrise-kill-")
+    lost = 0
+    try:
+        for i in range(1, trials + 2):
+            phone = Phone(base, profile=profile)
+            try:
+                phone.open("?seed=7")
+                if i > 1:
+                    lost += phone.dump()["prefs"].get("DiaCount") != i - 1
+                if i > trials:
+                    break
+                if not phone.page.eval(f"stackrise.setInt('DiaCount', {i})"):
+                    raise RuntimeError("the page took no write")
+                time.sleep(wait)
+                phone.page.kill()
+            finally:
+                phone.close()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    return lost
+
+
+def continues_lost_over_kills(base, trials, wait):
+    """Games in progress lost when the browser is killed `wait` seconds after the finger lifts
+    from the first cut (the tutorial's square, on a fresh profile each time): lost when the
+    restarted home screen offers no CONTINUE for the rising mode."""
+    from run_web_tests import SQUARE, wait_until
+    lost = 0
+    for _ in range(trials):
+        profile = tempfile.mkdtemp(prefix="stackrise-kill-")
+        try:
+            phone = Phone(base, profile=profile)
+            try:
+                phone.open("?seed=7")
+                wait_until(lambda: phone.dump()["texts"].get("tutoTxt", {}).get("shown"), 10, "the tutorial")
+                time.sleep(0.5)
+                phone.trace(SQUARE)
+                time.sleep(wait)
+                phone.page.kill()
+            finally:
+                phone.close()
+            phone = Phone(base, profile=profile)
+            try:
+                phone.open("?seed=7")
+                time.sleep(0.5)
+                line = phone.dump()["texts"].get("EndlessMode continue", {})
+                lost += not (line.get("shown") and line.get("text", "").startswith("CONTINUE"))
+            finally:
+                phone.close()
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+    return lost
+
+
+def write_cost(base, writes):
+    """Median main-thread time of one stored value: the SQLite write in memory and handing the
+    changed file to localStorage and to an IndexedDB transaction."""
+    phone = Phone(base)
+    try:
+        phone.open("?seed=7")
+        times = [phone.page.eval(f"(() => {{ const t0 = performance.now(); stackrise.setInt('DiaCount', {i});"
+                                 " Module.stackriseStorage.flush(); return performance.now() - t0; })()")
+                 for i in range(writes)]
+    finally:
+        phone.close()
+    return statistics.median(times)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--desktop-build", required=True)
     parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--saves-only", action="store_true", help="only the figures of writes that must survive")
     args = parser.parse_args()
-    runs, reloads, seconds = (3, 20, 4) if args.quick else (7, 100, 10)
+    runs, reloads, seconds, kills = (3, 20, 4, 10) if args.quick else (7, 100, 10, 50)
 
     server = serve.start(args.site)
     base = f"http://127.0.0.1:{server.server_address[1]}"
+    saves = [
+        ("a write, reload 100 ms later", lost_over_reloads(base, reloads, 0.1), reloads),
+        ("a write, reload 30 ms later", lost_over_reloads(base, kills, 0.03), kills),
+        ("a write, page hidden, reload at once", lost_over_reloads(base, kills, 0.0, hide=True), kills),
+        ("a write, browser killed 100 ms later", lost_over_kills(base, kills, 0.1), kills),
+        ("a write, browser killed 30 ms later", lost_over_kills(base, kills, 0.03), kills),
+        ("a cut, browser killed 0.5 s after the lift", continues_lost_over_kills(base, kills, 0.5), kills),
+    ]
+    save_rows = [(name, f"{lost} lost of {n}", "", "0 lost", lost == 0) for name, lost, n in saves]
+    cost = write_cost(base, kills)
+    save_rows.append(("a stored write, on the page's thread", f"{cost:.2f} ms", "", "<= 2 ms", cost <= 2))
+    if args.saves_only:
+        for name, value, _, target, met in save_rows:
+            print(f"{name:44} {value:>16}  {target:10} {'yes' if met else 'no'}")
+        server.shutdown()
+        return
     empty_dir = tempfile.mkdtemp(prefix="stackrise-empty-")
     with open(os.path.join(empty_dir, "index.html"), "w") as f:
         f.write(EMPTY_PAGE)
@@ -149,7 +242,6 @@ def main():
              for f in ("stackrise.wasm", "stackrise.js", "stackrise.data"))
     web_cpu, web_task, web_frames = browser_cpu_per_frame(base, seconds)
     desk = desktop_cpu_per_frame(os.path.join(args.desktop_build, "stackrise"), 1200 if not args.quick else 450)
-    lost = lost_over_reloads(base, reloads)
 
     rows = [
         ("first frame, cold (median of %d)" % runs, f"{game_cold:.0f} ms", f"empty WebGL2 page {empty_cold:.0f} ms",
@@ -162,7 +254,7 @@ def main():
          f"desktop window {desk['window']:.2f} ms" if "window" in desk else "desktop window: no xvfb-run",
          "<= 1.5 x desktop", "window" in desk and web_cpu <= 1.5 * desk["window"]),
         ("  the same, engine only", "", f"desktop headless {desk['headless']:.3f} ms", "", True),
-        ("a write to a reload", f"{lost} lost of {reloads}", "", "0 lost", lost == 0),
+        *save_rows,
     ]
     print(f"{'figure':40} {'browser':>16}  {'beside':34} {'target':28} met")
     for name, value, beside, target, met in rows:

@@ -19,6 +19,7 @@
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/stackrise/CutSave.h"
 #include "game/stackrise/GameSave.h"
 #include "game/stackrise/ShapeRules.h"
 
@@ -302,6 +303,21 @@ private:
     eng::Routine ResumeUI();
     // Tracing comes back at the end of a turn, and the game is kept.
     void AllowTracing();
+
+    // The turn kept from the moment its cut is accepted (BoardManagerCut.cpp): the game as the
+    // trace ended and the trace's cubes, which a resumed game plays out again.
+    std::optional<gamesave::SavedGame> tracedGame_;
+    std::vector<gamesave::Cell> tracedCells_;
+    // The stored cut of each mode's save, empty when its record holds none.
+    std::array<std::vector<gamesave::Cell>, gamesave::kModeCount> cuts_{};
+    std::array<std::string, gamesave::kModeCount> cutSlots_;
+    std::string cutBytes_;
+    const std::string& CutSlot(gamesave::Mode mode);
+    void KeepTrace();
+    void SaveAcceptedCut();
+    void DropCut(gamesave::Mode mode);
+    void LoadCuts();
+    void PlayOutCut();
     // What the tutorial shows at its current step, for a game that resumes in it.
     void ShowTutorialStep();
     // The hint after three misses in a row.

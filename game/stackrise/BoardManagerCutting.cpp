@@ -47,7 +47,10 @@ void BoardManager::CollapsePoints() { Score += upCleared == 0 ? 25 + 5 * stage :
 
 // ---- the cut ----
 
-void BoardManager::CCutting() { StartRoutine("CheckCutting", CheckCutting()); }
+void BoardManager::CCutting() {
+    SaveAcceptedCut();
+    StartRoutine("CheckCutting", CheckCutting());
+}
 
 eng::Routine BoardManager::CheckCutting() {
     noMatchCounter = 0;

@@ -16,6 +16,7 @@
 void BoardManager::CutCubes() {
     drawin = false;
     canDraw = false;
+    KeepTrace();
     for (eng::SceneObject* cube : CubesToCut) sc->CubesToCheck.push_back(cube->transform.position());
     sc->PreShapeCheck();
 }

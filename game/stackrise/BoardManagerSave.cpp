@@ -1,4 +1,5 @@
-// The game in progress kept between launches: stored at the end of every turn, dropped when a
+// The game in progress kept between launches: stored when a cut is accepted (with that cut,
+// BoardManagerCut.cpp) and at the end of every turn, dropped when a
 // new game of its mode starts or the game ends, read back when the scene starts and rebuilt
 // exactly when the player goes on with it from the home screen.
 #include <algorithm>
@@ -182,9 +183,11 @@ void BoardManager::SaveGame() {
     gamesave::EncodeInto(g, saveBytes_);
     prefs().WriteRecord(SaveSlot(mode), gamesave::kFormatVersion, saveBytes_);
     saves_[Index(mode)] = std::move(g);
+    DropCut(mode);
 }
 
 void BoardManager::DiscardSave(Mode mode) {
+    DropCut(mode);
     if (!saves_[Index(mode)]) return;
     saves_[Index(mode)].reset();
     prefs().EraseRecord(SaveSlot(mode));
@@ -217,6 +220,7 @@ void BoardManager::LoadSaves() {
         }
         saves_[Index(mode)] = std::move(g);
     }
+    LoadCuts();
 }
 
 // ---- going on ----
@@ -236,6 +240,7 @@ eng::Routine BoardManager::ResumeUI() {
     sc->goin = true;
     co_await eng::Wait(0.1);
     co_await sc->FadeIntoPlay();
+    PlayOutCut();
 }
 
 void BoardManager::ApplyGame(const SavedGame& g) {

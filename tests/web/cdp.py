@@ -6,6 +6,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -87,11 +88,14 @@ class WebSocket:
 class Page:
     """One page of a headless Chromium, driven through the protocol."""
 
-    def __init__(self, extra_flags=()):
+    def __init__(self, extra_flags=(), profile=None):
+        """profile: a folder to keep the browser's profile in, left in place on close (a restart
+        with it finds the same storage); by default a fresh one, removed on close."""
         exe = os.environ.get("STACKRISE_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
         if not exe:
             raise CdpError("no chromium on PATH (set STACKRISE_CHROMIUM to its path)")
-        self.profile = tempfile.mkdtemp(prefix="stackrise-chromium-")
+        self.own_profile = profile is None
+        self.profile = tempfile.mkdtemp(prefix="stackrise-chromium-") if profile is None else profile
         flags = ["--headless=new", "--disable-gpu", "--use-gl=angle", "--use-angle=swiftshader",
                  "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run", "--no-default-browser-check",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -100,8 +104,9 @@ class Page:
         # Chromium's sandbox refuses root; people running the tests as themselves keep it.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             flags.append("--no-sandbox")
+        # A session of its own, so kill() takes every process of this browser and nothing else.
         self.proc = subprocess.Popen([exe, *flags, "about:blank"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True)
+                                     stderr=subprocess.PIPE, text=True, start_new_session=True)
         port = None
         deadline = time.time() + 30
         while time.time() < deadline:
@@ -157,6 +162,25 @@ class Page:
             time.sleep(0.05)
         raise CdpError(f"timed out after {timeout} s waiting for {what or expression}; console: {self.console[-5:]}")
 
+    def kill(self):
+        """SIGKILL to every process of the browser at once, as a phone's system ends an app:
+        nothing gets a chance to write what it still holds."""
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.proc.wait(timeout=10)
+        # Its helpers (zygote, GPU) may outlive the browser by a moment; the profile is theirs
+        # until they are gone.
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                os.killpg(self.proc.pid, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.02)
+        self.close()
+
     def close(self):
         if getattr(self, "proc", None) and self.proc.poll() is None:
             self.proc.terminate()
@@ -164,4 +188,5 @@ class Page:
                 self.proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)

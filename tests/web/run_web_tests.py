@@ -7,7 +7,9 @@ draws what the desktop draws and starts again with the network cut.
 Prints one line per test and 'N passed, M failed'; exits non-zero when any failed."""
 import argparse
 import base64
+import json
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -32,6 +34,11 @@ PIXEL_THRESHOLD = 48
 MAX_DIFFERING = 0.005
 MAX_MEAN = 1.5
 SQUARE = ["(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"]
+# Where the page keeps the game's files (app/web/main.cpp).
+DATA_DIR = "/home/web_user/.local/share/stackrise"
+# Tells the page it is hidden, as a phone does when the player switches away.
+HIDE = ("Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
+        " document.dispatchEvent(new Event('visibilitychange'));")
 
 
 def read_png(data):
@@ -93,9 +100,9 @@ def compare(a, b):
 class Phone:
     """A fresh browser profile with the phone's screen and touch."""
 
-    def __init__(self, base, flags=()):
+    def __init__(self, base, flags=(), profile=None):
         self.base = base
-        self.page = cdp.Page(flags)
+        self.page = cdp.Page(flags, profile)
         self.page.send("Runtime.enable")
         self.page.send("Page.enable")
         self.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
@@ -206,6 +213,85 @@ def main():
         prefs = phone.dump()["prefs"]
         if prefs.get("logged") != 1:
             raise AssertionError(f"after the reload the store holds {prefs}")
+
+    def write_survives_an_immediate_reload():
+        # No time for anything to finish: reloaded in the task after the write, and hidden
+        # first (a phone switching away, then reloading the page to free memory).
+        for value, hidden in ((41, False), (42, True)):
+            phone.page.eval(f"stackrise.setInt('DiaCount', {value})")
+            if hidden:
+                phone.page.eval(HIDE)
+            phone.open(reload=True)
+            got = phone.dump()["prefs"].get("DiaCount")
+            if got != value:
+                raise AssertionError(f"{'hidden, then ' if hidden else ''}reloaded at once after storing {value}: reads {got}")
+
+    def newer_copy_wins_at_start():
+        # The localStorage copy against IndexedDB's: the copy of a later write wins, one of an
+        # earlier write (left by a browser killed before it could drop it) loses, and one that
+        # cannot be read is named once and changes nothing.
+        key = "stackrise-mirror:" + DATA_DIR + "/prefs.db"
+        phone.page.eval("stackrise.setInt('DiaCount', 5)")
+        phone.page.wait_for(f"localStorage.getItem({key!r}) === null", 5, "IndexedDB to take the write")
+        old = phone.page.eval(f"(() => {{ const b = Module.FS.readFile({DATA_DIR + '/prefs.db'!r}); let s = '';"
+                              " for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));"
+                              " return btoa(s); })()")
+        phone.page.eval("stackrise.setInt('DiaCount', 6)")
+        phone.page.wait_for(f"localStorage.getItem({key!r}) === null", 5, "IndexedDB to take the write")
+
+        def plant(seq):
+            copy = {"seq": seq, "mode": 33188, "time": 0, "data": old}
+            phone.page.eval(f"localStorage.setItem({key!r}, {json.dumps(json.dumps(copy))})")
+            phone.open(reload=True)
+            return phone.dump()["prefs"].get("DiaCount")
+
+        if (got := plant(1)) != 6:
+            raise AssertionError(f"a copy of an earlier write won over IndexedDB: DiaCount reads {got}, not 6")
+        if (got := plant(10 ** 9)) != 5:
+            raise AssertionError(f"the copy of a later write lost to IndexedDB: DiaCount reads {got}, not 5")
+        # The copy's write went on to IndexedDB: without it the store reads the same.
+        phone.page.wait_for(f"localStorage.getItem({key!r}) === null", 5, "the copy to reach IndexedDB")
+        phone.open(reload=True)
+        if (got := phone.dump()["prefs"].get("DiaCount")) != 5:
+            raise AssertionError(f"the copy never reached IndexedDB: DiaCount reads {got}")
+
+        phone.page.eval(f"localStorage.setItem({key!r}, '{{not json')")
+        phone.page.console.clear()
+        phone.open(reload=True)
+        named = [line for line in phone.page.console if key in line]
+        if len(named) != 1 or "not a readable copy" not in named[0]:
+            raise AssertionError(f"an unreadable copy gave {named}")
+        if (got := phone.dump()["prefs"].get("DiaCount")) != 5:
+            raise AssertionError(f"an unreadable copy changed the store: DiaCount reads {got}")
+        phone.page.eval(f"localStorage.removeItem({key!r})")
+
+    def cut_survives_a_killed_browser():
+        # A phone's system may end the browser just after a move: half a second after the
+        # finger lifts from the first cut (its collapses still under way), every process of
+        # the browser is killed.
+        profile = tempfile.mkdtemp(prefix="stackrise-kill-")
+        try:
+            fresh = Phone(state["base2"], profile=profile)
+            try:
+                fresh.open("?seed=7")
+                wait_until(lambda: fresh.dump()["texts"].get("tutoTxt", {}).get("shown"), 10, "the tutorial")
+                time.sleep(0.5)
+                fresh.trace(SQUARE)
+                time.sleep(0.5)
+                fresh.page.kill()
+            finally:
+                fresh.close()
+            fresh = Phone(state["base2"], profile=profile)
+            try:
+                fresh.open("?seed=7")
+                time.sleep(0.3)
+                line = fresh.dump()["texts"].get("EndlessMode continue", {})
+                if not (line.get("shown") and line.get("text", "").startswith("CONTINUE")):
+                    raise AssertionError(f"after the kill the rising card offers no CONTINUE ({line})")
+            finally:
+                fresh.close()
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
 
     def pauses_while_hidden_and_saves():
         # Headless pages are never hidden, so the page is told it is, as a phone does when the
@@ -332,7 +418,10 @@ def main():
             ("a cold start shows its first frame", first_frame_cold),
             ("the tutorial square traced by touch scores 4, and sound starts", tutorial_square_by_touch),
             ("a stored preference survives a reload", preference_survives_reload),
+            ("a write survives a reload at once, hidden or not", write_survives_an_immediate_reload),
+            ("the newer of IndexedDB's and localStorage's copies wins at start", newer_copy_wins_at_start),
             ("hidden, the game holds still and saves", pauses_while_hidden_and_saves),
+            ("a cut survives the browser killed half a second later", cut_survives_a_killed_browser),
             ("the canvas follows the phone's rotation", follows_rotation),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
