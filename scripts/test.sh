@@ -23,4 +23,4 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes
 ctest --test-dir build-fuzz -R '^Fuzz_' -j2 --output-on-failure
 
 echo "stackrise: the browser build in headless Chromium as a touch phone (build-web)"
-scripts/web.sh --test
+STACKRISE_WERROR=ON scripts/web.sh --test
