@@ -458,6 +458,20 @@ TEST(Log, LinesFromManyThreadsReachTheSinkWholeAndOneAtATime) {
     EXPECT_EQ(seen.size(), std::size_t(kThreads) * kLines);
 }
 
+// The lock must not hang a sink that logs on its own (a sink that reports its own trouble):
+// that line goes to stderr and the next line reaches the sink again.
+TEST(Log, ASinkThatLogsDoesNotHang) {
+    std::vector<std::string> lines;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel, std::string_view line) {
+        lines.emplace_back(line);
+        if (line == "first") eng::Log::Warning("from inside the sink");
+    });
+    eng::Log::Warning("first");
+    eng::Log::Warning("second");
+    eng::Log::SetSink(previous);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+}
+
 // ---- destruction -------------------------------------------------------------------------
 
 TEST(Destroy, IsSweptAtTheEndOfTheFrameWithItsChildren) {

@@ -36,7 +36,14 @@ void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
 void Log::Write(LogLevel level, std::string_view line) {
     if (static_cast<int>(level) < static_cast<int>(MinimumLevel().load())) return;
+    // A sink that logs would wait on its own lock for ever: its line goes to stderr instead.
+    thread_local bool inSink = false;
+    if (inSink) return StderrSink(level, line);
     const std::lock_guard lock(SinkMutex());
+    inSink = true;
+    struct Leave {
+        ~Leave() { inSink = false; }
+    } leave;
     if (CurrentSink()) CurrentSink()(level, line);
 }
 
