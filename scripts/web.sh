@@ -6,6 +6,7 @@
 #   --test                 builds and runs the headless-Chromium tests (tests/web/)
 # --port N picks the port (8417 by default). The fetched sources are kept in
 # $STACKRISE_WEB_CACHE (by default ~/.cache/stackrise-web), outside the tree.
+# STACKRISE_WERROR=ON makes a compiler warning fail the build (the test command sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -20,7 +21,7 @@ while (($#)); do
     --port)
       [[ $# -ge 2 && "$2" =~ ^[0-9]+$ && "$2" -ge 1 && "$2" -le 65535 ]] || { echo "stackrise: --port needs a number from 1 to 65535" >&2; exit 2; }
       port=$2; shift ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "stackrise: unknown option '$1' (options: --serve, --build, --test, --port N)" >&2; exit 2 ;;
   esac
   shift
@@ -95,7 +96,8 @@ fi
 # Emscripten's JavaScript optimiser finds its packages there.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DSTACKRISE_WEB_SOURCES=$CACHE" "-DSTACKRISE_WEB_FONT_DIR=$FONTS" >/dev/null
+  "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DSTACKRISE_WEB_SOURCES=$CACHE" "-DSTACKRISE_WEB_FONT_DIR=$FONTS" \
+  "-DSTACKRISE_WERROR=${STACKRISE_WERROR:-OFF}" >/dev/null
 cmake --build build-web -j6
 
 SITE=build-web/site

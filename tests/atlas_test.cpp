@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/render/PictureCanvas.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/stackrise/StackriseGame.h"
@@ -235,6 +237,45 @@ TEST(SpriteAtlas, APictureThatDoesNotFitIsNamed) {
 
     // Baked in the background, the failure comes with the result.
     EXPECT_THROW(eng::BakeAtlasInBackground(wide).get(), std::runtime_error);
+}
+
+// Draw functions run on worker threads: one that throws must not end the program (an exception
+// leaving a thread does) nor cost the other pictures. Whichever thread drew it, it comes back as
+// one warning naming the picture and what was thrown, and the picture is left transparent.
+TEST(SpriteAtlas, ADrawFunctionThatThrowsLeavesOnlyItsPictureBlankWithOneWarning) {
+    auto fill = [](eng::pic::Canvas& c) { c.Fill([](eng::Vec2) { return -1e3f; }, eng::pic::Grey(1)); };
+    eng::Content content;
+    // More pictures than workers, so the throwing ones land on helper threads as well.
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "pic" + std::to_string(i);
+        if (i == 7)
+            content.AddPicture(name, 20, 20, [](eng::pic::Canvas&) { throw std::runtime_error("radius below zero"); });
+        else if (i == 31)
+            content.AddPicture(name, 20, 20, [](eng::pic::Canvas&) { throw 42; });
+        else
+            content.AddPicture(name, 20, 20, fill);
+    }
+    std::vector<std::pair<eng::LogLevel, std::string>> logged;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel level, std::string_view line) { logged.emplace_back(level, line); });
+    std::optional<eng::SpriteAtlas> atlas;
+    EXPECT_NO_THROW(atlas.emplace(content.pictures()));
+    eng::Log::SetSink(previous);
+    ASSERT_TRUE(atlas);
+
+    ASSERT_EQ(logged.size(), 2u);
+    std::sort(logged.begin(), logged.end());
+    for (const auto& [level, line] : logged) EXPECT_EQ(level, eng::LogLevel::Warning) << line;
+    EXPECT_NE(logged[0].second.find("'pic31'"), std::string::npos) << logged[0].second;
+    EXPECT_NE(logged[0].second.find("unknown type"), std::string::npos) << logged[0].second;
+    EXPECT_NE(logged[1].second.find("'pic7'"), std::string::npos) << logged[1].second;
+    EXPECT_NE(logged[1].second.find("radius below zero"), std::string::npos) << logged[1].second;
+    EXPECT_EQ(atlas->blank(), (std::vector<std::string>{"pic7", "pic31"}));
+
+    for (int i = 0; i < 40; ++i) {
+        const eng::AtlasRegion* r = atlas->Find("pic" + std::to_string(i));
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_EQ(Coverage(*atlas, *r), i == 7 || i == 31 ? 0.0 : 1.0) << i;
+    }
 }
 
 TEST(SpriteAtlas, ABackgroundBakeIsTheSameAtlasAndOutlivesItsContent) {

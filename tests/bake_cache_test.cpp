@@ -136,6 +136,20 @@ TEST(BakeCache, OtherPicturesAreNotTakenFromTheCache) {
     EXPECT_EQ(other.Find("bar"), nullptr);
 }
 
+// A picture whose draw function threw may draw next time (it ran out of memory, say): the
+// atlas that holds it blank is not kept.
+TEST(BakeCache, AnAtlasWithABlankPictureIsNotKept) {
+    TempDir dir;
+    Pictures pics;
+    pics.list.push_back({"broken", 16, 16, [](eng::pic::Canvas&) { throw std::bad_alloc(); }});
+    const SpriteAtlas cold = SpriteAtlas::LoadOrBake(pics.list, dir.path());
+    EXPECT_EQ(cold.blank(), std::vector<std::string>{"broken"});
+    EXPECT_FALSE(fs::exists(SpriteAtlas::CacheFile(dir.path())));
+    pics.draws = 0;
+    SpriteAtlas::LoadOrBake(pics.list, dir.path());
+    EXPECT_EQ(pics.draws, 3) << "the next start draws every picture again";
+}
+
 TEST(BakeCache, UnwritableFolderStillBakes) {
     TempDir dir;
     const fs::path blocker = dir.path() / "a-file";

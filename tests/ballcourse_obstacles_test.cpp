@@ -240,6 +240,8 @@ struct Counter {
         }, seed) {
         w.Step();
     }
+    // Asked by name: a removed ball is freed at the end of its frame, so its pointer is gone too.
+    bool Removed(int i) { return w.scene().FindAny("Ball" + std::to_string(i)) == nullptr; }
     TargetManager* target = nullptr;
     std::vector<SceneObject*> balls;
     World w;
@@ -300,7 +302,7 @@ TEST(TargetManager, CountsToItsGoalThenTurnsRedThenStopsCounting) {
 
     // Removals: the first four 1.3 s after their count, the fifth and sixth 0.9 s after.
     c.w.Step(30);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(c.balls[i]->destroyed(), i < 6) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(c.Removed(i), i < 6) << i;
 }
 
 TEST(TargetManager, RemovalTimesFollowTheCount) {
@@ -309,10 +311,10 @@ TEST(TargetManager, RemovalTimesFollowTheCount) {
     c.target->OnTriggerEnter(*c.balls[0]);  // below the goal: 1.3 s
     c.target->OnTriggerEnter(*c.balls[1]);  // the goal: 0.9 s
     c.w.Step(28);
-    EXPECT_TRUE(c.balls[1]->destroyed());
-    EXPECT_FALSE(c.balls[0]->destroyed());
+    EXPECT_TRUE(c.Removed(1));
+    EXPECT_FALSE(c.Removed(0));
     c.w.Step(12);
-    EXPECT_TRUE(c.balls[0]->destroyed());
+    EXPECT_TRUE(c.Removed(0));
 }
 
 // ---- catch volume and self-removal ----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -418,6 +419,57 @@ TEST(SceneLoad, AnUnknownNameLogsOneErrorAndKeepsTheRunningScene) {
     }
     EXPECT_EQ(engine.activeSceneName(), "A");
     EXPECT_EQ(Count(j, "A:Update@2"), 1);
+}
+
+// ---- log ---------------------------------------------------------------------------------
+
+// The bakes log from worker threads: a sink that keeps no lock of its own (it copies each line
+// letter by letter into one buffer) must still receive every line whole, one at a time.
+TEST(Log, LinesFromManyThreadsReachTheSinkWholeAndOneAtATime) {
+    constexpr int kThreads = 8, kLines = 2000;
+    const std::string filler(40, '.');
+    std::string buffer(std::size_t(kThreads) * kLines * 64, '\0');
+    std::size_t used = 0;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel, std::string_view line) {
+        for (char c : line)
+            if (used < buffer.size()) buffer[used++] = c;
+        if (used < buffer.size()) buffer[used++] = '\n';
+    });
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < kThreads; ++t)
+            writers.emplace_back([&, t] {
+                for (int n = 0; n < kLines; ++n)
+                    eng::Log::Warning("w" + std::to_string(t) + " " + filler + " " + std::to_string(n));
+            });
+    }
+    eng::Log::SetSink(previous);
+
+    std::set<std::string> seen;
+    std::size_t bad = 0, start = 0;
+    for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos && end < used; start = end + 1) {
+        const std::string line = buffer.substr(start, end - start);
+        const bool whole = line.size() > filler.size() + 4 && line[0] == 'w' &&
+                           line.find(" " + filler + " ") == line.find(' ') &&
+                           line.find_first_not_of("0123456789", line.rfind(' ') + 1) == std::string::npos;
+        if (!whole || !seen.insert(line).second) ++bad;
+    }
+    EXPECT_EQ(bad, 0u);
+    EXPECT_EQ(seen.size(), std::size_t(kThreads) * kLines);
+}
+
+// The lock must not hang a sink that logs on its own (a sink that reports its own trouble):
+// that line goes to stderr and the next line reaches the sink again.
+TEST(Log, ASinkThatLogsDoesNotHang) {
+    std::vector<std::string> lines;
+    auto previous = eng::Log::SetSink([&](eng::LogLevel, std::string_view line) {
+        lines.emplace_back(line);
+        if (line == "first") eng::Log::Warning("from inside the sink");
+    });
+    eng::Log::Warning("first");
+    eng::Log::Warning("second");
+    eng::Log::SetSink(previous);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
 }
 
 // ---- destruction -------------------------------------------------------------------------

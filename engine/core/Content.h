@@ -23,6 +23,11 @@ class Canvas;
 }
 
 // One picture as a game registers it: drawn into a canvas of width x height pixels.
+// The draw function runs on a worker thread while the atlas bakes, beside up to seven other
+// draw functions at once, and may run again at any later start: it must draw only into the
+// canvas it is given and read nothing that changes (no game state, no Random, no preferences,
+// no static it writes; logging is safe). If it throws, its picture is left transparent with one
+// warning naming it; the other pictures and the game carry on.
 struct PictureRecipe {
     std::string name;
     int width = 0;
@@ -39,7 +44,8 @@ public:
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
 
-    // Adds a picture. A name already registered keeps its first picture and this call returns
+    // Adds a picture; draw follows the rules of PictureRecipe::draw (worker threads, nothing
+    // shared). A name already registered keeps its first picture and this call returns
     // false, so two games registering the same shared look do not clash. Throws
     // std::invalid_argument for an empty name, a size below 1 pixel or no draw function.
     bool AddPicture(std::string name, int width, int height, std::function<void(pic::Canvas&)> draw);

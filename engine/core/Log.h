@@ -1,5 +1,7 @@
 // The debug log: diagnostic lines at information, warning and error level.
 // Nothing in the games depends on what is logged; tests may capture it through a sink.
+// Any thread may log (the bakes and the clip warm-up run on workers): one line reaches the
+// sink at a time, so a sink needs no lock of its own; what a sink logs itself goes to stderr.
 #pragma once
 #include <functional>
 #include <string>

@@ -41,15 +41,28 @@ std::vector<const PictureRecipe*> PackingOrder(std::span<const PictureRecipe> pi
 }
 
 // Every picture drawn, each on its own canvas, on up to eight threads: the atlas stands between
-// the start and the first frame.
-std::vector<std::vector<std::uint8_t>> DrawAll(const std::vector<const PictureRecipe*>& order) {
+// the start and the first frame. An exception must not leave a worker (that ends the program):
+// a draw function that throws gets a transparent picture and one line naming it in failures[i].
+std::vector<std::vector<std::uint8_t>> DrawAll(const std::vector<const PictureRecipe*>& order,
+                                               std::vector<std::string>& failures) {
     std::vector<std::vector<std::uint8_t>> drawn(order.size());
+    failures.assign(order.size(), {});
     std::atomic<std::size_t> next{0};
     auto drawSome = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < order.size();) {
-            pic::Canvas canvas(order[i]->width, order[i]->height);
-            order[i]->draw(canvas);
-            drawn[i] = canvas.ToRgba8();
+            const PictureRecipe& p = *order[i];
+            try {
+                pic::Canvas canvas(p.width, p.height);
+                p.draw(canvas);
+                drawn[i] = canvas.ToRgba8();
+                continue;
+            } catch (const std::exception& e) {
+                failures[i] = e.what();
+            } catch (...) {
+                failures[i] = "an exception of unknown type";
+            }
+            failures[i] = "sprite atlas: picture '" + p.name + "' is left blank: its draw function threw: " + failures[i];
+            drawn[i].assign(std::size_t(p.width) * p.height * 4, 0);
         }
     };
 #if defined(__EMSCRIPTEN__)
@@ -87,7 +100,13 @@ SpriteAtlas::SpriteAtlas(std::span<const PictureRecipe> pictures) {
     height_ = y + shelf;
     pixels_.assign(size_t(width_) * height_ * 4, 0);
 
-    const std::vector<std::vector<std::uint8_t>> drawn = DrawAll(order);
+    std::vector<std::string> failures;
+    const std::vector<std::vector<std::uint8_t>> drawn = DrawAll(order, failures);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (failures[i].empty()) continue;
+        Log::Warning(failures[i]);
+        blank_.push_back(order[i]->name);
+    }
     for (std::size_t i = 0; i < order.size(); ++i) {
         const PictureRecipe* pic = order[i];
         const int w = pic->width, h = pic->height;
@@ -192,7 +211,8 @@ SpriteAtlas SpriteAtlas::LoadOrBake(std::span<const PictureRecipe> pictures, con
         Log::Info("bake cache: " + file.string() + " does not hold an atlas; baking again");
     }
     SpriteAtlas baked(pictures);
-    bake::Write(file, key, baked.Serialize());
+    // A picture left blank is not kept: the next start draws it again.
+    if (baked.blank().empty()) bake::Write(file, key, baked.Serialize());
     return baked;
 }
 

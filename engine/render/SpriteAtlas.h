@@ -37,6 +37,8 @@ public:
     // Draws every picture (on the machine's cores) and packs them on shelves, tallest first,
     // pictures of one height in the order given. Throws std::runtime_error naming the first
     // picture that does not fit on the page. A name given twice keeps its first picture.
+    // A draw function that throws costs only its own picture: that one stays transparent,
+    // one warning names it and what was thrown, and blank() lists it; the game still starts.
     explicit SpriteAtlas(std::span<const PictureRecipe> pictures);
     // The atlas of pictures read from cacheDir when this build made it there from the same
     // names and sizes, else baked as above and written there for the next start. An empty
@@ -54,6 +56,9 @@ public:
     // its own). Regions stay.
     void ReleasePixels();
 
+    // The pictures whose draw function threw, in packing order; such an atlas is not cached.
+    const std::vector<std::string>& blank() const { return blank_; }
+
     // The region called name, or nullptr when there is none (the caller draws a placeholder).
     const AtlasRegion* Find(std::string_view name) const;
     // Every region name, sorted.
@@ -67,6 +72,7 @@ private:
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
     std::unordered_map<std::string, AtlasRegion> regions_;
+    std::vector<std::string> blank_;
 };
 
 // Bakes the atlas of content's pictures on a worker thread, so it is drawn while the window
