@@ -180,15 +180,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         if (!o.script.empty() && SameFile(*file, o.script))
             return Refuse(std::string(option) +
                           " names the script file, which it would overwrite; give it another file");
-        // The player's progress lives there: a picture or a dump over it would lose it.
+        // The player's progress lives there: a picture or a dump over the store would lose it.
         fs::path data = o.dataDir;
         try {
             if (data.empty()) data = eng::DefaultDataDir();
         } catch (const std::exception&) {
         }
-        if (!data.empty() && InFolder(*file, data))
-            return Refuse(std::string(option) + ": " + ShownPath(*file) + " is in the data folder " +
-                          ShownPath(data.string()) + ", where progress is kept; give a file elsewhere");
+        if (KeptInDataFolder(*file, data))
+            return Refuse(std::string(option) + ": " + ShownPath(*file) + " is a file the game keeps in the data folder " +
+                          ShownPath(data.string()) + "; give a file elsewhere");
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "app/OutputFile.h"
 
-#include <algorithm>
+#include "engine/prefs/DataDirLock.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
+#include "engine/services/GameServices.h"
 
 namespace app {
 
@@ -14,16 +16,12 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return !ec && pa == pb;
 }
 
-bool InFolder(const fs::path& file, const fs::path& folder) {
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    const fs::path d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-    if (ec || folder.empty()) return false;
-    // A trailing separator leaves an empty last element.
-    auto dEnd = d.end();
-    if (dEnd != d.begin() && std::prev(dEnd)->empty()) --dEnd;
-    const auto [dAt, fAt] = std::mismatch(d.begin(), dEnd, f.begin(), f.end());
-    return dAt == dEnd && fAt != f.end();
+bool KeptInDataFolder(const fs::path& file, const fs::path& dataDir) {
+    if (dataDir.empty() || !SameFile(fs::absolute(file).parent_path(), dataDir)) return false;
+    const std::string name = file.filename().string();
+    const std::string store = eng::SqlitePrefsBackend::kFileName, lock = eng::DataDirLock::kFileName;
+    // prefs.db, prefs.db-wal, prefs.db-shm, prefs.db-journal, prefs.db.corrupt-<time>...
+    return name.starts_with(store) || name == lock || name == eng::GameServices::kAnalyticsFile;
 }
 
 }  // namespace app

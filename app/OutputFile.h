@@ -9,7 +9,9 @@ namespace app {
 // absolute and freed of "." and "..".
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Whether file lies in folder or below it (neither needs to exist yet).
-bool InFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+// Whether file names one the game keeps in its data folder (neither needs to exist yet): the
+// store with its journal files and any damaged copy moved aside, its lock, the analytics log.
+// Other files there are the player's to write.
+bool KeptInDataFolder(const std::filesystem::path& file, const std::filesystem::path& dataDir);
 
 }  // namespace app

@@ -108,9 +108,9 @@ bool ScriptRunner::Run(std::string& error, bool& stopped) {
                     error = Where(c) + "the dump would overwrite the script itself; give it another file";
                     return false;
                 }
-                if (!engine_.dataDir.empty() && InFolder(c.arg, engine_.dataDir)) {
+                if (KeptInDataFolder(c.arg, engine_.dataDir)) {
                     error = Where(c) + eng::QuoteLogPath(c.arg) +
-                            " is in the data folder, where progress is kept; give a file elsewhere";
+                            " is a file the game keeps in the data folder; give a file elsewhere";
                     return false;
                 }
                 if (!WriteDump(engine_, c.arg, error)) {

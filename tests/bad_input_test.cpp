@@ -90,7 +90,7 @@ TEST(BadInput, RefusedWithOneLineBeforeTheStoreOpens) {
         {"--frames 1 --dump " + folder + "/a --screenshot " + folder + "/a",
          "--dump and --screenshot name the same file"},
         {"--frames 1 --data-dir " + folder + " --dump " + folder + "/prefs.db",
-         "--dump: '" + folder + "/prefs.db' is in the data folder '" + folder + "', where progress is kept"},
+         "--dump: '" + folder + "/prefs.db' is a file the game keeps in the data folder '" + folder + "'"},
         // Numbers out of range or not numbers, values left out or given twice.
         {"--frames 1 --width 0", "--width: '0' is not a whole number from 120 to 8192"},
         {"--frames 1 --width 99999999999", "--width: '99999999999' is not a whole number from 120 to 8192"},
@@ -217,14 +217,14 @@ TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
         std::string args, says;
     };
     const Case cases[] = {
-        {"--frames 1 --data-dir " + data.string() + " --dump " + store.string(), "is in the data folder"},
-        {"--frames 1 --data-dir " + data.string() + " --screenshot " + store.string(), "is in the data folder"},
+        {"--frames 1 --data-dir " + data.string() + " --dump " + store.string(), "is a file the game keeps in the data folder"},
+        {"--frames 1 --data-dir " + data.string() + " --screenshot " + store.string(), "is a file the game keeps in the data folder"},
         // Without --data-dir the default folder is the player's.
-        {"--frames 1 --dump " + (tmp.path() / "home/stackrise/prefs.db").string(), "is in the data folder"},
+        {"--frames 1 --dump " + (tmp.path() / "home/stackrise/prefs.db").string(), "is a file the game keeps in the data folder"},
         {"--scene EngineTest --data-dir " + data.string() + " --script " + script.string(),
          "self.txt:2: the dump would overwrite the script itself"},
         {"--scene EngineTest --data-dir " + data.string() + " --script " + intoStore.string(),
-         "store.txt:2: '" + store.string() + "' is in the data folder"},
+         "store.txt:2: '" + store.string() + "' is a file the game keeps in the data folder"},
     };
     fs::create_directories(tmp.path() / "home/stackrise");
     std::ofstream(tmp.path() / "home/stackrise/prefs.db") << "kept";
@@ -237,6 +237,15 @@ TEST(BadInput, OutputsNeverOverwriteTheStoreOrTheScript) {
     EXPECT_EQ(head(tmp.path() / "home/stackrise/prefs.db").substr(0, 4), "kept");
     std::ifstream in(script);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "wait 1\ndump " + script.string() + "\n");
+
+    // Beside those files the folder is the player's: a picture or a dump there is written.
+    for (const char* output : {"--dump", "--screenshot"}) {
+        const fs::path beside = data / (std::string(output + 2) + ".out");
+        const RunResult r = RunGame(tmp.path(), "--frames 1 --data-dir " + data.string() + " " + output + " " + beside.string());
+        EXPECT_EQ(r.code, 0) << output << "\n" << r.output;
+        EXPECT_TRUE(fs::is_regular_file(beside)) << beside;
+    }
+    EXPECT_EQ(head(store), storeHead);
 }
 
 }  // namespace

@@ -174,6 +174,23 @@ TEST(SpecialFiles, ACacheFileThatIsNotARegularFileIsBakedAgainWithoutAWord) {
     EXPECT_EQ(log.lines[0], "bake cache: " + atlas.string() + " is too large to be a bake file; baking again");
 }
 
+// A font named by STACKRISE_FONT is the player's own file: a pipe or a device there is passed
+// over, with the one warning an unreadable font gets, for the system's face.
+TEST(SpecialFiles, AFontThatIsNotARegularFileIsPassedOverForTheSystemsFace) {
+    TempDir dir("special-font");
+    const std::string system = eng::Font::FindFile(false);
+    const fs::path font = dir.path() / "mine.ttf";
+    for (Special kind : {Special::Pipe, Special::LinkToZero, Special::Folder}) {
+        MakeSpecial(font, kind);
+        ::setenv("STACKRISE_FONT", font.c_str(), 1);
+        LogCapture log;
+        EXPECT_EQ(WithinSeconds(font, [] { return eng::Font::FindFile(false); }), system);
+        ::unsetenv("STACKRISE_FONT");
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "STACKRISE_FONT names an unreadable font file: " + font.string());
+    }
+}
+
 // The real program, under a watchdog that sends SIGTERM after 20 s and SIGKILL 5 s later.
 struct RunResult {
     int code;

@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/core/ContentFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/BakeCache.h"
 #include "engine/render/TextLayout.h"
@@ -41,19 +41,19 @@ std::vector<int> WantedCodepoints() {
     return cps;
 }
 
-// Read whole, at its exact size.
+// Far above any face the games use (DejaVu is under 1 MB); a pipe or a device named by
+// STACKRISE_FONT or found in a font folder is passed over like a missing file.
+constexpr std::size_t kMaxFontBytes = std::size_t(64) << 20;
+
+// Read whole, at its exact size; empty when it is not a regular file of bounded size.
 std::vector<unsigned char> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::vector<unsigned char> data(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return {};
-    return data;
+    ContentFile in(path, kMaxFontBytes);
+    std::string bytes;
+    if (in.fault() != ContentFile::Fault::None || !in.ReadRest(bytes)) return {};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
-bool Readable(const std::string& path) { return static_cast<bool>(std::ifstream(path)); }
+bool Readable(const std::string& path) { return ContentFile(path, kMaxFontBytes).fault() == ContentFile::Fault::None; }
 
 std::vector<std::string> FontDirs() {
     std::vector<std::string> dirs{"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
