@@ -200,6 +200,20 @@ gamesave::SavedGame SavedNow(SceneHarness& h, const std::string& slot) {
     return g;
 }
 
+// Into play from the home screen (a first launch goes in by itself), then c.before moves.
+void StartAndPlay(SceneHarness& h, const ExactCase& c) {
+    h.Step();
+    if (c.modeControl) h.Tap(c.modeControl);
+    WaitForPlay(h);
+    for (int i = 0; i < c.before; ++i) ASSERT_TRUE(PlayMove(h)) << "move " << i;
+}
+
+// The moves after the save, played until the board is still.
+void PlayOn(SceneHarness& h, int moves) {
+    for (int i = 0; i < moves; ++i) PlayMove(h);
+    h.StepUntil([&] { return Quiet(h); }, 30);
+}
+
 TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
     const ExactCase cases[] = {
         {"rising", {{PrefKeys::Stage, 2}}, "EndlessMode", Mode::Rising, 5, 8},
@@ -212,10 +226,8 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
         SCOPED_TRACE(c.name);
         const std::string slot = SlotOf(c.mode);
         SceneHarness played("Stackrise", 11, c.stored);
-        played.Step();
-        if (c.modeControl) played.Tap(c.modeControl);
-        WaitForPlay(played);
-        for (int i = 0; i < c.before; ++i) ASSERT_TRUE(PlayMove(played)) << "move " << i;
+        StartAndPlay(played, c);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(played.StepUntil([&] { return Quiet(played); }, 30));
         for (int more = 0; c.coinsInFlight && SavedNow(played, slot).coinsInFlight == 0; ++more) {
             ASSERT_LT(more, 12) << "no turn ended with coins in the air";
@@ -231,8 +243,7 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
         SceneHarness resumed("Stackrise", 97, c.stored);
         CopyStore(played.prefs, resumed.prefs, slot);
         const int savedScore = played.bm().Score;
-        for (int i = 0; i < c.after; ++i) PlayMove(played);
-        played.StepUntil([&] { return Quiet(played); }, 30);
+        PlayOn(played, c.after);
 
         Relaunch(resumed);
         const char* card = c.modeControl ? c.modeControl : "EndlessMode";
@@ -242,8 +253,7 @@ TEST(Resume, PlaysOnExactlyAsTheGameNeverLeft) {
         ExpectCardPartsApart(resumed, card);
         resumed.Tap(card);
         WaitForPlay(resumed);
-        for (int i = 0; i < c.after; ++i) PlayMove(resumed);
-        resumed.StepUntil([&] { return Quiet(resumed); }, 30);
+        PlayOn(resumed, c.after);
         EXPECT_EQ(Snapshot(resumed), Snapshot(played));
     }
 }
@@ -261,10 +271,8 @@ TEST(Resume, GameLeftDuringACutPlaysItOutAndGoesOnAsTheGameNeverLeft) {
         SCOPED_TRACE(c.name);
         const std::string slot = SlotOf(c.mode);
         SceneHarness played("Stackrise", 11, c.stored);
-        played.Step();
-        if (c.modeControl) played.Tap(c.modeControl);
-        WaitForPlay(played);
-        for (int i = 0; i < c.before; ++i) ASSERT_TRUE(PlayMove(played)) << "move " << i;
+        StartAndPlay(played, c);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PlayMove(played));
         ASSERT_FALSE(played.bm().canDraw) << "the cut is still playing out";
         const int scoreBefore = SavedNow(played, slot).score;
@@ -275,8 +283,7 @@ TEST(Resume, GameLeftDuringACutPlaysItOutAndGoesOnAsTheGameNeverLeft) {
         const auto cut = played.prefs.ReadRecord(cutSlot);
         ASSERT_TRUE(cut.record) << "no cut kept when it was accepted";
         resumed.prefs.WriteRecord(cutSlot, cut.record->version, cut.record->data);
-        for (int i = 0; i < c.after; ++i) PlayMove(played);
-        played.StepUntil([&] { return Quiet(played); }, 30);
+        PlayOn(played, c.after);
 
         LogCapture log;
         Relaunch(resumed);
@@ -287,8 +294,7 @@ TEST(Resume, GameLeftDuringACutPlaysItOutAndGoesOnAsTheGameNeverLeft) {
         resumed.Tap(card);
         WaitForPlay(resumed);
         EXPECT_FALSE(resumed.prefs.ReadRecord(cutSlot).record) << "the turn's end keeps the board, not the cut";
-        for (int i = 0; i < c.after; ++i) PlayMove(resumed);
-        resumed.StepUntil([&] { return Quiet(resumed); }, 30);
+        PlayOn(resumed, c.after);
         EXPECT_EQ(Snapshot(resumed), Snapshot(played));
     }
 }
