@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test; then builds the soak test with the
-# address and undefined-behaviour sanitizers in a build folder of its own and runs it there,
-# the fuzz targets with clang's libFuzzer and the same sanitizers in another, and the browser
-# build in headless Chromium as a touch phone (build-web).
+# Installs what is missing, builds and runs every test; then builds the tests with the address
+# and undefined-behaviour sanitizers in a build folder of its own and runs them there (the soak
+# with leak reports), the fuzz targets with clang's libFuzzer and the same sanitizers in another,
+# and the browser build in headless Chromium as a touch phone (build-web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # A new compiler warning fails here, in every build this script makes.
@@ -15,6 +15,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTACKRISE_SANIT
   -DSTACKRISE_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$(nproc)" --target stackrise_tests
 ctest --test-dir build-sanitize -R '^SoakUnderSanitizers$' --output-on-failure --timeout 1200
+echo "stackrise: every other test under the sanitizers (build-sanitize)"
+# Leak reports off: the GL driver's own allocations would be reported (the soak above keeps them).
+# The corpus replays belong to the fuzz build below.
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize -E '^(SoakUnderSanitizers|Replay_.*)$' \
+  --output-on-failure -j"$(nproc)" --timeout 900
 
 echo "stackrise: the fuzz targets, 25 s each side by side (build-fuzz)"
 # -O1: clang 14 crashes splitting some of the games' coroutines at -O2, and the saved-game
