@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/ContentFile.h"
+#include "engine/render/BakeCache.h"
 #include "engine/render/Font.h"
 #include "engine/render/PictureCanvas.h"
 #include "engine/render/SpriteAtlas.h"
@@ -172,6 +173,19 @@ TEST(SpecialFiles, ACacheFileThatIsNotARegularFileIsBakedAgainWithoutAWord) {
     EXPECT_EQ(pics.draws, 1);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "bake cache: " + atlas.string() + " is too large to be a bake file; baking again");
+}
+
+// A pipe left where a bake is first written (its temporary name) neither blocks the write nor
+// keeps the bake from being kept.
+TEST(SpecialFiles, APipeAtTheBakesTemporaryNameIsReplaced) {
+    TempDir dir("special-temp");
+    const fs::path file = dir.path() / "atlas.bin";
+    const fs::path temp = file.string() + ".tmp" + std::to_string(::getpid());
+    ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);
+    const std::vector<std::uint8_t> payload = {1, 2, 3};
+    EXPECT_TRUE(WithinSeconds(temp, [&] { return eng::bake::Write(file, 7, payload); }));
+    EXPECT_EQ(eng::bake::Read(file, 7), payload);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
 }
 
 // A font named by STACKRISE_FONT is the player's own file: a pipe or a device there is passed

@@ -199,6 +199,8 @@ bool Write(const fs::path& file, std::uint64_t key, std::span<const std::uint8_t
     Store64(&head[24], Checksum(payload));
     bool ok = false;
     {
+        // Whatever was left at that name (a pipe would block the open) goes first.
+        fs::remove(temp, ec);
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         ok = out && out.write(reinterpret_cast<const char*>(head.data()), kHeader) &&
              out.write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
