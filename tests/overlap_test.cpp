@@ -257,6 +257,16 @@ std::vector<Screen> Screens() {
              h.Back();
              h.StepSeconds(1.0);
          }},
+        {"new game question over a game to continue", kReturning,
+         [](SceneHarness& h) {
+             StartGame(h, "EndlessMode");
+             h.bm().Score = 99999;
+             h.bm().SaveGame();
+             h.Back();
+             h.StepSeconds(1.0);
+             h.Tap("EndlessMode new");
+             h.StepSeconds(0.5);
+         }},
         {"locked cube named, low on the board", kReturning,
          [](SceneHarness& h) {
              StartGame(h, "StatcMode");
