@@ -168,10 +168,15 @@ EMSCRIPTEN_KEEPALIVE const char* stackrise_controls() {
     const double ratio = EM_ASM_DOUBLE({ return Module.canvas.width / Module.canvas.getBoundingClientRect().width; });
     const double height = gRun->session.platform->DrawableHeight();
     nlohmann::json out = nlohmann::json::array();
-    for (const eng::UiNode& n : ui.DrawOrder()) {
+    const std::vector<eng::UiNode> nodes = ui.DrawOrder();  // hit tests below lay out again
+    for (const eng::UiNode& n : nodes) {
         auto* b = n.object->GetComponent<eng::Button>();
         // A faded-out or disabled control is no target, only a picture.
         if (!n.takesInput || !b || !b->enabled || !b->interactable || n.alpha < 0.05f) continue;
+        // Nor is one under a panel or dialog: a touch on it lands on what covers it.
+        const eng::SceneObject* hit = ui.ControlUnder(*scene, n.rect.Center());
+        while (hit && hit != n.object) hit = hit->parent();
+        if (!hit) continue;
         out.push_back({{"name", n.object->name}, {"x", n.rect.x / ratio}, {"y", (height - n.rect.y - n.rect.h) / ratio},
                        {"w", n.rect.w / ratio}, {"h", n.rect.h / ratio}});
     }

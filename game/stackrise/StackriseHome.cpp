@@ -42,7 +42,7 @@ constexpr Vec2 kTopRight{1.0f, 1.0f};
 
 // Tall enough for a title, the CONTINUE line and a NEW GAME a thumb can hit.
 constexpr Vec2 kCardSize{380, 156};
-constexpr Vec2 kSmallCardSize{186, 140};
+constexpr Vec2 kSmallCardSize{184, 140};
 // A thumb's width on a phone (44 CSS pixels there) in canvas units, and a little more.
 constexpr float kThumb = 64;
 constexpr Vec2 kRowSize{400, 76};
@@ -241,16 +241,16 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
             if (!bm.ResumeGame(mode)) fresh();
         };
     };
-    SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 173}, "RISING", "rows rise from below",
+    SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 172}, "RISING", "rows rise from below",
                                     goOn(Mode::Rising, [&bm] { bm.EndlessMode(); }));
     bm.highSTxt = ui.Label("highSTxt", endless, kMiddle, {122, 0}, {120, 100}, "Stage\n1", 30, kInk, true);
     AddContinueRow(ui, endless, "EndlessMode", true, bm, Mode::Rising, askFirst(play([&bm] { bm.EndlessMode(); })));
-    SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 5}, "STATIC", "a full board, no rising",
+    SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 3}, "STATIC", "a full board, no rising",
                                   goOn(Mode::Static, [&bm] { bm.StatcMode(); }));
     bm.highStTxt = ui.Label("highStTxt", statc, kMiddle, {122, 0}, {120, 100}, "Best\n0", 30, kInk, true);
     AddContinueRow(ui, statc, "StatcMode", true, bm, Mode::Static, askFirst(play([&bm] { bm.StatcMode(); })));
 
-    SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-97, -154}, kSmallCardSize, "panel", kWhite,
+    SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-98, -158}, kSmallCardSize, "panel", kWhite,
                                       goOn(Mode::Levels, [&bm] { bm.LevelsMode(); }))
                                ->gameObject();
     ui.Label("LevelsMode caption", levels, kMiddle, {0, 18}, {170, 40}, "LEVELS", 28, kInk, true);
@@ -260,7 +260,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     // The number puzzle is a scene of its own; until the app has it, the card says so and takes
     // no touch (a fade towards a scene that cannot load would cover the screen for good).
     const bool numbers = engine.HasScene("Numoria");
-    eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {97, -154}, kSmallCardSize, "panel", kWhite,
+    eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {98, -158}, kSmallCardSize, "panel", kWhite,
                                          [&bm] { bm.MathLevel(); });
     SceneObject* math = &mathButton->gameObject();
     ui.Label("MathLevel caption", math, kMiddle, {0, 24}, {170, 32}, "NUMBERS", 26, kInk, true);
@@ -273,10 +273,10 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)
-        ui.Control("LoadBlacks", home, kMiddle, {0, -276}, {380, 80}, "panel", kWhite,
+        ui.Control("LoadBlacks", home, kMiddle, {0, -277}, {380, 72}, "panel", kWhite,
                    FadeToScene(bm, [&bm] { bm.LoadBlacks(); }), "CUT & REFILL", 26);
     else
-        ui.Control("LoadStackrise", home, kMiddle, {0, -276}, {380, 80}, "panel", kWhite,
+        ui.Control("LoadStackrise", home, kMiddle, {0, -277}, {380, 72}, "panel", kWhite,
                    FadeToScene(bm, [e = &engine] { e->LoadScene(kStackriseSceneName); }), "RISE & CLEAR", 26);
 
     eng::Button* ach = RoundControl(ui, home, "AchUI", {-120, 110}, [&sc] { sc.AchUI(); });

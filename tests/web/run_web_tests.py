@@ -35,6 +35,8 @@ MAX_DIFFERING = 0.005
 MAX_MEAN = 1.5
 # A thumb's target on a phone, in CSS pixels, both ways.
 MIN_TARGET = 44
+# and the room between two controls side by side (one inside the other is a card's own control).
+MIN_GAP = 8
 # The scenes whose controls are held to it; the others' are reported.
 TARGET_SCENES = ("home", "home, new game question", "block puzzle game")
 SQUARE = ["(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"]
@@ -152,9 +154,22 @@ class Phone:
         self.touch("touchEnd")
 
     def small_targets(self):
-        """The controls a touch can press now that are under MIN_TARGET in either direction."""
-        return [f"{c['name']} {c['w']:.0f} x {c['h']:.0f}" for c in self.page.eval("stackrise.controls()")
-                if c["w"] < MIN_TARGET or c["h"] < MIN_TARGET]
+        """The controls a touch can press now that are under MIN_TARGET in either direction, or
+        closer than MIN_GAP to another beside them."""
+        controls = self.page.eval("stackrise.controls()")
+        faults = [f"{c['name']} {c['w']:.0f} x {c['h']:.0f}" for c in controls if c["w"] < MIN_TARGET or c["h"] < MIN_TARGET]
+
+        def inside(a, b):
+            return (a["x"] >= b["x"] - 0.5 and a["y"] >= b["y"] - 0.5 and a["x"] + a["w"] <= b["x"] + b["w"] + 0.5
+                    and a["y"] + a["h"] <= b["y"] + b["h"] + 0.5)
+        for i, a in enumerate(controls):
+            for b in controls[i + 1:]:
+                if inside(a, b) or inside(b, a):
+                    continue
+                gap = max(b["x"] - a["x"] - a["w"], a["x"] - b["x"] - b["w"], b["y"] - a["y"] - a["h"], a["y"] - b["y"] - b["h"])
+                if gap < MIN_GAP:
+                    faults.append(f"{a['name']} and {b['name']} {max(gap, 0):.0f} apart")
+        return faults
 
     def close(self):
         self.page.close()
@@ -504,7 +519,7 @@ def main():
             ("a cut survives the browser killed half a second later", cut_survives_a_killed_browser),
             ("the canvas follows the phone's rotation", follows_rotation),
             ("the canvas keeps clear of a notch and rounded corners", keeps_clear_of_the_notch),
-            (f"every control of the block puzzle's screens is at least {MIN_TARGET} CSS px", touch_targets_of_the_block_puzzle),
+            (f"every control of the block puzzle's screens is at least {MIN_TARGET} CSS px, {MIN_GAP} apart", touch_targets_of_the_block_puzzle),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
             ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
