@@ -121,6 +121,15 @@ void Float(SceneHarness& h, const char* text, eng::Vec3 at, eng::Vec2 box) {
     h.StepSeconds(0.4);
 }
 
+// Home again, with a game of the mode waiting on its card.
+void LeaveAGameToContinue(SceneHarness& h, const char* mode, int score) {
+    StartGame(h, mode);
+    if (score) h.bm().Score = score;
+    h.bm().SaveGame();
+    h.Back();
+    h.StepSeconds(1.0);
+}
+
 StackriseServicesScreens& Services(SceneHarness& h) {
     return *h.Obj("ServicesCanvas")->GetComponent<StackriseServicesScreens>();
 }
@@ -247,15 +256,14 @@ std::vector<Screen> Screens() {
          }},
         {"home with games to continue", kReturning,
          [](SceneHarness& h) {
-             StartGame(h, "EndlessMode");
-             h.bm().Score = 99999;
-             h.bm().SaveGame();
-             h.Back();
-             h.StepSeconds(1.0);
-             StartGame(h, "StatcMode");
-             h.bm().SaveGame();
-             h.Back();
-             h.StepSeconds(1.0);
+             LeaveAGameToContinue(h, "EndlessMode", 99999);
+             LeaveAGameToContinue(h, "StatcMode", 0);
+         }},
+        {"new game question over a game to continue", kReturning,
+         [](SceneHarness& h) {
+             LeaveAGameToContinue(h, "EndlessMode", 99999);
+             h.Tap("EndlessMode new");
+             h.StepSeconds(0.5);
          }},
         {"locked cube named, low on the board", kReturning,
          [](SceneHarness& h) {

@@ -412,11 +412,26 @@ TEST(Resume, MenuKeepsTheGameANewGameOrTheEndDropsIt) {
     EXPECT_FALSE(sceneops::Shown(h.bm().reviveButton));
     EXPECT_TRUE(sceneops::Shown(h.bm().restButton));
 
-    // A new game of the mode drops the one waiting.
+    // A new game of the mode asks first: kept (by the answer or the back key), the game still
+    // waits on its card; agreed, it is dropped.
     h.Tap("Starter");
     ASSERT_TRUE(h.StepUntil([&] { return !h.sc().gameplayStart && !h.sc().goin; }, 5));
     ASSERT_TRUE(sceneops::Visible(h.Obj("EndlessMode new")));
+    for (const auto& keep : {std::function<void()>([&] { h.Tap("NewGameKeep"); }), std::function<void()>([&] { h.Back(); })}) {
+        h.Tap("EndlessMode new");
+        h.StepSeconds(0.5);
+        ASSERT_TRUE(sceneops::Visible(h.Obj("NewGameAsk")));
+        EXPECT_FALSE(h.sc().gameplayStart || h.sc().goin);
+        keep();
+        h.StepSeconds(0.5);
+        EXPECT_FALSE(sceneops::Visible(h.Obj("NewGameAsk")));
+        EXPECT_FALSE(h.sc().gameplayStart || h.sc().goin);
+        EXPECT_TRUE(h.prefs.ReadRecord(kRisingSlot).record);
+        EXPECT_TRUE(sceneops::Visible(h.Obj("EndlessMode continue")));
+    }
     h.Tap("EndlessMode new");
+    h.Step();
+    h.Tap("NewGameStart");
     WaitForPlay(h);
     EXPECT_EQ(h.bm().Score, 0);
     EXPECT_FALSE(h.prefs.ReadRecord(kRisingSlot).record);

@@ -226,6 +226,8 @@ TEST(Tutorial, LeavingItHalfWayLeavesNothingBehindAndTheNextGameStartsItAfresh) 
     h.Tap("Starter");
     h.StepSeconds(1.0);
     h.Tap("StatcMode new");
+    h.Step();
+    h.Tap("NewGameStart");
     h.StepSeconds(1.0);
     EXPECT_TRUE(bm.tutoing);
     EXPECT_EQ(bm.handed, 2);

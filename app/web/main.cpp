@@ -25,6 +25,8 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
 #include "platform/Platform.h"
 
 // The page's settings as {"args": [...], "wrong": "names"}.
@@ -152,6 +154,33 @@ EMSCRIPTEN_KEEPALIVE const char* stackrise_point(const char* name) {
     const double ratio = EM_ASM_DOUBLE({ return Module.canvas.width / Module.canvas.getBoundingClientRect().width; });
     const double x = p->x / ratio, y = (platform.DrawableHeight() - p->y) / ratio;
     gRun->text = std::to_string(x) + " " + std::to_string(y);
+    return gRun->text.c_str();
+}
+
+// Every control a touch can press right now, as JSON: [{"name", "x", "y", "w", "h"}] in CSS
+// pixels from the canvas's top-left corner (what the touch-size check measures).
+EMSCRIPTEN_KEEPALIVE const char* stackrise_controls() {
+    gRun->text = "[]";
+    eng::Scene* scene = gRun && gRun->session.engine ? gRun->session.engine->activeScene() : nullptr;
+    if (!scene) return gRun->text.c_str();
+    auto& ui = scene->System<eng::UiSystem>();
+    ui.Layout(*scene);
+    const double ratio = EM_ASM_DOUBLE({ return Module.canvas.width / Module.canvas.getBoundingClientRect().width; });
+    const double height = gRun->session.platform->DrawableHeight();
+    nlohmann::json out = nlohmann::json::array();
+    const std::vector<eng::UiNode> nodes = ui.DrawOrder();  // hit tests below lay out again
+    for (const eng::UiNode& n : nodes) {
+        auto* b = n.object->GetComponent<eng::Button>();
+        // A faded-out or disabled control is no target, only a picture.
+        if (!n.takesInput || !b || !b->enabled || !b->interactable || n.alpha < 0.05f) continue;
+        // Nor is one under a panel or dialog: a touch on it lands on what covers it.
+        const eng::SceneObject* hit = ui.ControlUnder(*scene, n.rect.Center());
+        while (hit && hit != n.object) hit = hit->parent();
+        if (!hit) continue;
+        out.push_back({{"name", n.object->name}, {"x", n.rect.x / ratio}, {"y", (height - n.rect.y - n.rect.h) / ratio},
+                       {"w", n.rect.w / ratio}, {"h", n.rect.h / ratio}});
+    }
+    gRun->text = out.dump();
     return gRun->text.c_str();
 }
 

@@ -40,7 +40,7 @@ constexpr Prompt kPrompts[] = {
     {"reviewUI", "ReviewNotNow"},          {"RateUI", "RateClose"},
     {"achievementsUI", "CloseAchievements"}, {"leaderboardsUI", "CloseLeaderboards"},
     {"PrefsDeletePanel", "PrefsDeleteCancel"}, {"CreditsPanel", "CreditsClose"},
-    {"OptionsPanel", "OptionsClose"},
+    {"OptionsPanel", "OptionsClose"},      {"NewGameAsk", "NewGameKeep"},
 };
 static_assert(std::size(kPrompts) <= 8, "AutoPlayer::prompts_ holds eight");
 

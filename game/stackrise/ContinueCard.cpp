@@ -41,21 +41,21 @@ void AddContinueRow(SceneUi& ui, eng::SceneObject* card, const std::string& name
     eng::RectTransform* hintRect = RectOf(hint);
     if (!captionRect || !hintRect) return;
 
-    // Three rows under the title's column: the title a little higher, the line, the control.
+    // Three rows under the title's column: the title higher, the line, the control.
     const Vec2 captionAt = captionRect->anchoredPosition;
-    const Vec2 captionUp = captionAt + Vec2(0, 14);
+    const Vec2 captionUp(captionAt.x, wide ? 46.0f : 44.0f);
     const Vec2 hintAt = hintRect->anchoredPosition;
     const Vec2 hintSize = hintRect->sizeDelta;
-    // Large enough to hit with a thumb on a small phone.
-    const Vec2 newSize = wide ? Vec2(124, 28) : Vec2(108, 26);
+    // A thumb's size on a phone (44 CSS pixels at 390 x 844).
+    const Vec2 newSize(160, 64);
     // Left-aligned under a left-aligned title; centred under a centred one.
     const float newX = wide ? hintAt.x - hintSize.x / 2 + newSize.x / 2 : hintAt.x;
 
-    eng::Text* line = ui.Label(name + " continue", card, kMiddle, hintAt + Vec2(0, wide ? 10 : 18),
+    eng::Text* line = ui.Label(name + " continue", card, kMiddle, {hintAt.x, wide ? 8.0f : 10.0f},
                                {hintSize.x, wide ? 26.0f : 22.0f}, "CONTINUE", wide ? 20 : 17, kContinueInk, true);
     if (auto* hintText = hint->GetComponent<eng::Text>()) line->align = hintText->align;
-    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, hintAt.y - (wide ? 18 : 10)}, newSize,
-                                          "panel", kNewGameFill, std::move(newGame), "NEW GAME", 16)
+    eng::SceneObject* fresh = &ui.Control(name + " new", card, kMiddle, {newX, wide ? -40.0f : -36.0f}, newSize,
+                                          "panel", kNewGameFill, std::move(newGame), "NEW GAME", 20)
                                    ->gameObject();
     line->gameObject().SetActive(false);
     fresh->SetActive(false);

@@ -4,6 +4,7 @@
 // game: the home and end screens, the back key, the sound switch, the layout for the
 // screen's aspect ratio and the camera colours and shakes.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,12 @@ public:
     // The options' erase control: shows the confirmation. PrefsDelete erases only while it is up.
     void PrefsDeleteAsk();
     void PrefsDeleteCancel();
+    // A card's NEW GAME throws away the game waiting there, so it asks first; the answer
+    // runs the new game or leaves everything as it was.
+    eng::SceneObject* NewGameAsk = nullptr;  // (scene)
+    void NewGameAskFor(std::function<void()> startNew);
+    void NewGameConfirm();
+    void NewGameCancel();
     // Outside pages (addresses in Links.h).
     void GoStorePage();
     void GoDeveloperPage();
@@ -165,4 +172,5 @@ private:
     void SfxPictures(bool atStart);
 
     BackKeyTable backKeys_;  // filled on the first press, when the scene is wired
+    std::function<void()> newGamePending_;  // what NEW GAME starts once the player agrees
 };

@@ -85,6 +85,7 @@ void ShapeChecker::Update() {
             .Add([this] { return gameplayStart; }, [this] { Starter(); })
             // A question on top is answered "no" by the back key before anything under it closes.
             .Add(up(PrefsDeletePanel), [this] { PrefsDeleteCancel(); })
+            .Add(up(NewGameAsk), [this] { NewGameCancel(); })
             .Add(up(RateUI), [this] { RateUI->SetActive(false); })
             .Add([this] { return Shown(OptionsPanel) && Shown(CreditsPanel); }, [this] { CreditsPanel->SetActive(false); })
             .Add([this] { return Shown(OptionsPanel); }, [this] { OptionsPanel->SetActive(false); });
@@ -229,6 +230,27 @@ void ShapeChecker::PrefsDelete() {
 void ShapeChecker::PrefsDeleteAsk() { Show(PrefsDeletePanel, true); }
 
 void ShapeChecker::PrefsDeleteCancel() { Show(PrefsDeletePanel, false); }
+
+void ShapeChecker::NewGameAskFor(std::function<void()> startNew) {
+    // Without the question built (a bare test scene) there is nothing to ask with.
+    if (!NewGameAsk) return startNew();
+    newGamePending_ = std::move(startNew);
+    Show(NewGameAsk, true);
+}
+
+void ShapeChecker::NewGameConfirm() {
+    // Only an open question starts anything: a stray call keeps the waiting game.
+    if (!Shown(NewGameAsk) || !newGamePending_) return;
+    auto start = std::move(newGamePending_);
+    newGamePending_ = nullptr;
+    Show(NewGameAsk, false);
+    start();
+}
+
+void ShapeChecker::NewGameCancel() {
+    newGamePending_ = nullptr;
+    Show(NewGameAsk, false);
+}
 
 void ShapeChecker::GoDrizzleFox() { Links::OpenLink(*this, Links::DrizzleFoxStore, infoTxt); }
 

@@ -40,7 +40,11 @@ constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kBottom{0.5f, 0.0f};
 constexpr Vec2 kTopRight{1.0f, 1.0f};
 
-constexpr Vec2 kCardSize{380, 124};
+// Tall enough for a title, the CONTINUE line and a NEW GAME a thumb can hit.
+constexpr Vec2 kCardSize{380, 156};
+constexpr Vec2 kSmallCardSize{184, 140};
+// A thumb's width on a phone (44 CSS pixels there) in canvas units, and a little more.
+constexpr float kThumb = 64;
 constexpr Vec2 kRowSize{400, 76};
 
 // Another scene comes after a short fade to the veil, never with a jump.
@@ -168,18 +172,31 @@ void BuildEraseQuestion(SceneUi& ui, SceneObject* home, ShapeChecker& sc) {
     sc.PrefsDeletePanel = ask;
 }
 
+// A card's NEW GAME would throw away the game waiting on it: the question comes first.
+void BuildNewGameQuestion(SceneUi& ui, SceneObject* home, ShapeChecker& sc) {
+    SceneObject* ask = Backdrop(ui, "NewGameAsk", home, kShade);
+    SceneObject* card = &ui.Picture("NewGameCard", ask, kMiddle, {0, 0}, {450, 330}, "panel", kWhite)->gameObject();
+    ui.Label("NewGameTitle", card, kMiddle, {0, 110}, {410, 50}, "START A NEW GAME?", 32, kInk, true);
+    ui.Label("NewGameTxt", card, kMiddle, {0, 25}, {410, 110}, "The game in progress\nis lost for good.", 22, kInk);
+    ui.Control("NewGameKeep", card, kMiddle, {-105, -100}, {190, 72}, "panel", kDeepBlue, [&sc] { sc.NewGameCancel(); },
+               "KEEP IT", 26, kWhite);
+    ui.Control("NewGameStart", card, kMiddle, {105, -100}, {190, 72}, "panel", kDanger, [&sc] { sc.NewGameConfirm(); },
+               "NEW GAME", 26, kWhite);
+    sc.NewGameAsk = ask;
+}
+
 void BuildRate(SceneUi& ui, SceneObject* canvas, ShapeChecker& sc) {
     SceneObject* rate = Backdrop(ui, "RateUI", canvas, kShade);
     SceneObject* card = &ui.Picture("rateCard", rate, kMiddle, {0, 0}, {450, 360}, "panel", kWhite)->gameObject();
     ui.Picture("rateStar", card, kMiddle, {0, 120}, {64, 64}, "star", kHighlight);
     ui.Label("rateTxt", card, kMiddle, {0, 50}, {410, 50}, "Enjoying the game?", 32, kInk, true);
     ui.Label("rateHint", card, kMiddle, {0, 5}, {410, 34}, "A rating in the store helps a lot.", 20, kInkSoft);
-    ui.Control("Rated", card, kMiddle, {0, -65}, {300, 72}, "panel", kGo, [&sc, rate] {
+    ui.Control("Rated", card, kMiddle, {0, -60}, {300, 72}, "panel", kGo, [&sc, rate] {
         sc.Rated();
         sc.GoStorePage();
         rate->SetActive(false);
     }, "RATE NOW", 26, kWhite);
-    ui.Control("RateClose", card, kMiddle, {0, -142}, {300, 56}, "panel", Color::Rgb255(226, 232, 240),
+    ui.Control("RateClose", card, kMiddle, {0, -140}, {300, kThumb}, "panel", Color::Rgb255(226, 232, 240),
                [rate] { rate->SetActive(false); }, "LATER", 22);
     sc.RateUI = rate;
 }
@@ -213,33 +230,37 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
             sc.Starter();
         };
     };
-    // A mode with a game in progress goes on with it; the card's "NEW GAME" starts afresh.
+    // A mode with a game in progress goes on with it; the card's "NEW GAME" starts afresh,
+    // once the player has said the waiting game may go.
+    auto askFirst = [&sc](std::function<void()> startNew) {
+        return [&sc, startNew = std::move(startNew)] { sc.NewGameAskFor(startNew); };
+    };
     using gamesave::Mode;
     auto goOn = [&bm, &play](Mode mode, std::function<void()> setUp) {
         return [&bm, mode, fresh = play(std::move(setUp))] {
             if (!bm.ResumeGame(mode)) fresh();
         };
     };
-    SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 180}, "RISING", "rows rise from below",
+    SceneObject* endless = ModeCard(ui, home, "EndlessMode", {0, 172}, "RISING", "rows rise from below",
                                     goOn(Mode::Rising, [&bm] { bm.EndlessMode(); }));
     bm.highSTxt = ui.Label("highSTxt", endless, kMiddle, {122, 0}, {120, 100}, "Stage\n1", 30, kInk, true);
-    AddContinueRow(ui, endless, "EndlessMode", true, bm, Mode::Rising, play([&bm] { bm.EndlessMode(); }));
-    SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 40}, "STATIC", "a full board, no rising",
+    AddContinueRow(ui, endless, "EndlessMode", true, bm, Mode::Rising, askFirst(play([&bm] { bm.EndlessMode(); })));
+    SceneObject* statc = ModeCard(ui, home, "StatcMode", {0, 3}, "STATIC", "a full board, no rising",
                                   goOn(Mode::Static, [&bm] { bm.StatcMode(); }));
     bm.highStTxt = ui.Label("highStTxt", statc, kMiddle, {122, 0}, {120, 100}, "Best\n0", 30, kInk, true);
-    AddContinueRow(ui, statc, "StatcMode", true, bm, Mode::Static, play([&bm] { bm.StatcMode(); }));
+    AddContinueRow(ui, statc, "StatcMode", true, bm, Mode::Static, askFirst(play([&bm] { bm.StatcMode(); })));
 
-    SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-97, -92}, {186, 100}, "panel", kWhite,
+    SceneObject* levels = &ui.Control("LevelsMode", home, kMiddle, {-98, -158}, kSmallCardSize, "panel", kWhite,
                                       goOn(Mode::Levels, [&bm] { bm.LevelsMode(); }))
                                ->gameObject();
-    ui.Label("LevelsMode caption", levels, kMiddle, {0, 14}, {170, 40}, "LEVELS", 28, kInk, true);
-    ui.Label("LevelsMode hint", levels, kMiddle, {0, -22}, {170, 26}, "fill the bar", 18, kInkSoft);
-    AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, play([&bm] { bm.LevelsMode(); }));
+    ui.Label("LevelsMode caption", levels, kMiddle, {0, 18}, {170, 40}, "LEVELS", 28, kInk, true);
+    ui.Label("LevelsMode hint", levels, kMiddle, {0, -20}, {170, 26}, "fill the bar", 18, kInkSoft);
+    AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, askFirst(play([&bm] { bm.LevelsMode(); })));
 
     // The number puzzle is a scene of its own; until the app has it, the card says so and takes
     // no touch (a fade towards a scene that cannot load would cover the screen for good).
     const bool numbers = engine.HasScene("Numoria");
-    eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {97, -92}, {186, 100}, "panel", kWhite,
+    eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {98, -158}, kSmallCardSize, "panel", kWhite,
                                          [&bm] { bm.MathLevel(); });
     SceneObject* math = &mathButton->gameObject();
     ui.Label("MathLevel caption", math, kMiddle, {0, 24}, {170, 32}, "NUMBERS", 26, kInk, true);
@@ -252,10 +273,10 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)
-        ui.Control("LoadBlacks", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
+        ui.Control("LoadBlacks", home, kMiddle, {0, -277}, {380, 72}, "panel", kWhite,
                    FadeToScene(bm, [&bm] { bm.LoadBlacks(); }), "CUT & REFILL", 26);
     else
-        ui.Control("LoadStackrise", home, kMiddle, {0, -212}, {380, 80}, "panel", kWhite,
+        ui.Control("LoadStackrise", home, kMiddle, {0, -277}, {380, 72}, "panel", kWhite,
                    FadeToScene(bm, [e = &engine] { e->LoadScene(kStackriseSceneName); }), "RISE & CLEAR", 26);
 
     eng::Button* ach = RoundControl(ui, home, "AchUI", {-120, 110}, [&sc] { sc.AchUI(); });
@@ -269,7 +290,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     Podium(ui, &boards->gameObject());
 
     // The cross-promotion reward: tapping it grants its achievement once, then it goes.
-    SceneObject* bonus = &ui.Control("ZorvuAch", home, kTopRight, {-84, -52}, {140, 56}, "panel",
+    SceneObject* bonus = &ui.Control("ZorvuAch", home, kTopRight, {-84, -54}, {140, kThumb}, "panel",
                                      Color(1, 1, 1, 0.95f), [&sc] {
                                          sc.ZorvuAch();
                                          // Say what the tap gave before the control goes.
@@ -287,7 +308,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
 
     // The drawing board is a scene of its own: its card sits in the corner facing the bonus.
     if (engine.HasScene("DrawBoard")) {
-        SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -52}, {140, 56}, "panel",
+        SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -54}, {140, kThumb}, "panel",
                                         Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("DrawBoard"); }))
                                  ->gameObject();
         ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
@@ -295,7 +316,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     }
     // The ball course likewise, between the two.
     if (engine.HasScene("BallCourse")) {
-        SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -52}, {150, 56}, "panel",
+        SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -54}, {150, kThumb}, "panel",
                                           Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("BallCourse"); }))
                                    ->gameObject();
         ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
@@ -305,5 +326,6 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     BuildOptions(ui, home, bm, sc);
     BuildCredits(ui, home, sc);
     BuildEraseQuestion(ui, home, sc);
+    BuildNewGameQuestion(ui, home, sc);
     BuildRate(ui, canvas, sc);
 }

@@ -88,7 +88,7 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
                                    {{0, {1, 1, 1}}, {0.1f, {1.18f, 1.18f, 1}}, {0.25f, {1, 1, 1}}}));
     bm.bestScoreTxt = ui.Label("bestScoreTxt", top, {1, 1}, {-74, -88}, {140, 30}, "", 22, kWhite);
     // Leaving a game for the menu is when the rate panel may ask.
-    ui.Control("Starter", top, {0, 1}, {52, -86}, {84, 46}, "panel", Color(1, 1, 1, 0.9f), [&sc] {
+    ui.Control("Starter", top, {0, 1}, {60, -88}, {96, 64}, "panel", Color(1, 1, 1, 0.9f), [&sc] {
         if (!sc.goin) sc.RateCheck();
         sc.Starter();
     }, "MENU", 20);
@@ -326,7 +326,7 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     bm.reviveCaption = &ui.Label("reviveCaption", revive, kMiddle, {0, -100}, {300, 40}, "REVIVE?", 28, kWhite, true)
                             ->gameObject();
     bm.reviveCaption->SetActive(false);
-    ui.Control("ContinueEnd", revive, kMiddle, {0, -170}, {240, 60}, "panel", kWhite, [&bm] { bm.ContinueEnd(); },
+    ui.Control("ContinueEnd", revive, kMiddle, {0, -170}, {240, 64}, "panel", kWhite, [&bm] { bm.ContinueEnd(); },
                "NO THANKS", 24);
     bm.reviveButton = revive;
 

@@ -33,6 +33,12 @@ FIRST_FRAME_LIMIT_MS = 1000
 PIXEL_THRESHOLD = 48
 MAX_DIFFERING = 0.005
 MAX_MEAN = 1.5
+# A thumb's target on a phone, in CSS pixels, both ways.
+MIN_TARGET = 44
+# and the room between two controls side by side (one inside the other is a card's own control).
+MIN_GAP = 8
+# The scenes whose controls are held to it; the others' are reported.
+TARGET_SCENES = ("home", "home, new game question", "block puzzle game")
 SQUARE = ["(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"]
 # Where the page keeps the game's files (app/web/main.cpp).
 DATA_DIR = "/home/web_user/.local/share/stackrise"
@@ -140,6 +146,30 @@ class Phone:
                 time.sleep(0.035)
         time.sleep(0.05)
         self.touch("touchEnd")
+
+    def tap(self, name):
+        x, y = self.point(name)
+        self.touch("touchStart", x, y)
+        time.sleep(0.05)
+        self.touch("touchEnd")
+
+    def small_targets(self):
+        """The controls a touch can press now that are under MIN_TARGET in either direction, or
+        closer than MIN_GAP to another beside them."""
+        controls = self.page.eval("stackrise.controls()")
+        faults = [f"{c['name']} {c['w']:.0f} x {c['h']:.0f}" for c in controls if c["w"] < MIN_TARGET or c["h"] < MIN_TARGET]
+
+        def inside(a, b):
+            return (a["x"] >= b["x"] - 0.5 and a["y"] >= b["y"] - 0.5 and a["x"] + a["w"] <= b["x"] + b["w"] + 0.5
+                    and a["y"] + a["h"] <= b["y"] + b["h"] + 0.5)
+        for i, a in enumerate(controls):
+            for b in controls[i + 1:]:
+                if inside(a, b) or inside(b, a):
+                    continue
+                gap = max(b["x"] - a["x"] - a["w"], a["x"] - b["x"] - b["w"], b["y"] - a["y"] - a["h"], a["y"] - b["y"] - b["h"])
+                if gap < MIN_GAP:
+                    faults.append(f"{a['name']} and {b['name']} {max(gap, 0):.0f} apart")
+        return faults
 
     def close(self):
         self.page.close()
@@ -324,14 +354,40 @@ def main():
             phone.page.send("Emulation.setDeviceMetricsOverride", **{**PHONE, "width": PHONE["height"], "height": PHONE["width"]})
             wait_until(lambda: sizes()[1] == 2 * PHONE["width"], 5, "the canvas to follow the turn")
             w, h = sizes()
-            # On its side the game keeps a portrait column in the middle.
-            if not (0.5 < w / h < 0.6):
+            # On its side the game fills the screen's height, up to 16:9 wide.
+            if not (1.7 < w / h < 1.8):
                 raise AssertionError(f"on its side the canvas is {w} x {h}")
             frame = phone.dump()["frame"]
             wait_until(lambda: phone.dump()["frame"] > frame + 5, 5, "frames after the turn")
         finally:
             phone.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
         wait_until(lambda: sizes() == list(DRAWN), 5, "the canvas to fill the screen again")
+
+    def keeps_clear_of_the_notch():
+        # A phone with a notch above and the home bar below, upright and on its side (the
+        # notch then at the left): the canvas, and so every control, sits inside the rest.
+        rect = "(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })()"
+        cases = (
+            (PHONE, dict(top=47, bottom=34), (0, 47, PHONE["width"], PHONE["height"] - 34)),
+            ({**PHONE, "width": PHONE["height"], "height": PHONE["width"]}, dict(left=47, right=47, bottom=21),
+             (47, 0, PHONE["height"] - 47, PHONE["width"] - 21)),
+        )
+        try:
+            for metrics, insets, (left, top, right, bottom) in cases:
+                phone.page.send("Emulation.setDeviceMetricsOverride", **metrics)
+                phone.page.send("Emulation.setSafeAreaInsetsOverride", insets=insets)
+                wait_until(lambda: abs(phone.page.eval(rect)[3] - bottom) < 1, 5, f"the canvas to keep clear of {insets}")
+                l, t, r, b = phone.page.eval(rect)
+                if l < left - 0.5 or t < top - 0.5 or r > right + 0.5 or b > bottom + 0.5 or t > top + 0.5:
+                    raise AssertionError(f"with insets {insets} the canvas spans {l, t, r, b}, the safe area {left, top, right, bottom}")
+                # The drawing buffer follows at the next frame, at the capped pixel ratio.
+                wait_until(lambda: abs(phone.page.eval("Module.canvas.width") - 2 * (r - l)) <= 2, 5,
+                           f"the drawing buffer to match a canvas {r - l:.0f} CSS px wide")
+        finally:
+            phone.page.send("Emulation.setSafeAreaInsetsOverride", insets={})
+            phone.page.send("Emulation.setDeviceMetricsOverride", **PHONE)
+        wait_until(lambda: phone.page.eval("[Module.canvas.width, Module.canvas.height]") == list(DRAWN), 5,
+                   "the canvas to fill the screen again")
 
     def fonts_hold_every_letter_shown():
         # The page's fonts are cut to a set of letters: every text of every scene, in English
@@ -410,6 +466,45 @@ def main():
                                  f"(limits {MAX_DIFFERING:.1%}, {MAX_MEAN}); the page's is in {out}")
         return f"{share:.3%} of pixels differ, mean {mean:.2f}"
 
+    def touch_targets(scene):
+        """Every shown control of a screen is a thumb's size: the screens reached by touch from a
+        returning player's home (scene names of the block puzzle's screens), or another game's
+        scene by its name."""
+        fresh = Phone(state["base2"])
+        try:
+            if scene not in TARGET_SCENES:
+                fresh.open(f"?scene={scene}")
+                time.sleep(1.5)
+                return fresh.small_targets()
+            fresh.open("?seed=7")
+            wait_until(lambda: fresh.dump()["texts"].get("tutoTxt", {}).get("shown"), 10, "the tutorial")
+            time.sleep(0.5)
+            fresh.trace(SQUARE)
+            time.sleep(1.0)
+            fresh.tap("Starter")
+            wait_until(lambda: fresh.dump()["texts"].get("EndlessMode continue", {}).get("shown"), 10,
+                       "the home screen with a game to continue")
+            time.sleep(1.0)
+            if scene == "home":
+                return fresh.small_targets()
+            fresh.tap("EndlessMode new")
+            time.sleep(0.5)
+            if scene == "home, new game question":
+                return fresh.small_targets()
+            fresh.tap("NewGameStart")
+            time.sleep(2.5)
+            return fresh.small_targets()
+        finally:
+            fresh.close()
+
+    def touch_targets_of_the_block_puzzle():
+        faults = {scene: small for scene in TARGET_SCENES if (small := touch_targets(scene))}
+        if faults:
+            raise AssertionError(f"under {MIN_TARGET} CSS px: {faults}")
+        # The other games' screens, reported until they are held to it too.
+        others = {scene: touch_targets(scene) for scene in ("Numoria", "DrawBoard", "BallCourse")}
+        return "small controls elsewhere: " + "; ".join(f"{k}: {', '.join(v) or 'none'}" for k, v in others.items())
+
     # The screenshot needs a server of its own: the offline test stops the first one.
     server2 = serve.start(args.site)
     state["base2"] = f"http://127.0.0.1:{server2.server_address[1]}"
@@ -423,6 +518,8 @@ def main():
             ("hidden, the game holds still and saves", pauses_while_hidden_and_saves),
             ("a cut survives the browser killed half a second later", cut_survives_a_killed_browser),
             ("the canvas follows the phone's rotation", follows_rotation),
+            ("the canvas keeps clear of a notch and rounded corners", keeps_clear_of_the_notch),
+            (f"every control of the block puzzle's screens is at least {MIN_TARGET} CSS px, {MIN_GAP} apart", touch_targets_of_the_block_puzzle),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
             ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
