@@ -534,13 +534,13 @@ TEST(LevelManager, AnEasyCourseHasFourChunksAndItsFinishAt128) {
     EXPECT_EQ(c.Get(PrefKeys::ez), 1);
 }
 
-TEST(LevelManager, BadStoredValuesBuildAWholeCourseWithOneWarning) {
+TEST(LevelManager, BadStoredValuesBuildAPlayableCourseWithOneWarning) {
     struct Case {
         int lastLevel, restart, tierCode, row;
         std::string built;
     } cases[] = {
         {-4, 0, 0, 0, "Level0@0"},      // a level below 0
-        {18, 3, 7, 0, "FinishLine@155"},  // a tier code beyond 0 to 2
+        {18, 3, 7, 0, "FinishLine@128"},  // a tier code beyond 0 to 2: that chunk left out
         {18, 1, 0, 99, "FinishLine@155"}, // an index beyond its list
     };
     for (const auto& k : cases) {
