@@ -3,6 +3,7 @@
 // next level, the skip that spends diamonds, a generated course and its rebuild, the way home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -223,6 +224,58 @@ TEST(BallCourseScene, TheBackKeyAndTheHomeControlLeadToTheBlockPuzzle) {
     h.Step();
     EXPECT_EQ(h.engine.activeSceneName(), kCourseHomeScene);
     EXPECT_EQ(h.prefs.GetInt(PrefKeys::LastLevel), 0) << "leaving keeps the level";
+}
+
+// The cylinder waiting to be thrown stands on the road: it neither settles, rocks nor creeps
+// while nobody touches it, on every level (a chunk course too).
+TEST(BallCourseScene, TheUntouchedCylinderRestsStillFromTheFirstFrame) {
+    for (int level : {0, 5, 20}) {
+        SceneHarness h("BallCourse", 3, {{PrefKeys::LastLevel, level}});
+        h.Step();
+        SceneObject* placed = h.Comp<GameManager>("GameManager")->cylinder.Cylinder;
+        ASSERT_NE(placed, nullptr);
+        auto* cylinder = placed->GetComponent<eng::CylinderCollider>();
+        eng::Transform& t = cylinder->transform();
+        const Vec3 first = t.position();
+        const float halfHeight = cylinder->height * t.lossyScale().y / 2;
+        EXPECT_NEAR(first.y - halfHeight, 0, 0.01f) << "level " << level << ": its foot on the road";
+        float moved = 0, tilted = 0;
+        for (int frame = 0; frame < 10 * 30; ++frame) {
+            h.Step();
+            moved = std::max(moved, glm::length(t.position() - first));
+            tilted = std::max(tilted, glm::length(t.up() - Vec3(0, 1, 0)));
+        }
+        EXPECT_LT(moved, 0.005f) << "level " << level;
+        EXPECT_LT(tilted, 0.005f) << "level " << level;
+    }
+}
+
+// Once a ball strikes it or the player throws it, it falls back to the road as anything does.
+TEST(BallCourseScene, AStruckOrThrownCylinderFallsAgain) {
+    for (bool thrown : {false, true}) {
+        SceneHarness h("BallCourse", 3);
+        h.Step();
+        GameManager& gm = *h.Comp<GameManager>("GameManager");
+        SceneObject* cylinder = gm.cylinder.Cylinder;
+        auto* body = cylinder->GetComponent<eng::Rigidbody>();
+        const Vec3 start = cylinder->transform.position();
+        if (thrown) {
+            gm.cylinder.cm->LaunchBall(Vec3(0.0f));
+        } else {
+            eng::Rigidbody* ball = h.Comp<BallLauncher>("Launcher")->GetPooledObject();
+            ASSERT_NE(ball, nullptr);
+            ball->transform().SetPosition(start - Vec3(0, 0, 1.5f));
+            ball->gameObject().SetActive(true);
+            h.Step();
+            ball->SetVelocity({0, 0, 20});
+            ASSERT_TRUE(h.StepUntil([&] { return glm::length(cylinder->transform.position() - start) > 0.01f; }, 1))
+                << "the ball moves it";
+        }
+        h.Step();
+        body->SetVelocity({0, 3, 0});
+        h.StepSeconds(1.5);
+        EXPECT_LT(cylinder->transform.position().y, start.y + 0.05f) << (thrown ? "thrown" : "struck");
+    }
 }
 
 }  // namespace

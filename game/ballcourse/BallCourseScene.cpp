@@ -150,8 +150,10 @@ eng::ObjectTemplate HitBurstTemplate() {
 
 eng::ObjectTemplate CylinderTemplate() {
     return {"Cylinder", [](eng::Scene& s, SceneObject* parent) {
-                SceneObject* o = Mesh(s, "Cylinder", parent, Vec3(0), Vec3(0.9f, 0.6f, 0.9f), eng::MeshKind::Cylinder,
-                                      kCylinder);
+                // Placed with its centre 0.2 over the road, so it is 0.4 tall: its foot then
+                // stands on the road and it rests from the first frame instead of being pushed up.
+                SceneObject* o = Mesh(s, "Cylinder", parent, Vec3(0), Vec3(0.9f, 2 * kCylinderRestY, 0.9f),
+                                      eng::MeshKind::Cylinder, kCylinder);
                 auto* col = o->AddComponent<eng::CylinderCollider>();
                 col->radius = 0.5f;
                 col->height = 1.0f;
@@ -159,6 +161,9 @@ eng::ObjectTemplate CylinderTemplate() {
                 rb->mass = kCylinderMass;
                 rb->drag = 0.1f;
                 rb->friction = 0.4f;
+                // Weightless while it waits (CylinderManager): standing on the road under
+                // gravity, the first step's one contact point tips it and it rocks for seconds.
+                rb->useGravity = false;
                 o->AddComponent<CylinderManager>();
                 return o;
             }};
