@@ -238,7 +238,7 @@ TEST(FollowPlayer, FollowsAtAFixedHeightAndDistanceOnlyWhileAskedAndNeverTurns) 
     c.Step();
     EXPECT_EQ(c.Obj("Main Camera").transform.position(), Vec3(0, 13, 2)) << "not following before play";
 
-    c.gm->StartGame();
+    c.launcher->Starting();
     EXPECT_TRUE(c.follow->moveCam);
     c.Step();
     const Vec3 at = c.Obj("Main Camera").transform.position();
@@ -312,9 +312,13 @@ TEST(GameManager, StartsWaitingWithStoredDiamondsAndOneCylinderThenPlaysOnStartG
     EXPECT_FALSE(c.Obj("ProgressSlider").activeSelf());
     EXPECT_FALSE(c.launcher->started);
 
+    // Started without a touch, the run holds for the count-in, then goes.
     c.gm->StartGame();
     EXPECT_FALSE(c.Obj("StartPanel").activeSelf());
     EXPECT_TRUE(c.Obj("ProgressSlider").activeSelf());
+    EXPECT_TRUE(c.launcher->started);
+    EXPECT_FALSE(c.launcher->canMove || c.launcher->canFire);
+    c.Step(static_cast<int>(kCountInSeconds * 30) + 2);
     EXPECT_TRUE(c.launcher->started && c.launcher->canMove && c.launcher->canFire);
 }
 

@@ -138,6 +138,41 @@ TEST(BallCourseScene, WaitsForTheFirstTouchThenRunsFiresAndCrashesIntoTheWall) {
     EXPECT_NE(h.Obj("Wall"), nullptr);
 }
 
+// A retry or PLAY NOW starts the run without a touch: the player gets the hint and a count
+// before the launcher moves, and a finger put down meanwhile neither starts nor steers it.
+TEST(BallCourseScene, ARunStartedWithoutATouchCountsInUnderTheHintFirst) {
+    for (const char* control : {"Reload", "NextLevel"}) {
+        Course h;
+        if (std::string(control) == "NextLevel") {
+            h.gm().GameFinishCheck();
+            h.StepSeconds(2);
+        } else {
+            h.gm().GameOverCheck();
+            h.StepSeconds(1);
+        }
+        h.Tap(control);
+        h.Step(2);
+        const float z0 = h.bl().PTp->position().z;
+        std::vector<std::string> counted;
+        h.Press();
+        h.Slide(0.2f);
+        for (int frame = 0; frame < kCountInSeconds * 30 - 4; ++frame) {
+            h.Step();
+            ASSERT_TRUE(h.Shown("TutoPanel")) << control << " frame " << frame;
+            ASSERT_TRUE(h.Shown("CountTxt")) << control << " frame " << frame;
+            if (counted.empty() || counted.back() != h.TextOf("CountTxt")) counted.push_back(h.TextOf("CountTxt"));
+        }
+        EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1"})) << control;
+        EXPECT_EQ(h.bl().PTp->position(), Vec3(0, h.bl().PTp->position().y, z0)) << control << ": held still";
+        EXPECT_EQ(h.bl().BallThrow, nullptr) << control << ": nothing fired";
+        h.StepSeconds(0.5);
+        EXPECT_FALSE(h.Shown("TutoPanel")) << control;
+        EXPECT_FALSE(h.Shown("CountTxt")) << control;
+        EXPECT_GT(h.bl().PTp->position().z, z0) << control << ": running after the count";
+        EXPECT_NE(h.bl().BallThrow, nullptr) << control << ": the held finger fires";
+    }
+}
+
 TEST(BallCourseScene, SteeringPastTheWallFinishesAndTheNextLevelWaits) {
     Course h;
     h.Press();

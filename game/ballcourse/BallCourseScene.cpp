@@ -269,6 +269,10 @@ void BuildStartPanel(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelMan
     ui.Picture("TutoHand", hint, {0, 0.5f}, {66, 0}, {80, 80}, "hand", kWhite);
     ui.Label("TutoTxt", hint, {0.5f, 0.5f}, {46, 0}, {300, 100}, "HOLD TO FIRE\nDRAG TO STEER", 28, kWhite, true);
     bl.TutoPanel = hint;
+
+    eng::Text* count = ui.Label("CountTxt", canvas, {0.5f, 0.5f}, {0, 60}, {200, 160}, "3", 120, kWhite, true);
+    count->gameObject().SetActive(false);
+    bl.CountTxt = count;
 }
 
 SceneObject* EndPanel(SceneUi& ui, SceneObject* canvas, const std::string& name, const std::string& title,

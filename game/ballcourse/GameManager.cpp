@@ -54,7 +54,12 @@ void GameManager::Update() {
 void GameManager::StartGame() {
     if (StartPanel) StartPanel->SetActive(false);
     if (ProgressSlider) ProgressSlider->gameObject().SetActive(true);
-    if (Bl) Bl->Starting();
+    if (!Bl) return;
+    // Not started by a touch: the player may not be ready, so the run waits for the count.
+    if (Bl->started)
+        Bl->Starting();
+    else
+        Bl->CountIn();
 }
 
 void GameManager::ResetSlider() {
