@@ -210,11 +210,14 @@ TEST(BallCourseScene, ASkipSpendsFiveDiamondsOrOnlyShakes) {
         h.Release();
         h.StepSeconds(0.5);
         eng::Scene* before = h.scene();
+        EXPECT_FALSE(h.Shown("SkipShortTxt")) << "nothing said before the skip";
         h.Tap("SkipLvl");
         h.Step(2);
         if (owned < kSkipCost) {
             EXPECT_EQ(h.scene(), before);
             EXPECT_TRUE(h.Comp<FollowPlayer>("Main Camera")->isShakeRunning);
+            EXPECT_TRUE(h.Shown("SkipShortTxt")) << "a refused skip says why";
+            EXPECT_EQ(h.TextOf("SkipShortTxt"), "not enough diamonds: 5 needed");
             EXPECT_EQ(h.prefs.GetInt(PrefKeys::LastLevel), 0);
         } else {
             EXPECT_EQ(h.prefs.GetInt(PrefKeys::DiaCount), owned - kSkipCost);
@@ -259,6 +262,19 @@ TEST(BallCourseScene, TheBackKeyAndTheHomeControlLeadToTheBlockPuzzle) {
     h.Step();
     EXPECT_EQ(h.engine.activeSceneName(), kCourseHomeScene);
     EXPECT_EQ(h.prefs.GetInt(PrefKeys::LastLevel), 0) << "leaving keeps the level";
+
+    // The crash and the finish panels each have a way home of their own.
+    for (bool crashed : {true, false}) {
+        Course c;
+        if (crashed) c.gm().GameOverCheck();
+        else c.gm().GameFinishCheck();
+        c.StepSeconds(2);
+        const int level = c.prefs.GetInt(PrefKeys::LastLevel);
+        c.Tap(crashed ? "GOHome" : "FinishHome");
+        c.Step();
+        EXPECT_EQ(c.engine.activeSceneName(), kCourseHomeScene) << (crashed ? "crashed" : "finished");
+        EXPECT_EQ(c.prefs.GetInt(PrefKeys::LastLevel), level);
+    }
 }
 
 // The cylinder waiting to be thrown stands on the road: it neither settles, rocks nor creeps

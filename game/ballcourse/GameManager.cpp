@@ -138,6 +138,11 @@ void GameManager::ShowDiamonds() {
 
 void GameManager::SkipLvl() {
     if (diaCount < kSkipCost) {
+        if (SkipShortTxt) {
+            // What is owned shows beside the diamond at the top.
+            SkipShortTxt->text = "not enough diamonds: " + std::to_string(kSkipCost) + " needed";
+            SkipShortTxt->gameObject().SetActive(true);
+        }
         if (cam)
             if (auto* follow = cam->gameObject().GetComponent<FollowPlayer>()) follow->DoShake();
         return;
