@@ -59,6 +59,7 @@ std::vector<Screen> Screens() {
         {"first launch, waiting for a touch", {}, [](SceneHarness& h, Size) { h.StepSeconds(1.0); }},
         {"far stage, waiting for a touch", kFar, [](SceneHarness& h, Size) { h.StepSeconds(1.0); }},
         {"playing", kFar, [](SceneHarness& h, Size s) { Hold(h, s); h.StepSeconds(0.5); }},
+        {"counting targets ahead", {{PrefKeys::LastLevel, 5}}, [](SceneHarness& h, Size s) { Hold(h, s); h.StepSeconds(1.5); }},
         {"after a retry, counting in", {{PrefKeys::LastLevel, 998}, {PrefKeys::Restart, 1}},
          [](SceneHarness& h, Size) { h.StepSeconds(0.3); }},
         {"crashed", kFar, [](SceneHarness& h, Size s) { Hold(h, s); Gm(h).GameOverCheck(); h.StepSeconds(1.0); }},
