@@ -9,7 +9,6 @@
 // The counting targets' bars float over the course, not in the layout, and are not checked.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -17,15 +16,11 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Screenshot.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/ballcourse/CourseContent.h"
 #include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
-#include "support/Offscreen.h"
 #include "support/OverlapCheck.h"
 #include "support/SceneHarness.h"
 
@@ -88,26 +83,6 @@ std::unique_ptr<SceneHarness> Reach(const Screen& screen, Size size) {
     return h;
 }
 
-// With STACKRISE_LAYOUT_SHOTS set to a folder, each screen is also drawn there as a PNG.
-void Shoot(SceneHarness& h, const Screen& screen, Size size) {
-    const char* dir = std::getenv("STACKRISE_LAYOUT_SHOTS");
-    if (!dir || !*dir) return;
-    auto platform = OffscreenPlatform(size.w, size.h);
-    eng::Renderer renderer(*platform, eng::SpriteAtlas(h.engine.content().pictures()));
-    renderer.Render(*h.engine.activeScene());
-    std::vector<std::uint8_t> rgba;
-    int w = 0, hh = 0;
-    ASSERT_TRUE(renderer.ReadPixels(rgba, w, hh));
-    std::string name = std::string("course_") + screen.name;
-    for (char& c : name)
-        if (c == ' ' || c == ',') c = '_';
-    std::string error;
-    EXPECT_TRUE(eng::WritePng(std::string(dir) + "/" + name + "_" + std::to_string(size.w) + "x" +
-                                  std::to_string(size.h) + ".png",
-                              rgba, w, hh, &error))
-        << error;
-}
-
 }  // namespace
 
 TEST(Overlap, NoScreenOfTheBallCourseOverlapsItselfAtAnySupportedSize) {
@@ -119,7 +94,7 @@ TEST(Overlap, NoScreenOfTheBallCourseOverlapsItselfAtAnySupportedSize) {
                 std::string(screen.name) + " at " + std::to_string(size.w) + " x " + std::to_string(size.h);
             for (const std::string& f : overlap::Faults(*h->engine.activeScene(), size, kCoursePointers))
                 ADD_FAILURE() << where << ": " << f;
-            Shoot(*h, screen, size);
+            EXPECT_EQ(overlap::Shoot(h->engine, size, std::string("course_") + screen.name), "");
         }
     }
 }
