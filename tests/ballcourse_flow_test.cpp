@@ -238,7 +238,7 @@ TEST(FollowPlayer, FollowsAtAFixedHeightAndDistanceOnlyWhileAskedAndNeverTurns) 
     c.Step();
     EXPECT_EQ(c.Obj("Main Camera").transform.position(), Vec3(0, 13, 2)) << "not following before play";
 
-    c.gm->StartGame();
+    c.launcher->Starting();
     EXPECT_TRUE(c.follow->moveCam);
     c.Step();
     const Vec3 at = c.Obj("Main Camera").transform.position();
@@ -312,9 +312,13 @@ TEST(GameManager, StartsWaitingWithStoredDiamondsAndOneCylinderThenPlaysOnStartG
     EXPECT_FALSE(c.Obj("ProgressSlider").activeSelf());
     EXPECT_FALSE(c.launcher->started);
 
+    // Started without a touch, the run holds for the count-in, then goes.
     c.gm->StartGame();
     EXPECT_FALSE(c.Obj("StartPanel").activeSelf());
     EXPECT_TRUE(c.Obj("ProgressSlider").activeSelf());
+    EXPECT_TRUE(c.launcher->started);
+    EXPECT_FALSE(c.launcher->canMove || c.launcher->canFire);
+    c.Step(static_cast<int>(kCountInSeconds * 30) + 2);
     EXPECT_TRUE(c.launcher->started && c.launcher->canMove && c.launcher->canFire);
 }
 
@@ -534,13 +538,13 @@ TEST(LevelManager, AnEasyCourseHasFourChunksAndItsFinishAt128) {
     EXPECT_EQ(c.Get(PrefKeys::ez), 1);
 }
 
-TEST(LevelManager, BadStoredValuesBuildAWholeCourseWithOneWarning) {
+TEST(LevelManager, BadStoredValuesBuildAPlayableCourseWithOneWarning) {
     struct Case {
         int lastLevel, restart, tierCode, row;
         std::string built;
     } cases[] = {
         {-4, 0, 0, 0, "Level0@0"},      // a level below 0
-        {18, 3, 7, 0, "FinishLine@155"},  // a tier code beyond 0 to 2
+        {18, 3, 7, 0, "FinishLine@128"},  // a tier code beyond 0 to 2: that chunk left out
         {18, 1, 0, 99, "FinishLine@155"}, // an index beyond its list
     };
     for (const auto& k : cases) {

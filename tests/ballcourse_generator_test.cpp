@@ -3,11 +3,13 @@
 // out, the stored record and its rebuild, and what the scene builds at start-up.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/Prefs.h"
 #include "game/ballcourse/CourseRules.h"
 #include "game/ballcourse/CourseStart.h"
@@ -221,7 +223,7 @@ TEST(CourseRecord, AStoredValueThatDoesNotFitTheListsIsNamedAndANewCourseBuilt) 
         int value;
     };
     const Case cases[] = {
-        {"TierChunk", 2, 3}, {"TierChunk", 0, -1}, {"RowChunk", 1, 12}, {"RowChunk", 4, -2}, {"BlackChunk", 3, 4},
+        {"RowChunk", 1, 12}, {"RowChunk", 4, -2}, {"BlackChunk", 3, 4},
     };
     for (const Case& c : cases) {
         eng::Prefs prefs = eng::Prefs::InMemory();
@@ -245,6 +247,54 @@ TEST(CourseRecord, AStoredValueThatDoesNotFitTheListsIsNamedAndANewCourseBuilt) 
         const CourseLayout retry = CourseFor(PlanStart(20, 1, prefs.GetInt(kCourseLevelKey)), prefs, kLists, random);
         EXPECT_TRUE(quiet.lines.empty());
         EXPECT_EQ(RecordOf(retry).row, RecordOf(course).row);
+    }
+}
+
+// A code that names no tier comes through the store's range check (as a hand edit or an older
+// version would leave it) and leaves that chunk out: the chunks after it sit one chunk nearer,
+// the finish with them, and the player is told once.
+TEST(CourseRecord, AStoredTierCodeThatNamesNoTierLeavesItsChunkOut) {
+    struct Case {
+        int n, code;
+        bool easy;
+    };
+    const Case cases[] = {{2, 3, false}, {0, -1, false}, {4, 7, false}, {3, 1000, true}};
+    for (const Case& c : cases) {
+        const std::string named = PrefKeys::TierChunk(c.n) + " = " + std::to_string(c.code);
+        eng::Random made(5);
+        const CourseLayout course = GenerateCourse(kLists, c.easy ? 11 : 0, false, made);
+        ASSERT_EQ(course.easy, c.easy);
+        eng::Prefs prefs(std::make_unique<eng::MemoryPrefsBackend>(), PrefKeys::Ranges());
+        StoreCourse(prefs, course, 20);
+        const std::size_t kept = course.chunks.size() - 1;
+        // Through a store opened on the saved values, as at the next launch.
+        auto backend = std::make_unique<eng::MemoryPrefsBackend>();
+        for (int n = 0; n < kChunks; ++n) {
+            backend->set(PrefKeys::TierChunk(n), n == c.n ? c.code : prefs.GetInt(PrefKeys::TierChunk(n)));
+            backend->set(PrefKeys::RowChunk(n), prefs.GetInt(PrefKeys::RowChunk(n)));
+            backend->set(PrefKeys::BlackChunk(n), prefs.GetInt(PrefKeys::BlackChunk(n)));
+        }
+        backend->set(PrefKeys::ez, c.easy ? 1 : 0);
+        backend->set(kCourseLevelKey, 20);
+        eng::Prefs reopened(std::move(backend), PrefKeys::Ranges());
+        ASSERT_EQ(reopened.GetInt(PrefKeys::TierChunk(c.n)), c.code) << named;
+
+        Warnings w;
+        eng::Random random(9);
+        const CourseLayout again = CourseFor(PlanStart(20, 1, 20), reopened, kLists, random);
+        ASSERT_EQ(again.chunks.size(), kept) << named;
+        for (std::size_t k = 0; k < kept; ++k) {
+            const PlacedChunk& from = course.chunks[k < static_cast<std::size_t>(c.n) ? k : k + 1];
+            EXPECT_EQ(again.chunks[k].tier, from.tier) << named << " chunk " << k;
+            EXPECT_EQ(again.chunks[k].row, from.row) << named << " chunk " << k;
+            EXPECT_EQ(again.chunks[k].black, from.black) << named << " chunk " << k;
+            EXPECT_EQ(again.chunks[k].z, kCourseStartZ + kChunkLength * float(k + 1)) << named << " chunk " << k;
+        }
+        EXPECT_EQ(again.finishZ, course.finishZ - kChunkLength) << named;
+        ASSERT_EQ(w.lines.size(), 1u) << named;
+        EXPECT_NE(w.lines[0].find(named), std::string::npos) << w.lines[0];
+        // The record is kept as it was: the next retry builds the same shorter course.
+        EXPECT_EQ(reopened.GetInt(PrefKeys::TierChunk(c.n)), c.code) << named;
     }
 }
 

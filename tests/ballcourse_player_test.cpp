@@ -247,11 +247,11 @@ TEST(CoursePlayer, RetriesACrashAndSkipsALevelThatKeepsBeatingItWhenFiveDiamonds
         WallCourse h({{PrefKeys::DiaCount, c.diamonds}});
         CoursePlayerOptions options;
         options.skipAfterCrashes = 2;
+        // Counted as loads: a new scene may take the old one's address.
+        int loads = 0;
+        h.engine.onSceneLoaded = [&](eng::Scene&) { ++loads; };
         CoursePlayer player(h.engine, options);
-        std::vector<eng::Scene*> scenes;
-        const Played run = Play(h, player, 4, 30 * 40, [&] {
-            if (scenes.empty() || scenes.back() != h.engine.activeScene()) scenes.push_back(h.engine.activeScene());
-        });
+        const Played run = Play(h, player, 4, 30 * 40);
         for (const std::string& f : run.faults) ADD_FAILURE() << f;
         ASSERT_EQ(run.games.size(), 4u) << c.diamonds << " diamonds";
         std::vector<std::string> levels;
@@ -261,7 +261,7 @@ TEST(CoursePlayer, RetriesACrashAndSkipsALevelThatKeepsBeatingItWhenFiveDiamonds
         }
         EXPECT_EQ(levels, c.levels) << c.diamonds << " diamonds";
         EXPECT_EQ(h.prefs.GetInt(PrefKeys::DiaCount), c.diamondsAfter);
-        EXPECT_GE(scenes.size(), 4u) << "each end led to a new scene";
+        EXPECT_GE(loads, 3) << "each end led to a new scene";
     }
 }
 

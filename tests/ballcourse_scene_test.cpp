@@ -3,6 +3,7 @@
 // next level, the skip that spends diamonds, a generated course and its rebuild, the way home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -137,6 +138,41 @@ TEST(BallCourseScene, WaitsForTheFirstTouchThenRunsFiresAndCrashesIntoTheWall) {
     EXPECT_NE(h.Obj("Wall"), nullptr);
 }
 
+// A retry or PLAY NOW starts the run without a touch: the player gets the hint and a count
+// before the launcher moves, and a finger put down meanwhile neither starts nor steers it.
+TEST(BallCourseScene, ARunStartedWithoutATouchCountsInUnderTheHintFirst) {
+    for (const char* control : {"Reload", "NextLevel"}) {
+        Course h;
+        if (std::string(control) == "NextLevel") {
+            h.gm().GameFinishCheck();
+            h.StepSeconds(2);
+        } else {
+            h.gm().GameOverCheck();
+            h.StepSeconds(1);
+        }
+        h.Tap(control);
+        h.Step(2);
+        const float z0 = h.bl().PTp->position().z;
+        std::vector<std::string> counted;
+        h.Press();
+        h.Slide(0.2f);
+        for (int frame = 0; frame < kCountInSeconds * 30 - 4; ++frame) {
+            h.Step();
+            ASSERT_TRUE(h.Shown("TutoPanel")) << control << " frame " << frame;
+            ASSERT_TRUE(h.Shown("CountTxt")) << control << " frame " << frame;
+            if (counted.empty() || counted.back() != h.TextOf("CountTxt")) counted.push_back(h.TextOf("CountTxt"));
+        }
+        EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1"})) << control;
+        EXPECT_EQ(h.bl().PTp->position(), Vec3(0, h.bl().PTp->position().y, z0)) << control << ": held still";
+        EXPECT_EQ(h.bl().BallThrow, nullptr) << control << ": nothing fired";
+        h.StepSeconds(0.5);
+        EXPECT_FALSE(h.Shown("TutoPanel")) << control;
+        EXPECT_FALSE(h.Shown("CountTxt")) << control;
+        EXPECT_GT(h.bl().PTp->position().z, z0) << control << ": running after the count";
+        EXPECT_NE(h.bl().BallThrow, nullptr) << control << ": the held finger fires";
+    }
+}
+
 TEST(BallCourseScene, SteeringPastTheWallFinishesAndTheNextLevelWaits) {
     Course h;
     h.Press();
@@ -174,11 +210,14 @@ TEST(BallCourseScene, ASkipSpendsFiveDiamondsOrOnlyShakes) {
         h.Release();
         h.StepSeconds(0.5);
         eng::Scene* before = h.scene();
+        EXPECT_FALSE(h.Shown("SkipShortTxt")) << "nothing said before the skip";
         h.Tap("SkipLvl");
         h.Step(2);
         if (owned < kSkipCost) {
             EXPECT_EQ(h.scene(), before);
             EXPECT_TRUE(h.Comp<FollowPlayer>("Main Camera")->isShakeRunning);
+            EXPECT_TRUE(h.Shown("SkipShortTxt")) << "a refused skip says why";
+            EXPECT_EQ(h.TextOf("SkipShortTxt"), "not enough diamonds: 5 needed");
             EXPECT_EQ(h.prefs.GetInt(PrefKeys::LastLevel), 0);
         } else {
             EXPECT_EQ(h.prefs.GetInt(PrefKeys::DiaCount), owned - kSkipCost);
@@ -223,6 +262,71 @@ TEST(BallCourseScene, TheBackKeyAndTheHomeControlLeadToTheBlockPuzzle) {
     h.Step();
     EXPECT_EQ(h.engine.activeSceneName(), kCourseHomeScene);
     EXPECT_EQ(h.prefs.GetInt(PrefKeys::LastLevel), 0) << "leaving keeps the level";
+
+    // The crash and the finish panels each have a way home of their own.
+    for (bool crashed : {true, false}) {
+        Course c;
+        if (crashed) c.gm().GameOverCheck();
+        else c.gm().GameFinishCheck();
+        c.StepSeconds(2);
+        const int level = c.prefs.GetInt(PrefKeys::LastLevel);
+        c.Tap(crashed ? "GOHome" : "FinishHome");
+        c.Step();
+        EXPECT_EQ(c.engine.activeSceneName(), kCourseHomeScene) << (crashed ? "crashed" : "finished");
+        EXPECT_EQ(c.prefs.GetInt(PrefKeys::LastLevel), level);
+    }
+}
+
+// The cylinder waiting to be thrown stands on the road: it neither settles, rocks nor creeps
+// while nobody touches it, on every level (a chunk course too).
+TEST(BallCourseScene, TheUntouchedCylinderRestsStillFromTheFirstFrame) {
+    for (int level : {0, 5, 20}) {
+        SceneHarness h("BallCourse", 3, {{PrefKeys::LastLevel, level}});
+        h.Step();
+        SceneObject* placed = h.Comp<GameManager>("GameManager")->cylinder.Cylinder;
+        ASSERT_NE(placed, nullptr);
+        auto* cylinder = placed->GetComponent<eng::CylinderCollider>();
+        eng::Transform& t = cylinder->transform();
+        const Vec3 first = t.position();
+        const float halfHeight = cylinder->height * t.lossyScale().y / 2;
+        EXPECT_NEAR(first.y - halfHeight, 0, 0.01f) << "level " << level << ": its foot on the road";
+        float moved = 0, tilted = 0;
+        for (int frame = 0; frame < 10 * 30; ++frame) {
+            h.Step();
+            moved = std::max(moved, glm::length(t.position() - first));
+            tilted = std::max(tilted, glm::length(t.up() - Vec3(0, 1, 0)));
+        }
+        EXPECT_LT(moved, 0.005f) << "level " << level;
+        EXPECT_LT(tilted, 0.005f) << "level " << level;
+    }
+}
+
+// Once a ball strikes it or the player throws it, it falls back to the road as anything does.
+TEST(BallCourseScene, AStruckOrThrownCylinderFallsAgain) {
+    for (bool thrown : {false, true}) {
+        SceneHarness h("BallCourse", 3);
+        h.Step();
+        GameManager& gm = *h.Comp<GameManager>("GameManager");
+        SceneObject* cylinder = gm.cylinder.Cylinder;
+        auto* body = cylinder->GetComponent<eng::Rigidbody>();
+        const Vec3 start = cylinder->transform.position();
+        if (thrown) {
+            gm.cylinder.cm->LaunchBall(Vec3(0.0f));
+        } else {
+            eng::Rigidbody* ball = h.Comp<BallLauncher>("Launcher")->GetPooledObject();
+            ASSERT_NE(ball, nullptr);
+            ball->transform().SetPosition(start - Vec3(0, 0, 1.5f));
+            ball->gameObject().SetActive(true);
+            h.Step();
+            ball->SetVelocity({0, 0, 20});
+            ASSERT_TRUE(h.StepUntil([&] { return glm::length(cylinder->transform.position() - start) > 0.01f; }, 1))
+                << "the ball moves it";
+        }
+        h.Step();
+        body->SetVelocity({0, 3, 0});
+        h.StepSeconds(1.5);
+        EXPECT_LT(cylinder->transform.position().y, start.y + 0.05f) << (thrown ? "thrown" : "struck");
+    }
 }
 
 }  // namespace

@@ -150,8 +150,10 @@ eng::ObjectTemplate HitBurstTemplate() {
 
 eng::ObjectTemplate CylinderTemplate() {
     return {"Cylinder", [](eng::Scene& s, SceneObject* parent) {
-                SceneObject* o = Mesh(s, "Cylinder", parent, Vec3(0), Vec3(0.9f, 0.6f, 0.9f), eng::MeshKind::Cylinder,
-                                      kCylinder);
+                // Placed with its centre 0.2 over the road, so it is 0.4 tall: its foot then
+                // stands on the road and it rests from the first frame instead of being pushed up.
+                SceneObject* o = Mesh(s, "Cylinder", parent, Vec3(0), Vec3(0.9f, 2 * kCylinderRestY, 0.9f),
+                                      eng::MeshKind::Cylinder, kCylinder);
                 auto* col = o->AddComponent<eng::CylinderCollider>();
                 col->radius = 0.5f;
                 col->height = 1.0f;
@@ -159,6 +161,9 @@ eng::ObjectTemplate CylinderTemplate() {
                 rb->mass = kCylinderMass;
                 rb->drag = 0.1f;
                 rb->friction = 0.4f;
+                // Weightless while it waits (CylinderManager): standing on the road under
+                // gravity, the first step's one contact point tips it and it rocks for seconds.
+                rb->useGravity = false;
                 o->AddComponent<CylinderManager>();
                 return o;
             }};
@@ -232,21 +237,23 @@ void BuildHud(eng::Scene& s, SceneUi& ui, SceneObject* canvas, GameManager& gm, 
     ui.Control("Home", canvas, {0, 1}, {50, -50}, {64, 64}, "home", kWhite, [&cs] { cs.Home(); });
 
     // The bar with the level on its left and the next on its right; hidden until play starts.
+    // The bar's empty part is dark, so it does not melt into the pale road behind it; the
+    // discs at its ends hold four digits.
     SceneObject* barObj = ui.Node("ProgressSlider", canvas, {0.5f, 1}, {0, -110}, {300, 20});
     auto* bar = barObj->AddComponent<eng::Slider>();
     bar->fillColor = Color::Rgb255(255, 92, 128);
-    bar->backgroundColor = Color::Rgb255(255, 255, 255, 0.55f);
+    bar->backgroundColor = Color::Rgb255(30, 40, 70, 0.7f);
     gm.ProgressSlider = bar;
-    ui.Picture("CLvlDisc", barObj, {0, 0.5f}, {-26, 0}, {44, 44}, "panel", kLauncherBody);
-    lm.CLvlTxt = ui.Label("CLvlTxt", barObj, {0, 0.5f}, {-26, 0}, {44, 30}, "1", 22, kWhite, true);
-    ui.Picture("NlvlDisc", barObj, {1, 0.5f}, {26, 0}, {44, 44}, "panel", kWhite);
-    lm.NlvlTxt = ui.Label("NlvlTxt", barObj, {1, 0.5f}, {26, 0}, {44, 30}, "2", 22, kInk, true);
+    ui.Picture("CLvlDisc", barObj, {0, 0.5f}, {-40, 0}, {72, 44}, "panel", kLauncherBody);
+    lm.CLvlTxt = ui.Label("CLvlTxt", barObj, {0, 0.5f}, {-40, 0}, {64, 30}, "1", 20, kWhite, true);
+    ui.Picture("NlvlDisc", barObj, {1, 0.5f}, {40, 0}, {72, 44}, "panel", kWhite);
+    lm.NlvlTxt = ui.Label("NlvlTxt", barObj, {1, 0.5f}, {40, 0}, {64, 30}, "2", 20, kInk, true);
     barObj->SetActive(false);
 
-    SceneObject* gems = ui.Node("Diamonds", canvas, {1, 1}, {-70, -50}, {110, 48});
-    ui.Picture("DiamondsBack", gems, {0.5f, 0.5f}, {0, 0}, {110, 48}, "panel", kShadeLight);
-    eng::Image* gem = ui.Picture("diaIcon", gems, {0, 0.5f}, {26, 0}, {32, 32}, "course_diamond", kGem);
-    gm.diaCountTxt = ui.Label("diaCountTxt", gems, {0.5f, 0.5f}, {14, 0}, {60, 32}, "0", 26, kWhite, true);
+    SceneObject* gems = ui.Node("Diamonds", canvas, {1, 1}, {-80, -50}, {136, 48});
+    ui.Picture("DiamondsBack", gems, {0.5f, 0.5f}, {0, 0}, {136, 48}, "panel", kShadeLight);
+    eng::Image* gem = ui.Picture("diaIcon", gems, {0, 0.5f}, {24, 0}, {30, 30}, "course_diamond", kGem);
+    gm.diaCountTxt = ui.Label("diaCountTxt", gems, {0.5f, 0.5f}, {18, 0}, {84, 32}, "0", 26, kWhite, true);
     auto* pop = gem->gameObject().AddComponent<eng::Animation>();
     pop->clips.push_back(builders::ScaleClip("diaPop", {{0.0f, 1.0f}, {0.1f, 1.4f}, {0.3f, 1.0f}}, eng::AnimTrack::RectScale));
     gm.diaAnim = pop;
@@ -256,7 +263,9 @@ void BuildHud(eng::Scene& s, SceneUi& ui, SceneObject* canvas, GameManager& gm, 
 void BuildStartPanel(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelManager& lm, BallLauncher& bl) {
     // Not a fading panel: it must let the first touch through to the course.
     SceneObject* start = ui.Stretch("StartPanel", canvas);
-    lm.StageTxt = ui.Label("StageTxt", start, {0.5f, 1}, {0, -150}, {400, 64}, "STAGE 1", 54, kWhite, true);
+    // Over the empty road before the launcher, not over the obstacles far ahead.
+    ui.Picture("StageBack", start, {0.5f, 0.5f}, {0, -40}, {400, 90}, "panel", kShadeLight);
+    lm.StageTxt = ui.Label("StageTxt", start, {0.5f, 0.5f}, {0, -40}, {380, 64}, "STAGE 1", 50, kWhite, true);
     gm.StartPanel = start;
 
     SceneObject* hint = ui.Node("TutoPanel", canvas, {0.5f, 0}, {0, 100}, {420, 130});
@@ -264,6 +273,10 @@ void BuildStartPanel(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelMan
     ui.Picture("TutoHand", hint, {0, 0.5f}, {66, 0}, {80, 80}, "hand", kWhite);
     ui.Label("TutoTxt", hint, {0.5f, 0.5f}, {46, 0}, {300, 100}, "HOLD TO FIRE\nDRAG TO STEER", 28, kWhite, true);
     bl.TutoPanel = hint;
+
+    eng::Text* count = ui.Label("CountTxt", canvas, {0.5f, 0.5f}, {0, 60}, {200, 160}, "3", 120, kWhite, true);
+    count->gameObject().SetActive(false);
+    bl.CountTxt = count;
 }
 
 SceneObject* EndPanel(SceneUi& ui, SceneObject* canvas, const std::string& name, const std::string& title,
@@ -274,20 +287,30 @@ SceneObject* EndPanel(SceneUi& ui, SceneObject* canvas, const std::string& name,
     return o;
 }
 
-void BuildEndPanels(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelManager& lm) {
+void BuildEndPanels(SceneUi& ui, SceneObject* canvas, GameManager& gm, LevelManager& lm, CourseScreen& cs) {
     SceneObject* over = EndPanel(ui, canvas, "GOPanel", "CRASHED!", Color::Rgb255(255, 120, 120));
+    // Said when a skip is refused, between the title and the controls.
+    eng::Text* short_ = ui.Label("SkipShortTxt", over, {0.5f, 0.5f}, {0, 116}, {480, 40}, "", 26,
+                                 Color::Rgb255(255, 214, 64), true);
+    short_->gameObject().SetActive(false);
+    gm.SkipShortTxt = short_;
     PanelControl(ui, over, "Reload", {0, 40}, {300, 84}, kGo, "RETRY", [&gm] { gm.Reload(); });
     // The price beside the caption: a skip spends five diamonds.
     eng::Button* skip = PanelControl(ui, over, "SkipLvl", {0, -70}, {300, 84}, kButton, "", [&gm] { gm.SkipLvl(); });
-    ui.Label("SkipLvl caption", &skip->gameObject(), {0.5f, 0.5f}, {-22, 0}, {200, 84}, "SKIP  5", 30, kInk, true);
-    ui.Picture("SkipGem", &skip->gameObject(), {0.5f, 0.5f}, {62, 0}, {30, 30}, "course_diamond", kGem);
-    PanelControl(ui, over, "BackM", {0, -180}, {300, 84}, kButton, "MENU", [&gm] { gm.BackM(); });
+    ui.Label("SkipLvl caption", &skip->gameObject(), {0.5f, 0.5f}, {-20, 0}, {130, 84},
+             "SKIP  " + std::to_string(kSkipCost), 30, kInk, true);
+    ui.Picture("SkipGem", &skip->gameObject(), {0.5f, 0.5f}, {70, 0}, {30, 30}, "course_diamond", kGem);
+    // It builds the stage again and waits on its start, which is what the caption says.
+    PanelControl(ui, over, "BackM", {0, -180}, {300, 84}, kButton, "BACK TO START", [&gm] { gm.BackM(); });
+    PanelControl(ui, over, "GOHome", {0, -290}, {300, 84}, kButton, "HOME", [&cs] { cs.Home(); });
     gm.GOPanel = over;
 
     SceneObject* done = EndPanel(ui, canvas, "FinishPanel", "STAGE CLEAR!", kHighlight);
     ui.Picture("FinishStar", done, {0.5f, 0.5f}, {0, 80}, {110, 110}, "star", kHighlight);
     PanelControl(ui, done, "ReloadNext", {0, -60}, {300, 84}, kGo, "NEXT LEVEL", [&gm] { gm.ReloadNext(); });
-    PanelControl(ui, done, "NextLevel", {0, -170}, {300, 84}, kButton, "PLAY NOW", [&lm] { lm.NextLevel(); });
+    // The same next level, with no wait on its start.
+    PanelControl(ui, done, "NextLevel", {0, -170}, {300, 84}, kButton, "PLAY NEXT NOW", [&lm] { lm.NextLevel(); });
+    PanelControl(ui, done, "FinishHome", {0, -280}, {300, 84}, kButton, "HOME", [&cs] { cs.Home(); });
     gm.FinishPanel = done;
 }
 
@@ -351,7 +374,7 @@ void BuildBallCourseScene(eng::Scene& s, std::shared_ptr<const CourseContent> co
 
     BuildStartPanel(ui, canvasObj, *gm, *lm, *launcher.bl);
     BuildHud(s, ui, canvasObj, *gm, *lm, *cs);
-    BuildEndPanels(ui, canvasObj, *gm, *lm);
+    BuildEndPanels(ui, canvasObj, *gm, *lm, *cs);
     cs->GOPanel = gm->GOPanel;
 }
 

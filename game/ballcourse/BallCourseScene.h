@@ -26,6 +26,7 @@ inline constexpr float kBallSpeed = 35;  // what the launch force gives a ball i
 inline constexpr float kBallMass = 1;
 inline constexpr float kBallRadius = 0.25f;
 inline constexpr int kPooledBalls = 24;
+inline constexpr float kCylinderRestY = 0.2f;  // the height the course places it at
 inline constexpr float kCylinderMass = 20;  // a swipe's impulse of 500 sends it at 25 units a second
 
 void BuildBallCourseScene(eng::Scene& scene, std::shared_ptr<const CourseContent> content);

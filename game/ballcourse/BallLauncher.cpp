@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Widgets.h"
 
 namespace ballcourse {
 
@@ -37,6 +38,28 @@ void BallLauncher::Starting() {
     if (TutoPanel) TutoPanel->SetActive(false);
     // A retry can start the level before this launcher has started and found its emitter.
     if (part) part->Play();
+}
+
+void BallLauncher::CountIn() {
+    // Started, so a touch meanwhile does not start the run early.
+    started = true;
+    canFire = canMove = false;
+    countingIn_ = true;
+    if (TutoPanel) TutoPanel->SetActive(true);
+    StartRoutine("CountDown", CountDown());
+}
+
+eng::Routine BallLauncher::CountDown() {
+    for (int n = kCountInSteps; n > 0; --n) {
+        if (CountTxt) {
+            CountTxt->text = std::to_string(n);
+            CountTxt->gameObject().SetActive(true);
+        }
+        co_await eng::Wait(kCountInSeconds / kCountInSteps);
+    }
+    if (CountTxt) CountTxt->gameObject().SetActive(false);
+    countingIn_ = false;
+    Starting();
 }
 
 void BallLauncher::GameOvr() { canFire = canMove = false; }

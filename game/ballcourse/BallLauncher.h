@@ -10,9 +10,13 @@
 
 namespace eng {
 class Rigidbody;
-}
+class Text;
+}  // namespace eng
 
 namespace ballcourse {
+
+inline constexpr int kCountInSteps = 3;
+inline constexpr double kCountInSeconds = 1.5;
 
 class BallLauncher : public eng::Component {
 public:
@@ -28,6 +32,7 @@ public:
     eng::ObjectTemplate BallPart;   // the burst at a hit or a diamond
     eng::SceneObject* PlayerPart = nullptr;
     eng::SceneObject* TutoPanel = nullptr;
+    eng::Text* CountTxt = nullptr;  // the count-in's number, hidden but while counting
     int pooledAmount = 0;
     bool willGrow = false;
     bool canFire = false;
@@ -53,6 +58,10 @@ public:
 
     // GameManager's StartGame().
     void Starting();
+    // Play that starts without a touch (a retry): the hint and a count of kCountInSteps stay
+    // up for kCountInSeconds, then Starting(). Touches before then neither start nor steer.
+    void CountIn();
+    bool countingIn() const { return countingIn_; }
     // Scene controls may bind these.
     void GameOvr();
     void DiaCollected();
@@ -61,9 +70,11 @@ private:
     void Steer();
     void Fire();
     void Crash();
+    eng::Routine CountDown();
 
     eng::ObjectPool balls_;
     eng::ObjectPool bursts_;
+    bool countingIn_ = false;
 };
 
 }  // namespace ballcourse

@@ -55,7 +55,7 @@ const char* kCountFrame15 = "course_count_frame15";
 // ahead of the camera: farther ones would crowd the horizon with bars.
 constexpr float kBarAbove = 0.9f;
 constexpr float kBarShownWithin = 45;
-constexpr Vec2 kBarSize{96, 16};
+constexpr Vec2 kBarSize{150, 26};  // read at a glance while the target runs at you
 
 using builders::Mesh;
 

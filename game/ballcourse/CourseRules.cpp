@@ -149,6 +149,8 @@ CourseLayout GenerateCourse(const TierSizes& sizes, int storedDifficulty, bool s
     return out;
 }
 
+bool IsTierCode(int code) { return code >= 0 && code <= 2; }
+
 CourseRecord RecordOf(const CourseLayout& layout) {
     CourseRecord r;
     for (std::size_t n = 0; n < layout.chunks.size() && n < r.tier.size(); ++n) {
@@ -171,7 +173,7 @@ std::optional<CourseLayout> RebuildCourse(const CourseRecord& record, bool easy,
     for (int n = 0; n < chunks; ++n) {
         const std::string num = std::to_string(n);
         const int code = record.tier[n];
-        if (code < 0 || code > 2) return refuse("TierChunk" + num + " = " + std::to_string(code) + " is not a tier (0 to 2)");
+        if (!IsTierCode(code)) continue;
         const Tier tier = static_cast<Tier>(code);
         const int row = record.row[n];
         if (row < 0 || row >= sizes.Of(tier))
@@ -187,6 +189,8 @@ std::optional<CourseLayout> RebuildCourse(const CourseRecord& record, bool easy,
     float lastChunkZ = kCourseStartZ;
     int diamonds = 0;
     for (int n = 0; n < chunks; ++n) {
+        // A code that names no tier leaves its chunk out; the ones after close the gap.
+        if (!IsTierCode(record.tier[n])) continue;
         const Tier tier = static_cast<Tier>(record.tier[n]);
         lastChunkZ += kChunkLength;
         PlacedChunk chunk{tier, record.row[n], tier == Tier::Three ? 0 : record.black[n], lastChunkZ};

@@ -75,9 +75,12 @@ struct CourseRecord {
 };
 CourseRecord RecordOf(const CourseLayout& layout);
 
+// Whether a stored "TierChunk" value names a tier (0, 1, 2 for tiers 1, 2, 3).
+bool IsTierCode(int code);
+
 // The stored course again: the same chunks and black chunks in the same places, diamonds
-// drawn anew. Null when a value does not fit the lists (a tier code other than 0 to 2, an
-// index beyond its list), with the first such value named in problem.
+// drawn anew. A chunk whose tier code names no tier is left out and every later chunk sits
+// one chunk nearer. Null when an index does not fit its list, named in problem.
 std::optional<CourseLayout> RebuildCourse(const CourseRecord& record, bool easy, const TierSizes& sizes,
                                           eng::Random& random, std::string* problem = nullptr);
 

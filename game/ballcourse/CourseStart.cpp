@@ -50,7 +50,16 @@ CourseLayout CourseFor(const StartPlan& plan, eng::Prefs& prefs, const TierSizes
     const bool easy = prefs.GetInt(PrefKeys::ez) == 1;
     if (plan.build == LevelBuild::Rebuild) {
         std::string problem;
-        if (auto again = RebuildCourse(LoadRecord(prefs), easy, sizes, random, &problem)) return *again;
+        const CourseRecord record = LoadRecord(prefs);
+        if (auto again = RebuildCourse(record, easy, sizes, random, &problem)) {
+            std::string gaps;
+            for (int n = 0; n < (easy ? kEasyChunks : kChunks); ++n)
+                if (!IsTierCode(record.tier[n]))
+                    gaps += (gaps.empty() ? "" : ", ") + PrefKeys::TierChunk(n) + " = " + std::to_string(record.tier[n]);
+            if (!gaps.empty())
+                eng::Log::Warning("course: the stored course names no tier in " + gaps + "; that chunk is left out");
+            return *again;
+        }
         eng::Log::Warning("course: the stored course does not fit the chunk lists (" + problem +
                           "); a new course is built");
     }

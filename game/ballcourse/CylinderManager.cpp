@@ -10,10 +10,17 @@ namespace ballcourse {
 void CylinderManager::Start() { rbody = gameObject().GetComponent<eng::Rigidbody>(); }
 
 void CylinderManager::LaunchBall(eng::Vec3 dd) {
-    if (rbody) rbody->AddForce(dd * power, eng::ForceMode::Impulse);
+    // A throw can come in the frame the cylinder was placed, before it started.
+    if (!rbody) rbody = gameObject().GetComponent<eng::Rigidbody>();
+    if (!rbody) return;
+    rbody->useGravity = true;
+    rbody->AddForce(dd * power, eng::ForceMode::Impulse);
 }
 
 void CylinderManager::OnCollisionEnter(eng::SceneObject& other) {
+    // Whatever moves into it ends the wait; the road it stands on does not.
+    if (const auto* body = other.GetComponent<eng::Rigidbody>(); rbody && body && !body->isKinematic)
+        rbody->useGravity = true;
     if (collided) return;
     collided = true;
     if (other.tag == kTargetTag && rbody) {

@@ -11,6 +11,8 @@ class Rigidbody;
 
 namespace ballcourse {
 
+// It waits on the road weightless, so it stands still until thrown or struck; from then on it
+// falls and tumbles as any body does.
 class CylinderManager : public eng::Component {
 public:
     eng::Rigidbody* rbody = nullptr;

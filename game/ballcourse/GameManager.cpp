@@ -54,7 +54,12 @@ void GameManager::Update() {
 void GameManager::StartGame() {
     if (StartPanel) StartPanel->SetActive(false);
     if (ProgressSlider) ProgressSlider->gameObject().SetActive(true);
-    if (Bl) Bl->Starting();
+    if (!Bl) return;
+    // Not started by a touch: the player may not be ready, so the run waits for the count.
+    if (Bl->started)
+        Bl->Starting();
+    else
+        Bl->CountIn();
 }
 
 void GameManager::ResetSlider() {
@@ -133,6 +138,11 @@ void GameManager::ShowDiamonds() {
 
 void GameManager::SkipLvl() {
     if (diaCount < kSkipCost) {
+        if (SkipShortTxt) {
+            // What is owned shows beside the diamond at the top.
+            SkipShortTxt->text = "not enough diamonds: " + std::to_string(kSkipCost) + " needed";
+            SkipShortTxt->gameObject().SetActive(true);
+        }
         if (cam)
             if (auto* follow = cam->gameObject().GetComponent<FollowPlayer>()) follow->DoShake();
         return;

@@ -42,6 +42,7 @@ public:
     eng::SceneObject* FinishPanel = nullptr;  // carries a FadePanel, at alpha 0
     eng::SceneObject* LvlEndPart = nullptr;
     eng::Text* diaCountTxt = nullptr;
+    eng::Text* SkipShortTxt = nullptr;  // shown when a skip is refused
     eng::Animation* diaAnim = nullptr;
     eng::Camera* cam = nullptr;  // its object carries the FollowPlayer
     // cylinderPref, Cylinder and cm: one cylinder on the course and its one pending replacement.

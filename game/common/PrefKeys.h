@@ -88,7 +88,8 @@ inline const eng::KeyRanges& Ranges() {
             {CourseLevel, {0, CountMax}},
         };
         for (int n = 0; n < ChunkCount; ++n) {
-            t.Set(TierChunk(n), {0, 2});
+            // Any code reaches the rebuild, which leaves out a chunk whose code names no tier.
+            t.Set(TierChunk(n), {INT_MIN, INT_MAX});
             // Indexes into the course's template lists; the rebuild still checks them against
             // the lists it has.
             t.Set(RowChunk(n), {0, 255});

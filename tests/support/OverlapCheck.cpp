@@ -1,13 +1,18 @@
 #include "support/OverlapCheck.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/Font.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "support/Offscreen.h"
 
 namespace overlap {
 
@@ -15,6 +20,24 @@ float Overlap(const eng::Rect& a, const eng::Rect& b) {
     const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
     const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
     return w > 0.5f && h > 0.5f ? w * h : 0;
+}
+
+std::string Shoot(eng::Engine& engine, Size size, std::string name) {
+    const char* dir = std::getenv("STACKRISE_LAYOUT_SHOTS");
+    if (!dir || !*dir) return "";
+    auto platform = OffscreenPlatform(size.w, size.h);
+    eng::Renderer renderer(*platform, eng::SpriteAtlas(engine.content().pictures()));
+    renderer.Render(*engine.activeScene());
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer.ReadPixels(rgba, w, h)) return "the frame could not be read back";
+    for (char& c : name)
+        if (c == ' ' || c == ',') c = '_';
+    std::string error;
+    if (eng::WritePng(std::string(dir) + "/" + name + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png",
+                      rgba, w, h, &error))
+        return "";
+    return error.empty() ? "the picture was not written" : error;
 }
 
 std::string Str(const eng::Rect& r) {
