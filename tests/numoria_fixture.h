@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,8 @@ struct Numoria {
     }
 
     CubeManB* At(int c, int r) const { return bm->CubeAt(c, r); }
+    // The target as the screen shows it.
+    int numberGoalShown() const { return bm->numberGoalTxt ? std::atoi(bm->numberGoalTxt->text.c_str()) : 0; }
 
     // Rows top first: '.' off, '1' to '5' a cube with that number. Rows not given are off.
     void SetBoard(const std::vector<std::string>& rowsTopFirst) {

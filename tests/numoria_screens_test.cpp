@@ -101,3 +101,13 @@ TEST(NumoriaScreens, RatingPromptOnEveryFourthCallUntilRated) {
     EXPECT_EQ(n.h.prefs.GetInt("RateCheck"), 99);
     EXPECT_FALSE(n.sc->RateUI->activeSelf());
 }
+
+TEST(NumoriaScreens, RatingPromptWaitsForACalmMomentNeverOverPlay) {
+    // Due at the next call: a game started from the menu is no such moment.
+    Numoria n({{"HighScoreB", 50}, {"LangState", 2}, {"RateCheck", 2}});
+    EXPECT_FALSE(n.sc->RateUI->activeSelf());
+    EXPECT_TRUE(n.bm->canDraw);
+    // A completed level is one.
+    n.sc->LvlComp();
+    EXPECT_TRUE(n.sc->RateUI->activeSelf());
+}

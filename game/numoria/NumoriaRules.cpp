@@ -193,6 +193,18 @@ std::string BestMessage(int score, int lang) {
     return (lang == kTurkish ? "Yeni Rekor! " : "New Best! ") + std::to_string(score);
 }
 
+std::string BestLine(int best, int lang) { return (lang == kTurkish ? "En İyi " : "Best ") + std::to_string(best); }
+
+std::string ContinueLine(bool levelMode, int score, int level, int lang) {
+    const std::string head = lang == kTurkish ? "SÜRDÜR " : "CONTINUE ";
+    return head + (levelMode ? LevelCaption(level, lang) : std::to_string(score));
+}
+
+const char* EndButtonCaption(bool levelDone, int lang) {
+    if (levelDone) return lang == kTurkish ? "SONRAKİ BÖLÜM" : "NEXT LEVEL";
+    return lang == kTurkish ? "TEKRAR OYNA" : "PLAY AGAIN";
+}
+
 const char* TutorialCaption(int step, int lang) {
     static const char* const kEnglish[3] = {"Select blocks to make addition",
                                             "Equalize the numbers you collect with the target",

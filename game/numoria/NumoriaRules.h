@@ -148,6 +148,12 @@ const char* LevelDoneCaption(int lang);
 const char* ScoreCaption(int lang);
 std::string LevelCaption(int level, int lang);
 std::string BestMessage(int score, int lang);
+// The in-game best line, "Best " and the number.
+std::string BestLine(int best, int lang);
+// The home menu's way back into a kept game: its score, or its level in the level game.
+std::string ContinueLine(bool levelMode, int score, int level, int lang);
+// The end panel's button: it goes on to the next level after a completed one.
+const char* EndButtonCaption(bool levelDone, int lang);
 // The tutorial caption of step 0, 1 or 2.
 const char* TutorialCaption(int step, int lang);
 

@@ -176,6 +176,12 @@ void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeChecker
     ui.Label("TitleSum", h, kTop, {0, -200}, {500, 40}, "1 + 2 + 4 = 7", 30, kWhite, false);
 
     const float rowY[4] = {140, 50, -40, -130};
+    // Above the modes while a game is kept: a tap goes on with it, a mode starts a new one.
+    eng::Button* cont = ui.Control("PlayContinue", h, kMiddle, {0, 226}, {390, 62}, "panel", kHighlight,
+                                   [&sc] { sc.PlayContinue(); });
+    sc.continueButton = &cont->gameObject();
+    sc.continueTxt = ui.Label("continueTxt", sc.continueButton, kMiddle, {0, 0}, {390, 62}, "CONTINUE", 30, kInk, true);
+    sc.continueButton->SetActive(false);
     TranslatedControl(ui, sc, "PlayClassic", T::kClassic, h, kMiddle, {-70, rowY[0]}, {250, 70}, [&sc] { sc.PlayClassic(); }, 30);
     TranslatedControl(ui, sc, "PlayEndless", T::kEndless, h, kMiddle, {-70, rowY[1]}, {250, 70}, [&sc] { sc.PlayEndless(); }, 30);
     TranslatedControl(ui, sc, "PlayTime", T::kTime, h, kMiddle, {-70, rowY[2]}, {250, 70}, [&sc] { sc.PlayTime(); }, 30);

@@ -21,6 +21,7 @@
 #include "game/common/SoundSwitch.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/NumoriaRules.h"
+#include "game/numoria/NumoriaTexts.h"
 
 namespace R = NumoriaRules;
 using sceneops::Show;
@@ -127,6 +128,7 @@ eng::Routine ShapeCheckerB::LvlEndUI() {
 void ShapeCheckerB::LvlEnd() {
     if (EndTxt) EndTxt->text = R::LostCaption(bm ? bm->lang : R::kEnglish);
     if (EndImg) EndImg->sprite = sprites[0];
+    SetEndButtonCaption(false);
     StartEndFade();
     if (LvlLostSound) LvlLostSound->Play();
 }
@@ -136,8 +138,15 @@ void ShapeCheckerB::LvlComp() {
     Show(lvlCompParts, false);
     Show(lvlCompParts, true);
     if (EndImg) EndImg->sprite = sprites[1];
+    SetEndButtonCaption(true);
+    RateCheck();
     StartEndFade();
     if (LvlCompSound) LvlCompSound->Play();
+}
+
+void ShapeCheckerB::SetEndButtonCaption(bool levelDone) {
+    const std::size_t i = NumoriaTexts::kPlayAgain;
+    if (i < txts.size() && txts[i]) txts[i]->text = R::EndButtonCaption(levelDone, bm ? bm->lang : R::kEnglish);
 }
 
 void ShapeCheckerB::LEndUI() {
@@ -282,6 +291,16 @@ void ShapeCheckerB::ShowHome() {
     StopRoutine("HomeFade");
     homeUI->alpha = 1;
     Show(homeUI, true);
+    ShowContinue();
+    // A calm moment: nothing is in play under the menu yet.
+    RateCheck();
+}
+
+void ShapeCheckerB::ShowContinue() {
+    const numoriasave::SavedGame* kept = bm && bm->SavedGameNow() ? &*bm->SavedGameNow() : nullptr;
+    Show(continueButton, kept != nullptr);
+    if (kept && continueTxt)
+        continueTxt->text = R::ContinueLine(kept->levelMode, kept->score, kept->lvlNum + 1, bm->lang);
 }
 
 void ShapeCheckerB::HideHome() {
@@ -301,26 +320,32 @@ eng::Routine ShapeCheckerB::HomeFade() {
 
 void ShapeCheckerB::PlayClassic() {
     HideHome();
+    if (bm) bm->KeepGames();
     if (bm) bm->ClassicFallMode();
-    RateCheck();
 }
 
 void ShapeCheckerB::PlayEndless() {
     HideHome();
+    if (bm) bm->KeepGames();
     if (bm) bm->EndlessMode();
-    RateCheck();
 }
 
 void ShapeCheckerB::PlayTime() {
     HideHome();
+    if (bm) bm->KeepGames();
     if (bm) bm->TimeModeStart();
-    RateCheck();
 }
 
 void ShapeCheckerB::PlayLevels() {
     HideHome();
+    if (bm) bm->KeepGames();
     if (bm) bm->LevelsMode();
-    RateCheck();
+}
+
+void ShapeCheckerB::PlayContinue() {
+    if (!bm || !bm->SavedScore()) return;
+    HideHome();
+    bm->ResumeGame();
 }
 
 void ShapeCheckerB::Options() { Show(OptionsPanel, true); }

@@ -58,6 +58,8 @@ public:
     eng::SceneObject* ZorvuAchB = nullptr;  // (scene)
     eng::SceneObject* RateUI = nullptr;     // (scene)
     eng::SceneObject* bButton = nullptr;    // (scene)
+    eng::SceneObject* continueButton = nullptr;  // (scene) on the home menu while a game is kept
+    eng::Text* continueTxt = nullptr;            // (scene)
     std::vector<eng::Text*> txts;           // (scene) entry 8 is the score caption
     std::vector<std::string> strgsTr;       // (scene)
     std::vector<std::string> strgsEng;      // (scene)
@@ -107,6 +109,8 @@ public:
     void PlayEndless();
     void PlayTime();
     void PlayLevels();
+    // Goes on with the kept game.
+    void PlayContinue();
     void Options();
     void CloseOptions();
     void Credits();
@@ -124,6 +128,9 @@ private:
     void HideHome();
     eng::Routine HomeFade();
     void SfxPicture();
+    void ShowContinue();
+    // The end panel's button starts the next level after a completed one, else a new game.
+    void SetEndButtonCaption(bool levelDone);
 
     BackKeyTable backKeys_;  // filled on the first press, when the scene is wired
 };
