@@ -127,6 +127,7 @@ struct Layout {
     eng::Vec2 cornerButtonPosition{0.0f};
     eng::Vec2 timerPosition{0.0f};
     float timerScale = 1;
+    eng::Vec2 tutorialTextPosition{0.0f};
 };
 Layout LayoutFor(float aspect);
 // Tall screens get a wider view at scene start.

@@ -76,6 +76,7 @@ void ShapeCheckerB::Resize() {
     if (bm && bm->numberGoalTxt) Place(&bm->numberGoalTxt->gameObject(), l.goalTextPosition);
     Place(bButton, l.cornerButtonPosition);
     if (bm && bm->timeImg) Place(bm->timeImg->gameObject().parent(), l.timerPosition, l.timerScale);
+    if (bm && bm->tutoTxt) Place(&bm->tutoTxt->gameObject(), l.tutorialTextPosition);
     StopRoutine("CheckAspectRatio");
     StartRoutine("CheckAspectRatio", CheckAspectRatio());
 }
