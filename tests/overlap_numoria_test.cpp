@@ -179,6 +179,7 @@ TEST(OverlapNumoria, NoScreenOverlapsItselfOrTheBoardAtAnySupportedSizeInEitherL
                 for (const std::string& f : overlap::Faults(*n.h.engine.activeScene(), size, kPointers))
                     ADD_FAILURE() << where << ": " << f;
                 for (const std::string& f : BoardFaults(n, size)) ADD_FAILURE() << where << ": " << f;
+                overlap::Shoot(n.h.engine, std::string("numoria ") + screen.name + (lang == 1 ? " tr" : " en"), size);
             }
         }
     }

@@ -286,25 +286,6 @@ std::vector<Screen> Screens() {
     };
 }
 
-// With STACKRISE_LAYOUT_SHOTS set to a folder, each screen is also drawn there as a PNG,
-// for looking at the layouts (not part of the verdict).
-void Shoot(SceneHarness& h, const Screen& screen, Size size) {
-    const char* dir = std::getenv("STACKRISE_LAYOUT_SHOTS");
-    if (!dir || !*dir) return;
-    auto platform = OffscreenPlatform(size.w, size.h);
-    eng::Renderer renderer(*platform, eng::SpriteAtlas(h.engine.content().pictures()));
-    renderer.Render(*h.engine.activeScene());
-    std::vector<std::uint8_t> rgba;
-    int w = 0, hh = 0;
-    ASSERT_TRUE(renderer.ReadPixels(rgba, w, hh));
-    std::string name = screen.name;
-    for (char& c : name)
-        if (c == ' ' || c == ',') c = '_';
-    std::string error;
-    EXPECT_TRUE(eng::WritePng(std::string(dir) + "/" + name + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png",
-                              rgba, w, hh, &error)) << error;
-}
-
 }  // namespace
 
 TEST(Overlap, NoScreenOfThePuzzleOverlapsItselfAtAnySupportedSize) {
@@ -319,7 +300,7 @@ TEST(Overlap, NoScreenOfThePuzzleOverlapsItselfAtAnySupportedSize) {
             for (const std::string& f : overlap::Faults(*h.engine.activeScene(), size, kPuzzlePointers)) ADD_FAILURE() << where << ": " << f;
             if (h.sc().gameplayStart)
                 for (const std::string& f : OfferFaults(h, size)) ADD_FAILURE() << where << ": " << f;
-            Shoot(h, screen, size);
+            overlap::Shoot(h.engine, screen.name, size);
         }
     }
 }

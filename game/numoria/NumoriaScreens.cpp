@@ -123,7 +123,7 @@ void BuildCornerButton(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
 void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.EndUI = ui.Panel("EndUI", canvas, kShade, false, 0);
     // What the panel says stands on a card of its own over the dimmed game.
-    SceneObject* end = &ui.Picture("EndCard", &sc.EndUI->gameObject(), kMiddle, {0, -10}, {500, 540}, "panel", kNight)
+    SceneObject* end = &ui.Picture("EndCard", &sc.EndUI->gameObject(), kMiddle, {0, -25}, {500, 590}, "panel", kNight)
                             ->gameObject();
     sc.EndImg = ui.Picture("EndImg", end, kMiddle, {0, 170}, {170, 170}, sc.sprites[0], kWhite);
     sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 20}, {480, 130}, "", 52, kWhite, true);

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/Content.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "support/Offscreen.h"
 #include "engine/render/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -180,6 +188,23 @@ std::vector<std::string> Faults(eng::Scene& scene, Size screen, const Exempt& ex
                 faults.push_back(PathOf(a.obj) + " " + Str(a.rect) + " overlaps " + PathOf(b.obj) + " " + Str(b.rect));
         }
     return faults;
+}
+
+void Shoot(eng::Engine& engine, const std::string& name, Size size) {
+    const char* dir = std::getenv("STACKRISE_LAYOUT_SHOTS");
+    if (!dir || !*dir) return;
+    auto platform = OffscreenPlatform(size.w, size.h);
+    eng::Renderer renderer(*platform, eng::SpriteAtlas(engine.content().pictures()));
+    renderer.Render(*engine.activeScene());
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(rgba, w, h));
+    std::string file = name;
+    for (char& c : file)
+        if (c == ' ' || c == ',' || c == '(' || c == ')') c = '_';
+    std::string error;
+    EXPECT_TRUE(eng::WritePng(std::string(dir) + "/" + file + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png",
+                              rgba, w, h, &error)) << error;
 }
 
 }  // namespace overlap

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
 
@@ -29,5 +30,9 @@ std::string Str(const eng::Rect& r);
 
 // One line per fault, naming the elements and their rectangles on screen.
 std::vector<std::string> Faults(eng::Scene& scene, Size screen, const Exempt& exempt = {});
+
+// With STACKRISE_LAYOUT_SHOTS set to a folder, the active scene is also drawn there as
+// "<name>_<w>x<h>.png", for looking at the layouts (not part of the verdict).
+void Shoot(eng::Engine& engine, const std::string& name, Size size);
 
 }  // namespace overlap
