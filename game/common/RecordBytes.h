@@ -92,6 +92,18 @@ inline std::uint32_t Checksum(std::string_view body) {
     return h;
 }
 
+// Checks a record's frame: its four-byte magic at the front and the checksum closing it.
+// Empty when they hold, with fields set to the bytes between them; else the complaint.
+inline std::string OpenRecord(std::string_view bytes, const char (&magic)[4], std::string_view& fields) {
+    if (bytes.size() < sizeof magic + 4) return "it is " + std::to_string(bytes.size()) + " bytes, too short for a game";
+    if (bytes.compare(0, sizeof magic, std::string_view(magic, sizeof magic)) != 0) return "it does not begin as a saved game";
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    Reader tail(bytes.substr(bytes.size() - 4));
+    if (tail.U32() != Checksum(body)) return "its checksum does not match: the data is damaged";
+    fields = body.substr(sizeof magic);
+    return {};
+}
+
 // Empty when lo <= v <= hi, else the complaint.
 inline std::string Outside(const char* what, long long v, long long lo, long long hi) {
     if (v >= lo && v <= hi) return {};

@@ -1,7 +1,5 @@
 #include "game/numoria/NumoriaSave.h"
 
-#include <cstring>
-
 #include "game/common/PrefKeys.h"
 #include "game/common/RecordBytes.h"
 
@@ -94,13 +92,9 @@ void EncodeInto(const SavedGame& g, std::string& out) {
 }
 
 std::string Decode(std::string_view bytes, int width, SavedGame& g) {
-    if (bytes.size() < sizeof kMagic + 4) return "it is " + std::to_string(bytes.size()) + " bytes, too short for a game";
-    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return "it does not begin as a saved game";
-    const std::string_view body = bytes.substr(0, bytes.size() - 4);
-    Reader tail(bytes.substr(bytes.size() - 4));
-    if (tail.U32() != recordbytes::Checksum(body)) return "its checksum does not match: the data is damaged";
-
-    Reader in(body.substr(sizeof kMagic));
+    std::string_view fields;
+    if (std::string why = recordbytes::OpenRecord(bytes, kMagic, fields); !why.empty()) return why;
+    Reader in(fields);
     g = SavedGame{};
     for (bool* v : {&g.tetMode, &g.staticMode, &g.classicFall, &g.levelMode, &g.timeMode, &g.side}) *v = in.Bool();
     g.width = in.I32();

@@ -189,13 +189,9 @@ void EncodeInto(const SavedGame& g, std::string& out) {
 }
 
 std::string Decode(std::string_view bytes, const std::vector<std::vector<eng::Vec3>>& templateSteps, SavedGame& g) {
-    if (bytes.size() < sizeof kMagic + 4) return "it is " + std::to_string(bytes.size()) + " bytes, too short for a game";
-    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return "it does not begin as a saved game";
-    const std::string_view body = bytes.substr(0, bytes.size() - 4);
-    Reader tail(bytes.substr(bytes.size() - 4));
-    if (tail.U32() != Checksum(body)) return "its checksum does not match: the data is damaged";
-
-    Reader in(body.substr(sizeof kMagic));
+    std::string_view fields;
+    if (std::string why = recordbytes::OpenRecord(bytes, kMagic, fields); !why.empty()) return why;
+    Reader in(fields);
     g = SavedGame{};
     g.tetMode = in.Bool();
     g.staticMode = in.Bool();
