@@ -111,3 +111,16 @@ TEST(NumoriaScreens, RatingPromptWaitsForACalmMomentNeverOverPlay) {
     n.sc->LvlComp();
     EXPECT_TRUE(n.sc->RateUI->activeSelf());
 }
+
+TEST(NumoriaScreens, HomeButtonAnswersOnTheGameOverPanel) {
+    Numoria n;
+    n.SetBoard({"1....", "1....", "1....", "1....", "1....", "1....", "1....", "1....", "15555"});
+    n.SetGoal(5);
+    n.h.Trace({BoardManagerB::SlotName(1, 0)});
+    ASSERT_TRUE(n.RunChain());
+    n.h.StepSeconds(2.0);
+    ASSERT_TRUE(n.sc->EndUI->gameObject().activeSelf());
+    n.h.Tap("bButton");
+    n.h.Step();
+    EXPECT_EQ(n.h.engine.activeSceneName(), "Stackrise");
+}
