@@ -120,6 +120,10 @@ TEST(NumoriaResume, HomeKeepsTheGameANewGameOrTheEndDropsIt) {
     Relaunch(n);
     ASSERT_TRUE(n.bm->SavedScore());
     EXPECT_EQ(*n.bm->SavedScore(), score);
+    n.h.Tap("Options");
+    n.h.Tap("Lang");
+    EXPECT_EQ(n.h.TextOf("continueTxt"), "SÜRDÜR " + std::to_string(score));
+    n.h.Tap("CloseOptions");
 
     // A new game from the menu takes the kept one's place.
     n.h.Tap("PlayEndless");

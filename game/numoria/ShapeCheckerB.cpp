@@ -270,6 +270,8 @@ void ShapeCheckerB::CheckLang() {
     if (!table) return;
     for (std::size_t k = 0; k < txts.size() && k < table->size(); ++k)
         if (txts[k]) txts[k]->text = (*table)[k];
+    // The way back into a kept game is written from the game, not the table.
+    if (sceneops::Visible(homeUI)) ShowContinue();
 }
 
 void ShapeCheckerB::RateCheck() {
