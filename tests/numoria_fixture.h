@@ -41,10 +41,13 @@ struct Numoria {
         h.engine.LoadSceneNow(kNumoriaSceneName);
         h.Step();
         Rebind();
-        if (intoPlay && sc->homeUI->gameObject().activeSelf()) {
-            h.Tap("PlayClassic");
-            h.Step(10);
-        }
+        if (intoPlay && sc->homeUI->gameObject().activeSelf()) StartFromHome("PlayClassic");
+    }
+    // A mode control of the home menu; a kept game is given up when the menu asks.
+    void StartFromHome(const char* control) {
+        h.Tap(control);
+        if (sc->NewGameAsk->activeSelf()) h.Tap("ConfirmNewGame");
+        h.Step(10);
     }
     void Rebind() {
         bm = h.Comp<BoardManagerB>("BoardManagerB");

@@ -105,8 +105,7 @@ TEST(NumoriaGame, OnlyTheFirstLostLevelGameOfASceneOffersTheRevive) {
 
     // A reload of the scene brings the offer back.
     n.Load(false);
-    n.h.Tap("PlayLevels");
-    n.h.Step(10);
+    n.StartFromHome("PlayLevels");
     TopHeavyBoard(n);
     n.h.Trace({Slot(1, 0)});
     ASSERT_TRUE(n.RunChain());
@@ -115,7 +114,7 @@ TEST(NumoriaGame, OnlyTheFirstLostLevelGameOfASceneOffersTheRevive) {
 
 TEST(NumoriaGame, TimeGameLosesARowAfterTenSecondsAndEndsWithACubeOnTop) {
     Numoria n;
-    n.sc->PlayTime();
+    n.bm->TimeModeStart();
     ASSERT_TRUE(n.bm->timeMode);
     ASSERT_TRUE(n.bm->TimerRunning());
     EXPECT_TRUE(n.bm->timeImg->gameObject().parent()->activeSelf());
@@ -145,7 +144,7 @@ TEST(NumoriaGame, TimeGameLosesARowAfterTenSecondsAndEndsWithACubeOnTop) {
 
 TEST(NumoriaGame, MatchStopsTheTimerSoOneCutRaisesOneRow) {
     Numoria n;
-    n.sc->PlayTime();
+    n.bm->TimeModeStart();
     n.h.Step(5);
     n.SetBoard({"34125"});
     n.SetGoal(7);

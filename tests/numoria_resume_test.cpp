@@ -79,8 +79,7 @@ TEST(NumoriaResume, PlaysOnExactlyAsTheGameNeverLeft) {
         SCOPED_TRACE(c.name);
         Numoria played(c.stored, "en", 11);
         Relaunch(played);
-        played.h.Tap(c.control);
-        played.h.Step(10);
+        played.StartFromHome(c.control);
         PlayOn(played, c.before);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(played.h.prefs.ReadRecord(kSlot).record) << "no game was kept at the end of the turn";
@@ -125,8 +124,17 @@ TEST(NumoriaResume, HomeKeepsTheGameANewGameOrTheEndDropsIt) {
     EXPECT_EQ(n.h.TextOf("continueTxt"), "SÜRDÜR " + std::to_string(score));
     n.h.Tap("CloseOptions");
 
-    // A new game from the menu takes the kept one's place.
+    // A mode control asks first; BACK leaves the kept game as it was.
     n.h.Tap("PlayEndless");
+    ASSERT_TRUE(sceneops::Visible(n.sc->NewGameAsk));
+    n.h.Tap("CancelNewGame");
+    EXPECT_FALSE(sceneops::Visible(n.sc->NewGameAsk));
+    EXPECT_TRUE(sceneops::Visible(n.sc->homeUI));
+    ASSERT_TRUE(n.bm->SavedScore());
+    EXPECT_EQ(*n.bm->SavedScore(), score);
+    // NEW GAME gives it up: the new game takes its place.
+    n.h.Tap("PlayEndless");
+    n.h.Tap("ConfirmNewGame");
     n.h.Step(10);
     ASSERT_TRUE(n.bm->SavedGameNow());
     EXPECT_EQ(n.bm->SavedGameNow()->score, 0);

@@ -48,8 +48,7 @@ TEST(NumoriaScreens, ReturningPlayerMeetsTheHomeMenuAndItsBests) {
     EXPECT_EQ(n.h.TextOf("highStTxt"), "17");
     EXPECT_EQ(n.h.TextOf("LvlsTxt"), "4");
     EXPECT_TRUE(n.bm->classicFall);  // the classic game already runs under it
-    n.h.Tap("PlayLevels");
-    n.h.Step(10);
+    n.StartFromHome("PlayLevels");
     EXPECT_FALSE(n.sc->homeUI->gameObject().activeSelf());
     EXPECT_EQ(n.h.TextOf("curLvlTxt"), "Level 4");
 }
@@ -67,8 +66,7 @@ TEST(NumoriaScreens, BackKeyClosesPanelsOnTheHomeMenuAndLeavesFromPlay) {
     n.h.Back();
     EXPECT_EQ(n.h.engine.activeSceneName(), "Numoria");
 
-    n.h.Tap("PlayClassic");
-    n.h.Step(10);
+    n.StartFromHome("PlayClassic");
     n.h.Back();
     n.h.Step();
     EXPECT_EQ(n.h.engine.activeSceneName(), "Stackrise");

@@ -101,7 +101,7 @@ std::vector<Screen> Screens() {
     const auto into = [](const char* control) {
         return [control](Numoria& n) {
             n.Load(false);
-            n.h.Tap(control);
+            n.StartFromHome(control);
             n.h.StepSeconds(1.0);
         };
     };
@@ -128,6 +128,12 @@ std::vector<Screen> Screens() {
              n.bm->SaveGame();
              n.Load(false);
              n.h.StepSeconds(1.0);
+         }},
+        {"new game question", kReturning,
+         [](Numoria& n) {
+             n.Load(false);
+             n.h.Tap("PlayTime");
+             n.h.Step();
          }},
         {"options", kReturning, show("OptionsPanel")},
         {"credits", kReturning, show("CreditsPanel")},

@@ -210,6 +210,17 @@ void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeChecker
     Translated(ui, sc, T::kNextLevel, h, kMiddle, {130, rowY[3] + 20}, {140, 26}, 18, kWhite, false);
     bm.LvlsTxt = ui.Label("LvlsTxt", h, kMiddle, {130, rowY[3] - 14}, {140, 36}, "1", 30, kWhite, true);
 
+    // A mode tapped while a game is kept asks first: its start would throw that game away.
+    eng::FadePanel* ask = ui.Panel("NewGameAsk", h, kShade, false, 1);
+    sc.NewGameAsk = &ask->gameObject();
+    SceneObject* askCard = &ui.Picture("NewGameCard", sc.NewGameAsk, kMiddle, {0, 0}, {480, 380}, "panel", kNightOpaque)
+                                ->gameObject();
+    Translated(ui, sc, T::kNewGameAsk, askCard, kMiddle, {0, 90}, {440, 130}, 28, kWhite);
+    TranslatedControl(ui, sc, "ConfirmNewGame", T::kNewGameYes, askCard, kMiddle, {0, -40}, {260, 70},
+                      [&sc] { sc.ConfirmNewGame(); });
+    TranslatedControl(ui, sc, "CancelNewGame", T::kNewGameNo, askCard, kMiddle, {0, -130}, {260, 70},
+                      [&sc] { sc.CancelNewGame(); });
+
     ui.Control("Options", h, kBottom, {-90, 110}, {90, 90}, "settings", kWhite, [&sc] { sc.Options(); });
     eng::Button* back = ui.Control("ReloadZorvu", h, kBottom, {90, 110}, {90, 90}, "home", kWhite,
                                    [&sc] { sc.ReloadZorvu(); });

@@ -321,28 +321,38 @@ eng::Routine ShapeCheckerB::HomeFade() {
     homeUI->blocksRaycasts = true;
 }
 
-void ShapeCheckerB::PlayClassic() {
+void ShapeCheckerB::PlayClassic() { StartFromHome(&BoardManagerB::ClassicFallMode); }
+
+void ShapeCheckerB::PlayEndless() { StartFromHome(&BoardManagerB::EndlessMode); }
+
+void ShapeCheckerB::PlayTime() { StartFromHome(&BoardManagerB::TimeModeStart); }
+
+void ShapeCheckerB::PlayLevels() { StartFromHome(&BoardManagerB::LevelsMode); }
+
+void ShapeCheckerB::StartFromHome(void (BoardManagerB::*start)()) {
+    if (!bm) return;
+    if (bm->SavedScore()) {
+        pendingStart_ = start;
+        Show(NewGameAsk, true);
+        return;
+    }
     HideHome();
-    if (bm) bm->KeepGames();
-    if (bm) bm->ClassicFallMode();
+    bm->KeepGames();
+    (bm->*start)();
 }
 
-void ShapeCheckerB::PlayEndless() {
-    HideHome();
-    if (bm) bm->KeepGames();
-    if (bm) bm->EndlessMode();
+void ShapeCheckerB::ConfirmNewGame() {
+    Show(NewGameAsk, false);
+    auto start = pendingStart_;
+    pendingStart_ = nullptr;
+    if (!bm || !start) return;
+    bm->DiscardSave();
+    StartFromHome(start);
 }
 
-void ShapeCheckerB::PlayTime() {
-    HideHome();
-    if (bm) bm->KeepGames();
-    if (bm) bm->TimeModeStart();
-}
-
-void ShapeCheckerB::PlayLevels() {
-    HideHome();
-    if (bm) bm->KeepGames();
-    if (bm) bm->LevelsMode();
+void ShapeCheckerB::CancelNewGame() {
+    pendingStart_ = nullptr;
+    Show(NewGameAsk, false);
 }
 
 void ShapeCheckerB::PlayContinue() {
