@@ -210,6 +210,11 @@ void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeChecker
     Translated(ui, sc, T::kNextLevel, h, kMiddle, {130, rowY[3] + 20}, {140, 26}, 18, kWhite, false);
     bm.LvlsTxt = ui.Label("LvlsTxt", h, kMiddle, {130, rowY[3] - 14}, {140, 36}, "1", 30, kWhite, true);
 
+    ui.Control("Options", h, kBottom, {-90, 110}, {90, 90}, "settings", kWhite, [&sc] { sc.Options(); });
+    eng::Button* back = ui.Control("ReloadZorvu", h, kBottom, {90, 110}, {90, 90}, "home", kWhite,
+                                   [&sc] { sc.ReloadZorvu(); });
+    Translated(ui, sc, T::kBlockPuzzle, &back->gameObject(), kBottom, {0, -24}, {200, 28}, 20, kWhite, false);
+    BuildOptions(ui, h, sc);
     // A mode tapped while a game is kept asks first: its start would throw that game away.
     eng::FadePanel* ask = ui.Panel("NewGameAsk", h, kShade, false, 1);
     sc.NewGameAsk = &ask->gameObject();
@@ -220,12 +225,6 @@ void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeChecker
                       [&sc] { sc.ConfirmNewGame(); });
     TranslatedControl(ui, sc, "CancelNewGame", T::kNewGameNo, askCard, kMiddle, {0, -130}, {260, 70},
                       [&sc] { sc.CancelNewGame(); });
-
-    ui.Control("Options", h, kBottom, {-90, 110}, {90, 90}, "settings", kWhite, [&sc] { sc.Options(); });
-    eng::Button* back = ui.Control("ReloadZorvu", h, kBottom, {90, 110}, {90, 90}, "home", kWhite,
-                                   [&sc] { sc.ReloadZorvu(); });
-    Translated(ui, sc, T::kBlockPuzzle, &back->gameObject(), kBottom, {0, -24}, {200, 28}, 20, kWhite, false);
-    BuildOptions(ui, h, sc);
 }
 
 void BuildRatePrompt(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
