@@ -124,10 +124,13 @@ TEST(NumoriaResume, HomeKeepsTheGameANewGameOrTheEndDropsIt) {
     EXPECT_EQ(n.h.TextOf("continueTxt"), "SÜRDÜR " + std::to_string(score));
     n.h.Tap("CloseOptions");
 
-    // A mode control asks first; BACK leaves the kept game as it was.
+    // A mode control asks first; Back, or the back key, leaves the kept game as it was.
     n.h.Tap("PlayEndless");
     ASSERT_TRUE(sceneops::Visible(n.sc->NewGameAsk));
     n.h.Tap("CancelNewGame");
+    EXPECT_FALSE(sceneops::Visible(n.sc->NewGameAsk));
+    n.h.Tap("PlayTime");
+    n.h.Back();
     EXPECT_FALSE(sceneops::Visible(n.sc->NewGameAsk));
     EXPECT_TRUE(sceneops::Visible(n.sc->homeUI));
     ASSERT_TRUE(n.bm->SavedScore());

@@ -60,6 +60,7 @@ void ShapeCheckerB::Update() {
                      Show(EndUI, false);
                      ReloadZorvu();
                  })
+            .Add([this] { return Shown(NewGameAsk); }, [this] { CancelNewGame(); })
             .Add([this] { return Shown(OptionsPanel) && Shown(CreditsPanel); }, [this] { Show(CreditsPanel, false); })
             .Add([this] { return Shown(OptionsPanel); }, [this] { Show(OptionsPanel, false); });
     }
