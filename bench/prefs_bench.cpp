@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/prefs/Prefs.h"
+#include "game/numoria/NumoriaSave.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -42,6 +43,26 @@ void BM_PrefsSetIntFile(benchmark::State& state) {
     for (auto _ : state) prefs.SetInt("HighScore", ++value);
 }
 BENCHMARK(BM_PrefsSetIntFile);
+
+// What the number puzzle's end of a turn costs: a full board put in its byte form and stored
+// in one committed transaction (the target is under one frame, 33 ms, with room to spare).
+void BM_NumoriaTurnSave(benchmark::State& state) {
+    BenchDir dir;
+    eng::Prefs prefs = eng::Prefs::OpenFile(dir.path());
+    Fill(prefs);
+    numoriasave::SavedGame g;
+    for (auto& column : g.board)
+        for (auto& k : column) k = {true, 3, 5};
+    g.numberGoal = 12;
+    g.rng = {1, 2, 3, 4};
+    std::string bytes;
+    for (auto _ : state) {
+        ++g.score;
+        numoriasave::EncodeInto(g, bytes);
+        benchmark::DoNotOptimize(prefs.WriteRecord("Numoria/game", numoriasave::kFormatVersion, bytes));
+    }
+}
+BENCHMARK(BM_NumoriaTurnSave)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsGetIntFile(benchmark::State& state) {
     BenchDir dir;

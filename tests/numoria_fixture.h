@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,10 +41,13 @@ struct Numoria {
         h.engine.LoadSceneNow(kNumoriaSceneName);
         h.Step();
         Rebind();
-        if (intoPlay && sc->homeUI->gameObject().activeSelf()) {
-            h.Tap("PlayClassic");
-            h.Step(10);
-        }
+        if (intoPlay && sc->homeUI->gameObject().activeSelf()) StartFromHome("PlayClassic");
+    }
+    // A mode control of the home menu; a kept game is given up when the menu asks.
+    void StartFromHome(const char* control) {
+        h.Tap(control);
+        if (sc->NewGameAsk->activeSelf()) h.Tap("ConfirmNewGame");
+        h.Step(10);
     }
     void Rebind() {
         bm = h.Comp<BoardManagerB>("BoardManagerB");
@@ -51,6 +55,8 @@ struct Numoria {
     }
 
     CubeManB* At(int c, int r) const { return bm->CubeAt(c, r); }
+    // The target as the screen shows it.
+    int numberGoalShown() const { return bm->numberGoalTxt ? std::atoi(bm->numberGoalTxt->text.c_str()) : 0; }
 
     // Rows top first: '.' off, '1' to '5' a cube with that number. Rows not given are off.
     void SetBoard(const std::vector<std::string>& rowsTopFirst) {

@@ -77,11 +77,44 @@ TEST(NumoriaGame, EndTextsFollowTheLanguage) {
     ASSERT_TRUE(n.RunChain());
     EXPECT_EQ(n.h.TextOf("scoreTxt"), "Yeni Rekor! 126");
     EXPECT_EQ(n.h.TextOf("EndTxt"), "OYUN\nBİTTİ");
+    EXPECT_EQ(n.h.TextOf("PlayAgainCaption"), "TEKRAR OYNA");
+    n.bm->ClassicFallMode();
+    EXPECT_EQ(n.h.TextOf("highSTxt"), "En İyi 126");
+}
+
+TEST(NumoriaGame, OnlyTheFirstLostLevelGameOfASceneOffersTheRevive) {
+    Numoria n;
+    n.bm->LevelsMode();
+    TopHeavyBoard(n);
+    n.h.Trace({Slot(1, 0)});
+    ASSERT_TRUE(n.RunChain());
+    ASSERT_TRUE(n.bm->gameOver);
+    EXPECT_TRUE(n.bm->IsRoutineRunning("ReviveCountdown"));
+    n.h.StepSeconds(8.5);  // declined by letting it run out: the revive is not used, but was offered
+    ASSERT_FALSE(n.bm->revieved);
+
+    n.h.Tap("EndButton");  // the level again, in the same scene
+    n.h.StepSeconds(1);
+    TopHeavyBoard(n);
+    n.h.Trace({Slot(1, 0)});
+    ASSERT_TRUE(n.RunChain());
+    ASSERT_TRUE(n.bm->gameOver);
+    EXPECT_FALSE(n.bm->IsRoutineRunning("ReviveCountdown"));
+    EXPECT_FALSE(n.bm->reviveButton->activeSelf());
+    EXPECT_TRUE(n.bm->restButton->activeSelf());
+
+    // A reload of the scene brings the offer back.
+    n.Load(false);
+    n.StartFromHome("PlayLevels");
+    TopHeavyBoard(n);
+    n.h.Trace({Slot(1, 0)});
+    ASSERT_TRUE(n.RunChain());
+    EXPECT_TRUE(n.bm->IsRoutineRunning("ReviveCountdown"));
 }
 
 TEST(NumoriaGame, TimeGameLosesARowAfterTenSecondsAndEndsWithACubeOnTop) {
     Numoria n;
-    n.sc->PlayTime();
+    n.bm->TimeModeStart();
     ASSERT_TRUE(n.bm->timeMode);
     ASSERT_TRUE(n.bm->TimerRunning());
     EXPECT_TRUE(n.bm->timeImg->gameObject().parent()->activeSelf());
@@ -111,7 +144,7 @@ TEST(NumoriaGame, TimeGameLosesARowAfterTenSecondsAndEndsWithACubeOnTop) {
 
 TEST(NumoriaGame, MatchStopsTheTimerSoOneCutRaisesOneRow) {
     Numoria n;
-    n.sc->PlayTime();
+    n.bm->TimeModeStart();
     n.h.Step(5);
     n.SetBoard({"34125"});
     n.SetGoal(7);
@@ -197,6 +230,7 @@ TEST(NumoriaGame, FirstLevelCompletesAfterEightCubesAndTheButtonStartsTheNext) {
     EXPECT_FALSE(n.bm->canDraw);
     n.h.StepSeconds(1.5);
     EXPECT_EQ(n.h.TextOf("EndTxt"), "LEVEL\nCOMPLETED");
+    EXPECT_EQ(n.h.TextOf("PlayAgainCaption"), "NEXT LEVEL");
     n.h.Tap("EndButton");
     EXPECT_EQ(n.h.TextOf("curLvlTxt"), "Level 2");
     EXPECT_EQ(n.sc->ProgressSlider->maxValue, 16);

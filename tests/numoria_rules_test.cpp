@@ -273,16 +273,14 @@ TEST(NumoriaRules, LevelBarsAndMultipliers) {
 
 TEST(NumoriaRules, LayoutFollowsTheAspect) {
     struct Case {
-        float aspect, size, camZ, goalY, timerScale;
+        float aspect, size, camZ, tutorialY;
     };
-    const Case cases[] = {{0.5625f, 6.9f, 4, -141, 1.4f}, {0.46f, 6.9f, 4, -155, 1.4f}, {0.8f, 6.3f, 5, -90, 1},
-                          {0.77f, 6.3f, 5, -90, 1}};
+    const Case cases[] = {{0.5625f, 6.9f, 4, 141}, {0.46f, 6.9f, 4, 141}, {0.8f, 6.3f, 5, 31}, {0.77f, 6.3f, 5, 31}};
     for (const Case& c : cases) {
         const R::Layout l = R::LayoutFor(c.aspect);
         EXPECT_FLOAT_EQ(l.orthographicSize, c.size) << c.aspect;
         EXPECT_FLOAT_EQ(l.cameraPosition.z, c.camZ) << c.aspect;
-        EXPECT_FLOAT_EQ(l.goalTextPosition.y, c.goalY) << c.aspect;
-        EXPECT_FLOAT_EQ(l.timerScale, c.timerScale) << c.aspect;
+        EXPECT_FLOAT_EQ(l.tutorialTextPosition.y, c.tutorialY) << c.aspect;
     }
 }
 

@@ -48,8 +48,7 @@ TEST(NumoriaScreens, ReturningPlayerMeetsTheHomeMenuAndItsBests) {
     EXPECT_EQ(n.h.TextOf("highStTxt"), "17");
     EXPECT_EQ(n.h.TextOf("LvlsTxt"), "4");
     EXPECT_TRUE(n.bm->classicFall);  // the classic game already runs under it
-    n.h.Tap("PlayLevels");
-    n.h.Step(10);
+    n.StartFromHome("PlayLevels");
     EXPECT_FALSE(n.sc->homeUI->gameObject().activeSelf());
     EXPECT_EQ(n.h.TextOf("curLvlTxt"), "Level 4");
 }
@@ -67,8 +66,7 @@ TEST(NumoriaScreens, BackKeyClosesPanelsOnTheHomeMenuAndLeavesFromPlay) {
     n.h.Back();
     EXPECT_EQ(n.h.engine.activeSceneName(), "Numoria");
 
-    n.h.Tap("PlayClassic");
-    n.h.Step(10);
+    n.StartFromHome("PlayClassic");
     n.h.Back();
     n.h.Step();
     EXPECT_EQ(n.h.engine.activeSceneName(), "Stackrise");
@@ -100,4 +98,27 @@ TEST(NumoriaScreens, RatingPromptOnEveryFourthCallUntilRated) {
     n.h.Tap("Rated");
     EXPECT_EQ(n.h.prefs.GetInt("RateCheck"), 99);
     EXPECT_FALSE(n.sc->RateUI->activeSelf());
+}
+
+TEST(NumoriaScreens, RatingPromptWaitsForACalmMomentNeverOverPlay) {
+    // Due at the next call: a game started from the menu is no such moment.
+    Numoria n({{"HighScoreB", 50}, {"LangState", 2}, {"RateCheck", 2}});
+    EXPECT_FALSE(n.sc->RateUI->activeSelf());
+    EXPECT_TRUE(n.bm->canDraw);
+    // A completed level is one.
+    n.sc->LvlComp();
+    EXPECT_TRUE(n.sc->RateUI->activeSelf());
+}
+
+TEST(NumoriaScreens, HomeButtonAnswersOnTheGameOverPanel) {
+    Numoria n;
+    n.SetBoard({"1....", "1....", "1....", "1....", "1....", "1....", "1....", "1....", "15555"});
+    n.SetGoal(5);
+    n.h.Trace({BoardManagerB::SlotName(1, 0)});
+    ASSERT_TRUE(n.RunChain());
+    n.h.StepSeconds(2.0);
+    ASSERT_TRUE(n.sc->EndUI->gameObject().activeSelf());
+    n.h.Tap("bButton");
+    n.h.Step();
+    EXPECT_EQ(n.h.engine.activeSceneName(), "Stackrise");
 }

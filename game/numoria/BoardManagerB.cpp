@@ -107,13 +107,17 @@ void BoardManagerB::Start() {
         if (sc) sc->CheckLang();
     }
 
+    LoadSave();
+    // A returning player, or one with a game to go on with, meets the home menu over the
+    // running game, unless the scene has just reloaded itself for a restart.
+    const bool firstGame = highScore == 0 && highScoreSt == 0 && storedLevels == 0;
+    const bool reloaded = sc && sc->TakeReloadMark();
+    const bool home = sc && (!firstGame || saved_) && !reloaded;
+    // The game under the home menu is scenery: it must not write over the kept one.
+    keepsGame_ = !home;
     ClassicFallMode();
     if (!sc) return;
-    // A returning player meets the home menu over the running game, unless the scene has just
-    // reloaded itself for a restart.
-    const bool firstGame = highScore == 0 && highScoreSt == 0 && storedLevels == 0;
-    const bool reloaded = sc->TakeReloadMark();
-    if (!firstGame && !reloaded) sc->ShowHome();
+    if (home) sc->ShowHome();
     sc->Starter();
 }
 
@@ -179,7 +183,7 @@ void BoardManagerB::ClassicStart() {
     ShowOf(curLvlTxt, false);
     const int best = timeMode ? highScoreSt : highScore;
     if (best > 0) {
-        SetText(highSTxt, "Best " + std::to_string(best));
+        SetText(highSTxt, R::BestLine(best, lang));
         ShowOf(highSTxt, true);
     }
     FreshBottomRow();

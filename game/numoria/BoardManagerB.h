@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Routine.h"
+#include "game/numoria/NumoriaSave.h"
 
 namespace eng {
 class Animation;
@@ -147,6 +149,18 @@ public:
     eng::Routine PreDecreaseFullRow();
     eng::Routine DecreaseFullRow();
 
+    // ---- the game in progress kept between launches (BoardManagerBSave.cpp) ----
+    // From now on each turn's end is kept: a game is on screen, not under the home menu.
+    void KeepGames() { keepsGame_ = true; }
+    void SaveGame();
+    void DiscardSave();
+    void LoadSave();
+    // Goes on with the kept game; false when there is none.
+    bool ResumeGame();
+    std::optional<int> SavedScore() const;
+    const std::optional<numoriasave::SavedGame>& SavedGameNow() const { return saved_; }
+    static const char* SaveSlot() { return "Numoria/game"; }
+
     // ---- helpers the sources and the player share ----
     static std::string SlotName(int c, int r);
     eng::SceneObject* SlotAt(int c, int r) const;
@@ -179,5 +193,13 @@ private:
     void FallFromAbove();
     void BurstAt(eng::Vec3 pos);
 
+    numoriasave::SavedGame CaptureGame() const;
+    void ApplyGame(const numoriasave::SavedGame& g);
+
     bool topEnded_ = false;  // the game ended with a cube in the top row: a revive may follow
+    // Only the first lost game of a scene offers a revive; a reload brings the offer back.
+    bool reviveOffered_ = false;
+    bool keepsGame_ = false;
+    std::optional<numoriasave::SavedGame> saved_;
+    std::string saveBytes_;  // reused: a game is kept at the end of every turn
 };

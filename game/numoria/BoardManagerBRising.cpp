@@ -196,8 +196,10 @@ void BoardManagerB::GameEnd(bool topEnd) {
     if (sc) sc->LvlEnd();
     AlertTopRow();
     BestUpdate();
+    DiscardSave();
     topEnded_ = topEnd;
-    const bool offer = topEnd && !revieved;
+    const bool offer = topEnd && !revieved && !reviveOffered_;
+    reviveOffered_ = reviveOffered_ || offer;
     // The revive button is up exactly while a revive is on offer.
     Show(reviveButton, offer);
     Show(restButton, !offer);

@@ -145,6 +145,7 @@ void BoardManagerB::CheckCutting() {
         prefs().SetInt(PrefKeys::LvlNum, lvlNum);
         SetText(LvlsTxt, std::to_string(lvlNum + 1));
         lvlCompleted = false;
+        DiscardSave();
         // The level is over: nothing may time out under its panel.
         StopRoutine("CountTimer");
         // No revive on a won level: its panel's button goes on to the next one.
@@ -187,6 +188,8 @@ void BoardManagerB::NewGoal() {
         StopRoutine("CountTimer");
         StartRoutine("CountTimer", CountTimer());
     }
+    // A turn ends with a fresh target: the game from here on is what a later launch goes on with.
+    SaveGame();
 }
 
 void BoardManagerB::CheckLateCutting() {

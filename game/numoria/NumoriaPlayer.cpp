@@ -235,6 +235,11 @@ void NumoriaPlayer::Decide() {
 }
 
 void NumoriaPlayer::StartGameFromHome() {
+    // A kept game is given up for the mode asked for.
+    if (Visible(sc_->NewGameAsk)) {
+        Tap("ConfirmNewGame");
+        return;
+    }
     static constexpr const char* kControls[] = {"PlayClassic", "PlayClassic", "PlayEndless", "PlayTime", "PlayLevels"};
     Tap(kControls[static_cast<int>(NextMode())]);
 }

@@ -156,20 +156,24 @@ float LevelMultiplier(int level) { return level <= 4 ? 10.0f : level <= 10 ? 12.
 
 Layout LayoutFor(float aspect) {
     Layout l;
+    // The target sits under the level bar with its caption beside it, and the timer ring stands
+    // apart at the right under the best line: on every shape the band above the board holds
+    // them side by side, so none cuts into another.
+    l.goalTextPosition = {0, -120};
+    l.timerPosition = {-45, -100};
+    l.timerScale = 1;
     if (aspect >= 0.77f) {
         l.orthographicSize = 6.3f;
         l.cameraPosition = {2, 10.34f, 5};
-        l.goalTextPosition = {0, -90};
         l.cornerButtonPosition = {74, 90};
-        l.timerPosition = {0, -55};
-        l.timerScale = 1;
+        // The board reaches low on a wide screen: the caption takes the strip under it.
+        l.tutorialTextPosition = {0, 31};
     } else {
         l.orthographicSize = 6.9f;
         l.cameraPosition = {2, 10.34f, 4};
-        l.goalTextPosition = {0, aspect < 0.5f ? -155.0f : -141.0f};
         l.cornerButtonPosition = {70, 80};
-        l.timerPosition = {0, -72};
-        l.timerScale = 1.4f;
+        // Above the corner buttons and under the bottom row.
+        l.tutorialTextPosition = {0, 141};
     }
     return l;
 }
@@ -191,6 +195,18 @@ std::string LevelCaption(int level, int lang) {
 
 std::string BestMessage(int score, int lang) {
     return (lang == kTurkish ? "Yeni Rekor! " : "New Best! ") + std::to_string(score);
+}
+
+std::string BestLine(int best, int lang) { return (lang == kTurkish ? "En İyi " : "Best ") + std::to_string(best); }
+
+std::string ContinueLine(bool levelMode, int score, int level, int lang) {
+    const std::string head = lang == kTurkish ? "SÜRDÜR " : "CONTINUE ";
+    return head + (levelMode ? LevelCaption(level, lang) : std::to_string(score));
+}
+
+const char* EndButtonCaption(bool levelDone, int lang) {
+    if (levelDone) return lang == kTurkish ? "SONRAKİ BÖLÜM" : "NEXT LEVEL";
+    return lang == kTurkish ? "TEKRAR OYNA" : "PLAY AGAIN";
 }
 
 const char* TutorialCaption(int step, int lang) {

@@ -127,6 +127,7 @@ struct Layout {
     eng::Vec2 cornerButtonPosition{0.0f};
     eng::Vec2 timerPosition{0.0f};
     float timerScale = 1;
+    eng::Vec2 tutorialTextPosition{0.0f};
 };
 Layout LayoutFor(float aspect);
 // Tall screens get a wider view at scene start.
@@ -148,6 +149,12 @@ const char* LevelDoneCaption(int lang);
 const char* ScoreCaption(int lang);
 std::string LevelCaption(int level, int lang);
 std::string BestMessage(int score, int lang);
+// The in-game best line, "Best " and the number.
+std::string BestLine(int best, int lang);
+// The home menu's way back into a kept game: its score, or its level in the level game.
+std::string ContinueLine(bool levelMode, int score, int level, int lang);
+// The end panel's button: it goes on to the next level after a completed one.
+const char* EndButtonCaption(bool levelDone, int lang);
 // The tutorial caption of step 0, 1 or 2.
 const char* TutorialCaption(int step, int lang);
 

@@ -32,6 +32,7 @@ constexpr Vec2 kMiddle{0.5f, 0.5f};
 constexpr Vec2 kBottom{0.5f, 0.0f};
 constexpr Color kButton = Color::Rgb255(255, 255, 255, 0.95f);
 constexpr Color kNight = Color::Rgb255(20, 36, 72, 0.92f);
+constexpr Color kNightOpaque = Color::Rgb255(20, 36, 72);
 
 // One translatable label: made in English, listed with both languages.
 eng::Text* Translated(SceneUi& ui, ShapeCheckerB& sc, T::Index i, SceneObject* parent, Vec2 anchor, Vec2 pos,
@@ -53,18 +54,20 @@ eng::Button* TranslatedControl(SceneUi& ui, ShapeCheckerB& sc, const std::string
 
 void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {
     // Room for two lines under the caption: a new best is announced here in words.
-    Translated(ui, sc, T::kScoreCaption, canvas, {0, 1}, {125, -22}, {140, 26}, 18, kWhite, false);
-    bm.scoreTxt = ui.Label("scoreTxt", canvas, {0, 1}, {125, -74}, {250, 90}, "0", 34, kWhite, true);
+    Translated(ui, sc, T::kScoreCaption, canvas, {0, 1}, {80, -18}, {140, 26}, 18, kWhite, false);
+    // A column of its own left of the target: up to three lines when a new best is announced.
+    bm.scoreTxt = ui.Label("scoreTxt", canvas, {0, 1}, {80, -88}, {150, 110}, "0", 30, kWhite, true);
     auto* pulse = bm.scoreTxt->gameObject().AddComponent<eng::Animation>();
     pulse->clips.push_back(builders::ScaleClip("scorePulse", {{0, 1}, {0.1f, 1.2f}, {0.25f, 1}}, eng::AnimTrack::RectScale));
     bm.scoreTxtAnim = pulse;
-    bm.highSTxt = ui.Label("highSTxt", canvas, {1, 1}, {-84, -48}, {160, 34}, "", 24, kWhite);
+    bm.highSTxt = ui.Label("highSTxt", canvas, {1, 1}, {-94, -30}, {180, 34}, "", 24, kWhite);
 
-    bm.curLvlTxt = ui.Label("curLvlTxt", canvas, kTop, {0, -26}, {220, 32}, "", 24, kWhite, true);
+    bm.curLvlTxt = ui.Label("curLvlTxt", canvas, kTop, {0, -23}, {220, 32}, "", 24, kWhite, true);
     bm.curLvlTxt->gameObject().SetActive(false);
     // The bar lies in a bed of its own, made before it so that it is drawn beneath.
-    eng::Image* bed = ui.Picture("ProgressBed", canvas, kTop, {0, -56}, {240, 30}, "num_bar", kNight);
-    SceneObject* sliderObj = ui.Node("ProgressSlider", canvas, kTop, {0, -56}, {220, 14});
+    // Wide enough to hold the star at the bar's end.
+    eng::Image* bed = ui.Picture("ProgressBed", canvas, kTop, {0, -58}, {230, 30}, "num_bar", kNight);
+    SceneObject* sliderObj = ui.Node("ProgressSlider", canvas, kTop, {0, -58}, {160, 14});
     sc.ProgressSlider = sliderObj->AddComponent<eng::Slider>();
     sc.ProgressSlider->fillColor = kHighlight;
     sc.ProgressSlider->backgroundColor = Color(1, 1, 1, 0.12f);
@@ -75,24 +78,26 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB
     sc.ProgressBed->SetActive(false);
 
     // The timer ring of the time game sits on its own panel, which the layout moves.
-    SceneObject* timer = ui.Node("TimerPanel", canvas, kTop, {0, -72}, {90, 90});
-    ui.Picture("timeTrack", timer, kMiddle, {0, 0}, {90, 90}, "num_timer", Color(1, 1, 1, 0.18f));
-    bm.timeImg = ui.Picture("timeImg", timer, kMiddle, {0, 0}, {90, 90}, "num_timer", kHighlight);
+    SceneObject* timer = ui.Node("TimerPanel", canvas, {1, 1}, {-45, -100}, {80, 80});
+    ui.Picture("timeTrack", timer, kMiddle, {0, 0}, {80, 80}, "num_timer", Color(1, 1, 1, 0.18f));
+    bm.timeImg = ui.Picture("timeImg", timer, kMiddle, {0, 0}, {80, 80}, "num_timer", kHighlight);
     bm.timeImg->fillMethod = eng::FillMethod::Radial360;
     timer->SetActive(false);
 
-    bm.numberGoalTxt = ui.Label("numberGoalTxt", canvas, kTop, {0, -141}, {200, 70}, "", 60, kWhite, true);
-    Translated(ui, sc, T::kTarget, &bm.numberGoalTxt->gameObject(), kTop, {0, 16}, {160, 26}, 18, kWhite, false);
+    // Wide enough for a two-digit target moved aside on one line: it must not break in two.
+    bm.numberGoalTxt = ui.Label("numberGoalTxt", canvas, kTop, {0, -120}, {220, 66}, "", 56, kWhite, true);
+    Translated(ui, sc, T::kTarget, &bm.numberGoalTxt->gameObject(), {1, 0.5f}, {36, 0}, {70, 26}, 18, kWhite, false);
     // The running sum and its sign stand just left of the target, which moves aside for them
     // while a selection is made: "7 >" beside "5" reads as the comparison it is.
-    bm.numberCurrentTxt = ui.Label("numberCurrentTxt", &bm.numberGoalTxt->gameObject(), kMiddle, {-96, -3},
-                                   {190, 60}, "", 48, kWhite, true);
+    bm.numberCurrentTxt = ui.Label("numberCurrentTxt", &bm.numberGoalTxt->gameObject(), kMiddle, {-57, -3},
+                                   {106, 56}, "", 40, kWhite, true);
     bm.numberCurrentTxt->align = eng::TextAlign::Right;
 
     // The tutorial: a caption, the button that steps it, and three hands over the board.
-    bm.tutoTxt = ui.Label("tutoTxt", canvas, kBottom, {0, 120}, {500, 60}, "", 24, kWhite, true);
+    bm.tutoTxt = ui.Label("tutoTxt", canvas, kBottom, {0, 141}, {460, 50}, "", 20, kWhite, true);
     bm.tutoTxt->gameObject().SetActive(false);
-    bm.tutoButton = &TranslatedControl(ui, sc, "Tuto", T::kTutoNext, canvas, {1, 0}, {-70, 60}, {110, 50},
+    // Big enough for a thumb on a small phone.
+    bm.tutoButton = &TranslatedControl(ui, sc, "Tuto", T::kTutoNext, canvas, {1, 0}, {-80, 60}, {130, 64},
                                        [&bm] { bm.Tuto(); }, 22)->gameObject();
     bm.tutoButton->SetActive(false);
     auto hand = [&](const std::string& name, Vec3 world) {
@@ -105,8 +110,11 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB
     bm.hand = hand("hand", {1.2f, 1.5f, -0.4f});
     bm.handTwo = hand("handTwo", {3.2f, 1.5f, -0.4f});
     bm.handThree = hand("handThree", {2.2f, 1.5f, 7.6f});
+}
 
-    // The corner button: back to the block puzzle.
+// The corner button, back to the block puzzle: made after the end panel, so that it stays
+// bright and answers on the game-over screen too.
+void BuildCornerButton(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
     sc.bButton = &ui.Control("bButton", canvas, {0, 0}, {70, 80}, {72, 72}, "home", kWhite, [&sc] {
         sc.ReloadZorvu();
     })->gameObject();
@@ -114,7 +122,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB
 
 void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.EndUI = ui.Panel("EndUI", canvas, kShade, false, 0);
-    SceneObject* end = &sc.EndUI->gameObject();
+    // What the panel says stands on a card of its own over the dimmed game.
+    SceneObject* end = &ui.Picture("EndCard", &sc.EndUI->gameObject(), kMiddle, {0, -25}, {500, 590}, "panel", kNight)
+                            ->gameObject();
     sc.EndImg = ui.Picture("EndImg", end, kMiddle, {0, 170}, {170, 170}, sc.sprites[0], kWhite);
     sc.EndTxt = ui.Label("EndTxt", end, kMiddle, {0, 20}, {480, 130}, "", 52, kWhite, true);
     bm.restButton = &TranslatedControl(ui, sc, "EndButton", T::kPlayAgain, end, kMiddle, {0, -130}, {260, 70},
@@ -142,13 +152,19 @@ void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm
 }
 
 void BuildOptions(SceneUi& ui, SceneObject* home, ShapeCheckerB& sc) {
-    eng::FadePanel* options = ui.Panel("OptionsPanel", home, kNight, false, 1);
+    // Opaque: the menu under it would show through between its controls.
+    eng::FadePanel* options = ui.Panel("OptionsPanel", home, kNightOpaque, false, 1);
     sc.OptionsPanel = &options->gameObject();
     SceneObject* o = sc.OptionsPanel;
     Translated(ui, sc, T::kOptionsTitle, o, kTop, {0, -120}, {400, 60}, 40, kWhite);
     eng::Button* sound = TranslatedControl(ui, sc, "SfxOnf", T::kSound, o, kMiddle, {0, 230}, {300, 64},
                                            [&sc] { sc.SfxOnf(); });
     sc.sfxImage = ui.Picture("sfxImage", &sound->gameObject(), {0, 0.5f}, {36, 0}, {48, 48}, "sound_on", kWhite);
+    // The caption keeps to the right of the picture.
+    if (auto* rt = sc.txts[T::kSound]->gameObject().GetComponent<eng::RectTransform>()) {
+        rt->anchoredPosition = {34, 0};
+        rt->sizeDelta = {220, 64};
+    }
     TranslatedControl(ui, sc, "Lang", T::kLanguage, o, kMiddle, {0, 150}, {300, 64}, [&sc] { sc.Lang(); });
     TranslatedControl(ui, sc, "Rate", T::kRateUs, o, kMiddle, {0, 70}, {300, 64}, [&sc] {
         sc.Rate();
@@ -162,7 +178,7 @@ void BuildOptions(SceneUi& ui, SceneObject* home, ShapeCheckerB& sc) {
                                "S", 30)->gameObject();
     TranslatedControl(ui, sc, "CloseOptions", T::kBack, o, kBottom, {0, 110}, {220, 64}, [&sc] { sc.CloseOptions(); });
 
-    eng::FadePanel* credits = ui.Panel("CreditsPanel", o, kNight, false, 1);
+    eng::FadePanel* credits = ui.Panel("CreditsPanel", o, kNightOpaque, false, 1);
     sc.CreditsPanel = &credits->gameObject();
     Translated(ui, sc, T::kCreditsBody, sc.CreditsPanel, kMiddle, {0, 80}, {460, 300}, 30, kWhite, false);
     ui.Control("CloseCredits", sc.CreditsPanel, kBottom, {0, 110}, {220, 64}, "panel", kButton,
@@ -176,35 +192,52 @@ void BuildHome(SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeChecker
     ui.Label("TitleSum", h, kTop, {0, -200}, {500, 40}, "1 + 2 + 4 = 7", 30, kWhite, false);
 
     const float rowY[4] = {140, 50, -40, -130};
+    // Above the modes while a game is kept: a tap goes on with it, a mode starts a new one.
+    eng::Button* cont = ui.Control("PlayContinue", h, kMiddle, {0, 226}, {390, 62}, "panel", kHighlight,
+                                   [&sc] { sc.PlayContinue(); });
+    sc.continueButton = &cont->gameObject();
+    sc.continueTxt = ui.Label("continueTxt", sc.continueButton, kMiddle, {0, 0}, {390, 62}, "CONTINUE", 30, kInk, true);
+    sc.continueButton->SetActive(false);
     TranslatedControl(ui, sc, "PlayClassic", T::kClassic, h, kMiddle, {-70, rowY[0]}, {250, 70}, [&sc] { sc.PlayClassic(); }, 30);
     TranslatedControl(ui, sc, "PlayEndless", T::kEndless, h, kMiddle, {-70, rowY[1]}, {250, 70}, [&sc] { sc.PlayEndless(); }, 30);
     TranslatedControl(ui, sc, "PlayTime", T::kTime, h, kMiddle, {-70, rowY[2]}, {250, 70}, [&sc] { sc.PlayTime(); }, 30);
     TranslatedControl(ui, sc, "PlayLevels", T::kLevels, h, kMiddle, {-70, rowY[3]}, {250, 70}, [&sc] { sc.PlayLevels(); }, 30);
     // Beside the controls: the classic best, the time best and the next level.
-    Translated(ui, sc, T::kClassicBest, h, kMiddle, {130, rowY[0] + 16}, {140, 26}, 18, kWhite, false);
-    bm.highSClassicTxt = ui.Label("highSClassicTxt", h, kMiddle, {130, rowY[0] - 12}, {140, 36}, "0", 30, kWhite, true);
-    Translated(ui, sc, T::kTimeBest, h, kMiddle, {130, rowY[2] + 16}, {140, 26}, 18, kWhite, false);
-    bm.highStTxt = ui.Label("highStTxt", h, kMiddle, {130, rowY[2] - 12}, {140, 36}, "0", 30, kWhite, true);
-    Translated(ui, sc, T::kNextLevel, h, kMiddle, {130, rowY[3] + 16}, {140, 26}, 18, kWhite, false);
-    bm.LvlsTxt = ui.Label("LvlsTxt", h, kMiddle, {130, rowY[3] - 12}, {140, 36}, "1", 30, kWhite, true);
+    Translated(ui, sc, T::kClassicBest, h, kMiddle, {130, rowY[0] + 20}, {140, 26}, 18, kWhite, false);
+    bm.highSClassicTxt = ui.Label("highSClassicTxt", h, kMiddle, {130, rowY[0] - 14}, {140, 36}, "0", 30, kWhite, true);
+    Translated(ui, sc, T::kTimeBest, h, kMiddle, {130, rowY[2] + 20}, {140, 26}, 18, kWhite, false);
+    bm.highStTxt = ui.Label("highStTxt", h, kMiddle, {130, rowY[2] - 14}, {140, 36}, "0", 30, kWhite, true);
+    Translated(ui, sc, T::kNextLevel, h, kMiddle, {130, rowY[3] + 20}, {140, 26}, 18, kWhite, false);
+    bm.LvlsTxt = ui.Label("LvlsTxt", h, kMiddle, {130, rowY[3] - 14}, {140, 36}, "1", 30, kWhite, true);
 
     ui.Control("Options", h, kBottom, {-90, 110}, {90, 90}, "settings", kWhite, [&sc] { sc.Options(); });
     eng::Button* back = ui.Control("ReloadZorvu", h, kBottom, {90, 110}, {90, 90}, "home", kWhite,
                                    [&sc] { sc.ReloadZorvu(); });
     Translated(ui, sc, T::kBlockPuzzle, &back->gameObject(), kBottom, {0, -24}, {200, 28}, 20, kWhite, false);
     BuildOptions(ui, h, sc);
+    // A mode tapped while a game is kept asks first: its start would throw that game away.
+    eng::FadePanel* ask = ui.Panel("NewGameAsk", h, kShade, false, 1);
+    sc.NewGameAsk = &ask->gameObject();
+    SceneObject* askCard = &ui.Picture("NewGameCard", sc.NewGameAsk, kMiddle, {0, 0}, {480, 380}, "panel", kNightOpaque)
+                                ->gameObject();
+    Translated(ui, sc, T::kNewGameAsk, askCard, kMiddle, {0, 90}, {440, 130}, 28, kWhite);
+    TranslatedControl(ui, sc, "ConfirmNewGame", T::kNewGameYes, askCard, kMiddle, {0, -40}, {260, 70},
+                      [&sc] { sc.ConfirmNewGame(); });
+    TranslatedControl(ui, sc, "CancelNewGame", T::kNewGameNo, askCard, kMiddle, {0, -130}, {260, 70},
+                      [&sc] { sc.CancelNewGame(); });
 }
 
 void BuildRatePrompt(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
     eng::FadePanel* rate = ui.Panel("RateUI", canvas, kShade, false, 1);
     sc.RateUI = &rate->gameObject();
-    Translated(ui, sc, T::kRatePrompt, sc.RateUI, kMiddle, {0, 90}, {460, 120}, 36, kWhite);
-    TranslatedControl(ui, sc, "Rated", T::kRateYes, sc.RateUI, kMiddle, {0, -30}, {260, 70}, [&sc] {
+    SceneObject* card = &ui.Picture("RateCard", sc.RateUI, kMiddle, {0, 0}, {500, 400}, "panel", kNightOpaque)->gameObject();
+    Translated(ui, sc, T::kRatePrompt, card, kMiddle, {0, 90}, {460, 120}, 36, kWhite);
+    TranslatedControl(ui, sc, "Rated", T::kRateYes, card, kMiddle, {0, -30}, {260, 70}, [&sc] {
         sc.Rate();
         sc.Rated();
         sc.CloseRate();
     });
-    TranslatedControl(ui, sc, "CloseRate", T::kRateLater, sc.RateUI, kMiddle, {0, -120}, {260, 70},
+    TranslatedControl(ui, sc, "CloseRate", T::kRateLater, card, kMiddle, {0, -120}, {260, 70},
                       [&sc] { sc.CloseRate(); });
 }
 
@@ -224,6 +257,7 @@ void BuildNumoriaScreens(eng::Scene& s, BoardManagerB& bm, ShapeCheckerB& sc) {
     }
     BuildHud(ui, canvasObj, bm, sc);
     BuildEnd(s, ui, canvasObj, bm, sc);
+    BuildCornerButton(ui, canvasObj, sc);
     BuildHome(ui, canvasObj, bm, sc);
     BuildRatePrompt(ui, canvasObj, sc);
 

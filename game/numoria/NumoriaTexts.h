@@ -17,6 +17,7 @@ enum Index {
     kClassic, kEndless, kTime, kLevels, kClassicBest, kTimeBest, kNextLevel, kOptionsTitle,
     kScoreCaption, kSound, kLanguage, kRateUs, kMoreGames, kCredits, kBack, kCreditsBody,
     kRatePrompt, kRateYes, kRateLater, kTutoNext, kRevive, kPlayAgain, kBlockPuzzle, kTarget,
+    kNewGameAsk, kNewGameYes, kNewGameNo,
     kCount
 };
 
@@ -45,6 +46,9 @@ inline constexpr std::array<Entry, kCount> kTable{{
     {"PlayAgainCaption", "PLAY AGAIN", "TEKRAR OYNA"},
     {"BlockPuzzleCaption", "Block puzzle", "Blok bulmaca"},
     {"TargetCaption", "target", "hedef"},
+    {"NewGameAskCaption", "Start a new game?\nThe game in progress\nwill be lost.", "Yeni oyun başlasın mı?\nSüren oyun silinecek."},
+    {"NewGameYesCaption", "NEW GAME", "YENİ OYUN"},
+    {"NewGameNoCaption", "Back", "Geri"},
 }};
 
 }  // namespace NumoriaTexts

@@ -21,6 +21,7 @@
 #include "game/common/SoundSwitch.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/NumoriaRules.h"
+#include "game/numoria/NumoriaTexts.h"
 
 namespace R = NumoriaRules;
 using sceneops::Show;
@@ -59,6 +60,7 @@ void ShapeCheckerB::Update() {
                      Show(EndUI, false);
                      ReloadZorvu();
                  })
+            .Add([this] { return Shown(NewGameAsk); }, [this] { CancelNewGame(); })
             .Add([this] { return Shown(OptionsPanel) && Shown(CreditsPanel); }, [this] { Show(CreditsPanel, false); })
             .Add([this] { return Shown(OptionsPanel); }, [this] { Show(OptionsPanel, false); });
     }
@@ -75,6 +77,7 @@ void ShapeCheckerB::Resize() {
     if (bm && bm->numberGoalTxt) Place(&bm->numberGoalTxt->gameObject(), l.goalTextPosition);
     Place(bButton, l.cornerButtonPosition);
     if (bm && bm->timeImg) Place(bm->timeImg->gameObject().parent(), l.timerPosition, l.timerScale);
+    if (bm && bm->tutoTxt) Place(&bm->tutoTxt->gameObject(), l.tutorialTextPosition);
     StopRoutine("CheckAspectRatio");
     StartRoutine("CheckAspectRatio", CheckAspectRatio());
 }
@@ -127,6 +130,7 @@ eng::Routine ShapeCheckerB::LvlEndUI() {
 void ShapeCheckerB::LvlEnd() {
     if (EndTxt) EndTxt->text = R::LostCaption(bm ? bm->lang : R::kEnglish);
     if (EndImg) EndImg->sprite = sprites[0];
+    SetEndButtonCaption(false);
     StartEndFade();
     if (LvlLostSound) LvlLostSound->Play();
 }
@@ -136,8 +140,15 @@ void ShapeCheckerB::LvlComp() {
     Show(lvlCompParts, false);
     Show(lvlCompParts, true);
     if (EndImg) EndImg->sprite = sprites[1];
+    SetEndButtonCaption(true);
+    RateCheck();
     StartEndFade();
     if (LvlCompSound) LvlCompSound->Play();
+}
+
+void ShapeCheckerB::SetEndButtonCaption(bool levelDone) {
+    const std::size_t i = NumoriaTexts::kPlayAgain;
+    if (i < txts.size() && txts[i]) txts[i]->text = R::EndButtonCaption(levelDone, bm ? bm->lang : R::kEnglish);
 }
 
 void ShapeCheckerB::LEndUI() {
@@ -260,6 +271,8 @@ void ShapeCheckerB::CheckLang() {
     if (!table) return;
     for (std::size_t k = 0; k < txts.size() && k < table->size(); ++k)
         if (txts[k]) txts[k]->text = (*table)[k];
+    // The way back into a kept game is written from the game, not the table.
+    if (sceneops::Visible(homeUI)) ShowContinue();
 }
 
 void ShapeCheckerB::RateCheck() {
@@ -282,6 +295,16 @@ void ShapeCheckerB::ShowHome() {
     StopRoutine("HomeFade");
     homeUI->alpha = 1;
     Show(homeUI, true);
+    ShowContinue();
+    // A calm moment: nothing is in play under the menu yet.
+    RateCheck();
+}
+
+void ShapeCheckerB::ShowContinue() {
+    const numoriasave::SavedGame* kept = bm && bm->SavedGameNow() ? &*bm->SavedGameNow() : nullptr;
+    Show(continueButton, kept != nullptr);
+    if (kept && continueTxt)
+        continueTxt->text = R::ContinueLine(kept->levelMode, kept->score, kept->lvlNum + 1, bm->lang);
 }
 
 void ShapeCheckerB::HideHome() {
@@ -299,28 +322,44 @@ eng::Routine ShapeCheckerB::HomeFade() {
     homeUI->blocksRaycasts = true;
 }
 
-void ShapeCheckerB::PlayClassic() {
+void ShapeCheckerB::PlayClassic() { StartFromHome(&BoardManagerB::ClassicFallMode); }
+
+void ShapeCheckerB::PlayEndless() { StartFromHome(&BoardManagerB::EndlessMode); }
+
+void ShapeCheckerB::PlayTime() { StartFromHome(&BoardManagerB::TimeModeStart); }
+
+void ShapeCheckerB::PlayLevels() { StartFromHome(&BoardManagerB::LevelsMode); }
+
+void ShapeCheckerB::StartFromHome(void (BoardManagerB::*start)()) {
+    if (!bm) return;
+    if (bm->SavedScore()) {
+        pendingStart_ = start;
+        Show(NewGameAsk, true);
+        return;
+    }
     HideHome();
-    if (bm) bm->ClassicFallMode();
-    RateCheck();
+    bm->KeepGames();
+    (bm->*start)();
 }
 
-void ShapeCheckerB::PlayEndless() {
-    HideHome();
-    if (bm) bm->EndlessMode();
-    RateCheck();
+void ShapeCheckerB::ConfirmNewGame() {
+    Show(NewGameAsk, false);
+    auto start = pendingStart_;
+    pendingStart_ = nullptr;
+    if (!bm || !start) return;
+    bm->DiscardSave();
+    StartFromHome(start);
 }
 
-void ShapeCheckerB::PlayTime() {
-    HideHome();
-    if (bm) bm->TimeModeStart();
-    RateCheck();
+void ShapeCheckerB::CancelNewGame() {
+    pendingStart_ = nullptr;
+    Show(NewGameAsk, false);
 }
 
-void ShapeCheckerB::PlayLevels() {
+void ShapeCheckerB::PlayContinue() {
+    if (!bm || !bm->SavedScore()) return;
     HideHome();
-    if (bm) bm->LevelsMode();
-    RateCheck();
+    bm->ResumeGame();
 }
 
 void ShapeCheckerB::Options() { Show(OptionsPanel, true); }

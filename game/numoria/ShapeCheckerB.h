@@ -58,6 +58,9 @@ public:
     eng::SceneObject* ZorvuAchB = nullptr;  // (scene)
     eng::SceneObject* RateUI = nullptr;     // (scene)
     eng::SceneObject* bButton = nullptr;    // (scene)
+    eng::SceneObject* continueButton = nullptr;  // (scene) on the home menu while a game is kept
+    eng::Text* continueTxt = nullptr;            // (scene)
+    eng::SceneObject* NewGameAsk = nullptr;      // (scene) asks before a mode throws the kept game away
     std::vector<eng::Text*> txts;           // (scene) entry 8 is the score caption
     std::vector<std::string> strgsTr;       // (scene)
     std::vector<std::string> strgsEng;      // (scene)
@@ -107,6 +110,11 @@ public:
     void PlayEndless();
     void PlayTime();
     void PlayLevels();
+    // Goes on with the kept game.
+    void PlayContinue();
+    // The answers to the question a mode control asks while a game is kept.
+    void ConfirmNewGame();
+    void CancelNewGame();
     void Options();
     void CloseOptions();
     void Credits();
@@ -124,6 +132,12 @@ private:
     void HideHome();
     eng::Routine HomeFade();
     void SfxPicture();
+    void ShowContinue();
+    // Runs start at once, or after the player agrees when it would throw the kept game away.
+    void StartFromHome(void (BoardManagerB::*start)());
+    // The end panel's button starts the next level after a completed one, else a new game.
+    void SetEndButtonCaption(bool levelDone);
 
+    void (BoardManagerB::*pendingStart_)() = nullptr;
     BackKeyTable backKeys_;  // filled on the first press, when the scene is wired
 };

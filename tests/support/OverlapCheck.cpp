@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/Content.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
@@ -32,7 +33,7 @@ std::string Shoot(eng::Engine& engine, Size size, std::string name) {
     int w = 0, h = 0;
     if (!renderer.ReadPixels(rgba, w, h)) return "the frame could not be read back";
     for (char& c : name)
-        if (c == ' ' || c == ',') c = '_';
+        if (c == ' ' || c == ',' || c == '(' || c == ')') c = '_';
     std::string error;
     if (eng::WritePng(std::string(dir) + "/" + name + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png",
                       rgba, w, h, &error))
