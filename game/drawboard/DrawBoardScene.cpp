@@ -141,7 +141,7 @@ eng::Button* RowControl(SceneUi& ui, SceneObject* canvas, const std::string& nam
                                 std::move(onClick));
     SceneObject* o = &b->gameObject();
     ui.Picture(name + " icon", o, {0.0f, 0.5f}, {28, 0}, {30, 30}, icon, kInk);
-    ui.Label(name + " caption", o, {0.5f, 0.5f}, {18, 0}, {108, 56}, caption, 18, kInk, true);
+    ui.Label(name + " caption", o, {0.5f, 0.5f}, {22, 0}, {104, 56}, caption, 18, kInk, true);
     return b;
 }
 
@@ -176,8 +176,8 @@ void BuildScreen(eng::Scene& s, DrawCubeManager& dcm, DrawBoardScreen& screen, b
     ui.Control("Home", canvasObj, {0, 1}, {56, -56}, {72, 72}, "home", kWhite, [&screen] { screen.Home(); });
     ui.Control("Restart", canvasObj, {1, 1}, {-56, -56}, {72, 72}, "restart", kWhite, [&dcm] { dcm.Restart(); });
     ui.Label("scoreCaption", canvasObj, {0.5f, 1}, {0, -34}, {200, 28}, "SCORE", 20, Color(1, 1, 1, 0.7f), true);
-    dcm.scoreTxtt = ui.Label("scoreTxtt", canvasObj, {0.5f, 1}, {0, -76}, {240, 60}, "0", 54, kWhite, true);
-    ui.Label("hintTxt", canvasObj, {0.5f, 1}, {0, -128}, {500, 30},
+    dcm.scoreTxtt = ui.Label("scoreTxtt", canvasObj, {0.5f, 1}, {0, -86}, {240, 70}, "0", 54, kWhite, true);
+    ui.Label("hintTxt", canvasObj, {0.5f, 1}, {0, -142}, {500, 30},
              blockCut ? "Draw freely: nothing is placed or scored here" : "Fill the board. Bigger shapes score more.",
              20, Color(1, 1, 1, 0.8f));
 
@@ -185,7 +185,7 @@ void BuildScreen(eng::Scene& s, DrawCubeManager& dcm, DrawBoardScreen& screen, b
         RowControl(ui, canvasObj, "EndRound", -kRowStep, "draw_check", "END\nROUND", [&dcm] { dcm.EndRound(); });
     const float cutX = blockCut ? -kRowStep / 2 : 0, switchX = blockCut ? kRowStep / 2 : kRowStep;
     // On the drawing-only board no release ends a stroke; this control is what ends it.
-    RowControl(ui, canvasObj, "CutCubes", cutX, "draw_scissors", blockCut ? "STOP\nDRAWING" : "CLEAR\nGREY",
+    RowControl(ui, canvasObj, "CutCubes", cutX, "draw_scissors", blockCut ? "LIFT\nPEN" : "CLEAR\nGREY",
                [&dcm] { dcm.CutCubes(); });
     RowControl(ui, canvasObj, "SwitchMode", switchX, "draw_pencil", blockCut ? "PLACE\nSHAPES" : "FREE\nDRAW",
                [&screen] { screen.SwitchMode(); });
