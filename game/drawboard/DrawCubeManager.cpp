@@ -160,7 +160,8 @@ void DrawCubeManager::ShowFit() {
     }
     for (TileLook& t : looks_) {
         const bool under = std::find(covered.begin(), covered.end(), t.cell) != covered.end();
-        t.mesh->color = under ? tint : t.base;
+        const eng::Color want = under ? tint : t.base;
+        if (!(t.mesh->color == want)) t.mesh->color = want;  // an unchanged frame stays undrawn
     }
 }
 
