@@ -74,14 +74,15 @@ TEST(DrawBoardFaults, MoreInitialCubesThanFreeTilesFillTheTilesAndWarnOnce) {
 TEST(DrawBoardFaults, ATapOnAControlIsNeverATouchOnTheBoard) {
     SceneHarness h("DrawBoard");
     h.Step();
-    // Idle: DrawDone holds the empty shape, and its own release does not drop it.
+    // Idle: a tap on a control starts no stroke and holds nothing.
     eng::SceneObject* holder = Dcm(h).CubeDrawed;
-    h.Tap("DrawDone");
-    EXPECT_TRUE(Dcm(h).draggin);
+    h.Tap("CutCubes");
+    EXPECT_FALSE(Dcm(h).draggin);
     EXPECT_FALSE(Dcm(h).drawin);
     EXPECT_EQ(Dcm(h).CubeDrawed, holder);
-    EXPECT_EQ(Dcm(h).sinking(), 0);
-    // The next touch is the drag; pressed on a free tile, it adds that tile's cube.
+    // DrawDone holds the empty shape; the next touch is the drag, and pressed on a free tile
+    // it adds that tile's cube.
+    Dcm(h).DrawDone();
     h.Down("(1, 1)");
     h.Up();
     EXPECT_FALSE(Dcm(h).draggin);
@@ -90,12 +91,10 @@ TEST(DrawBoardFaults, ATapOnAControlIsNeverATouchOnTheBoard) {
     // Holding a drawn shape, taps on the controls leave it held where it was.
     h.Trace({"(2, 2)", "(2, 3)"});
     holder = Dcm(h).CubeDrawed;
-    for (const char* control : {"CutCubes", "DrawDone"}) {
-        h.Tap(control);
-        EXPECT_TRUE(Dcm(h).draggin) << control;
-        EXPECT_EQ(Dcm(h).CubeDrawed, holder) << control;
-        EXPECT_EQ(Dcm(h).Score, 1) << control;
-    }
+    h.Tap("CutCubes");
+    EXPECT_TRUE(Dcm(h).draggin);
+    EXPECT_EQ(Dcm(h).CubeDrawed, holder);
+    EXPECT_EQ(Dcm(h).Score, 1);
     h.Down("(2, 2)");
     h.Up();
     EXPECT_EQ(Dcm(h).Score, 1 + 3);

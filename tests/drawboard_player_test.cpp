@@ -81,7 +81,12 @@ TEST(DrawBoardPlayer, PlaysBothBoardsThroughTheTouchPathWithoutAFault) {
         ASSERT_FALSE(lines.empty());
         const bool drawOnly = std::string(scene) == "DrawBoardBlockCut";
         EXPECT_NE(lines.front().find(drawOnly ? " mode=draw " : " mode=place "), std::string::npos) << lines.front();
-        EXPECT_NE(lines.front().find(" shapes=8 "), std::string::npos) << lines.front();
+        // A game is its eight shapes, or fewer when a held shape fits nowhere and ends the round.
+        const std::size_t at = lines.front().find(" shapes=");
+        ASSERT_NE(at, std::string::npos) << lines.front();
+        const int shapes = std::stoi(lines.front().substr(at + 8));
+        if (drawOnly) EXPECT_EQ(shapes, 8) << lines.front();
+        else EXPECT_TRUE(shapes >= 1 && shapes <= 8) << lines.front();
         if (drawOnly) {
             EXPECT_EQ(maxScore, 0);
         } else {

@@ -2,6 +2,8 @@
 // scatter, which must reach every free tile and stop when the tiles run out.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 
 #include "engine/core/Random.h"
@@ -51,6 +53,35 @@ TEST(DrawRules, TheScatterDrawsTheLastFreeTileToo) {
         EXPECT_EQ(static_cast<int>(seen.size()), freeTiles) << freeTiles << " free tiles";
         EXPECT_TRUE(seen.count(freeTiles - 1)) << freeTiles << " free tiles";
     }
+}
+
+TEST(DrawRules, ADropFitsOnlyWithEveryCubeOnTheBoardAndOnAFreeTile) {
+    using DrawRules::Cell;
+    using DrawRules::Drop;
+    const std::vector<Cell> taken = {{2, 2}, {0, 7}};
+    const struct {
+        const char* what;
+        std::vector<Cell> shape;
+        Drop expected;
+    } cases[] = {
+        {"free tiles", {{0, 0}, {1, 0}}, Drop::Fits},
+        {"the far corners", {{5, 7}, {5, 0}}, Drop::Fits},
+        {"no cube at all", {}, Drop::Fits},
+        {"beyond the right edge", {{5, 3}, {6, 3}}, Drop::OffBoard},
+        {"below the near edge", {{1, -1}}, Drop::OffBoard},
+        {"beyond the far edge", {{3, 8}}, Drop::OffBoard},
+        {"one cube on a taken tile", {{1, 2}, {2, 2}}, Drop::Occupied},
+        {"off the board and on a taken tile", {{0, 7}, {0, 8}}, Drop::OffBoard},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DrawRules::CheckDrop(c.shape, taken, 6, 8), c.expected) << c.what;
+}
+
+TEST(DrawRules, APointerOverAWallNamesAWholeTileAndTheShakeEndsWhereItStarted) {
+    const eng::Vec3 over = DrawRules::WallDragPos({5.8f, 0.3f, 2.4f});
+    EXPECT_EQ(over, eng::Vec3(6, 0, 2));
+    EXPECT_EQ(DrawRules::ShakeOffset(0), 0.0f);
+    EXPECT_EQ(DrawRules::ShakeOffset(DrawRules::kShakeSeconds), 0.0f);
+    EXPECT_GT(std::abs(DrawRules::ShakeOffset(DrawRules::kShakeSeconds / 12)), 0.05f);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ inline constexpr const char* From = "From";                // 1 before a restart
 inline constexpr const char* NightMode = "NightMode";      // 1 while night colours are chosen; applied at launch
 inline constexpr const char* BlackSeen = "BlackSeen";      // 1 once the locked-cube caption was shown
 
+// Shape-drawing board.
+inline constexpr const char* HighScoreD = "HighScoreD";  // best round score of the placing board
+
 // Number-block puzzle.
 inline constexpr const char* HighScoreB = "HighScoreB";  // best of the classic, endless and level games
 inline constexpr const char* HighScoreT = "HighScoreT";  // best of the time game
@@ -47,10 +50,10 @@ inline std::string RowChunk(int n) { return "RowChunk" + std::to_string(n); }   
 inline std::string BlackChunk(int n) { return "BlackChunk" + std::to_string(n); }  // black chunk before n; 0 none
 
 // Every fixed key above, for checks that must cover them all.
-inline constexpr std::array<const char*, 22> Fixed = {
+inline constexpr std::array<const char*, 23> Fixed = {
     HighScore, HighScoreSt, Stage,     upAch,  Zorvu,     logged,  From,     HighScoreB, HighScoreT, LangState,
     Rest,      sfx,         RateCheck, LvlNum, LastLevel, Restart, DiaCount, difficulty, ez,         CourseLevel,
-    NightMode, BlackSeen};
+    NightMode, BlackSeen, HighScoreD};
 
 // What each key may hold; the store reads a value outside its key's range (a hand edit, a
 // damaged row) as never written. Each range covers what the games can reach, with room to
@@ -65,6 +68,7 @@ inline const eng::KeyRanges& Ranges() {
             {HighScoreSt, {0, INT_MAX}},
             {HighScoreB, {0, INT_MAX}},
             {HighScoreT, {0, INT_MAX}},
+            {HighScoreD, {0, INT_MAX}},
             // A stage s game scores s + 1 a cube and 5 s a row over some 2 s cubes, about
             // 2 * 10^8 at the top; reaching it would take some 10^8 cubes. Below 0 cubes score
             // nothing and the board starts short of rows.

@@ -1,5 +1,5 @@
 // The icons are signed-distance shapes on the engine's picture canvas, white on clear so the
-// screen tints them; the clips are a pluck, a thud under a bell and a swish of noise.
+// screen tints them; the clips are a pluck, a thud under a bell, a swish of noise and a buzz.
 #include "game/drawboard/DrawBoardLooks.h"
 
 #include <algorithm>
@@ -79,9 +79,17 @@ AudioClip MakeCut() {
     return c.Finish("draw_cut", 0.45f);
 }
 
+// A drop is refused: two short low buzzes.
+AudioClip MakeRefuse() {
+    Synth c(0.24);
+    c.Tone(0, 0.09, 196, 180, 1.0, {0.002, 20, 0, 0.02}, {{1, 1}, {3, 0.35}, {5, 0.15}});
+    c.Tone(0.12, 0.09, 175, 160, 1.0, {0.002, 20, 0, 0.02}, {{1, 1}, {3, 0.35}, {5, 0.15}});
+    return c.Finish("draw_refuse", 0.45f);
+}
+
 void AddClips(eng::Content& content) {
     const std::pair<const char*, AudioClip (*)()> clips[] = {
-        {"draw_tick", MakeDraw}, {"draw_drop", MakeDrop}, {"draw_cut", MakeCut}};
+        {"draw_tick", MakeDraw}, {"draw_drop", MakeDrop}, {"draw_cut", MakeCut}, {"draw_refuse", MakeRefuse}};
     for (const auto& [name, make] : clips) content.AddClip(name, make);
 }
 

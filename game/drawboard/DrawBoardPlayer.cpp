@@ -128,15 +128,25 @@ void DrawBoardPlayer::Decide() {
     steps_.clear();
     next_ = 0;
     const bool drawOnly = dcm_->blockCut;
+    if (dcm_->roundOver) {
+        EndGame("PlayAgain");
+        return;
+    }
     if (!drawOnly && dcm_->draggin) {
         if (PlanDrop()) return;
+        // The held shape fits nowhere: the round is over for this player.
+        if (PlanTap("EndRound", Gesture::EndRound)) return;
     }
     if (current_.shapes < options_.shapesPerGame && PlanStroke()) return;
     if (!cutDone_ && !dcm_->CubesToCut.empty() && rng_.Value() < options_.cutChance) {
         if (PlanTap("CutCubes", Gesture::Cut)) return;
     }
     cutDone_ = true;
-    if (PlanTap("Restart", Gesture::Restart)) {
+    EndGame("Restart");
+}
+
+void DrawBoardPlayer::EndGame(std::string_view control) {
+    if (PlanTap(control, Gesture::Restart)) {
         eng::Scene* scene = engine_.activeScene();
         current_.score = dcm_->Score;
         current_.objects = scene ? static_cast<int>(scene->objects().size()) : 0;
@@ -146,17 +156,12 @@ void DrawBoardPlayer::Decide() {
 }
 
 bool DrawBoardPlayer::PlanStroke() {
-    // A held shape lands by its cells' offsets from the first tile, so strokes stay off the
-    // last row: the 0.51 shift of the drop then keeps every cube on the board.
-    const bool drawOnly = dcm_->blockCut;
-    const int rows = drawOnly ? kRows : kRows - 1;
     auto freeAt = [&](int c, int r) {
-        if (r >= rows) return false;
         DrawTile* t = TileAt(c, r);
         return t && !t->drawed;
     };
     std::vector<eng::Vec2> starts;
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c)
             if (freeAt(c, r)) starts.emplace_back(c, r);
     if (starts.empty()) return false;
@@ -188,22 +193,24 @@ bool DrawBoardPlayer::PlanStroke() {
 }
 
 bool DrawBoardPlayer::PlanDrop() {
-    // Cells of the held shape relative to the board's corner, where the holder started.
-    int maxC = 0, maxR = 0;
-    for (eng::SceneObject* cube : dcm_->CubeDrawed->children()) {
-        const eng::Vec3 local = cube->transform.localPosition;
-        maxC = std::max(maxC, CellOf(local.x));
-        maxR = std::max(maxR, CellOf(local.z));
-    }
-    const int spanC = std::max(0, kColumns - 1 - maxC), spanR = std::max(0, kRows - 2 - maxR);
-    const int tc = rng_.Range(0, spanC + 1), tr = rng_.Range(0, spanR + 1);
-    DrawTile* target = TileAt(tc, tr);
-    // The press goes down on a tile of the shape itself, which adds no cube to it.
-    DrawTile* grip = nullptr;
-    for (DrawTile* t : tiles_)
-        if (t && t->drawed) grip = t;
-    if (!target || !grip) grip = target;
-    if (!target) return false;
+    // Every shift of the held shape that the board takes; the player picks one at random.
+    const std::vector<DrawRules::Cell> cells = dcm_->HeldCells(), taken = dcm_->TakenCells();
+    if (cells.empty()) return false;
+    std::vector<DrawRules::Cell> shifts;
+    for (int dr = -kRows; dr <= kRows; ++dr)
+        for (int dc = -kColumns; dc <= kColumns; ++dc) {
+            std::vector<DrawRules::Cell> moved;
+            for (DrawRules::Cell c : cells) moved.push_back({c.c + dc, c.r + dr});
+            if (DrawRules::CheckDrop(moved, taken, kColumns, kRows) == DrawRules::Drop::Fits) shifts.push_back({dc, dr});
+        }
+    if (shifts.empty()) return false;
+    const DrawRules::Cell shift = shifts[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(shifts.size())))];
+    // The press goes down on a cube of the shape, which adds none to it, and the finger carries
+    // that cube to its new tile.
+    const DrawRules::Cell from = cells.front();
+    DrawTile* grip = TileAt(from.c, from.r);
+    DrawTile* target = TileAt(from.c + shift.c, from.r + shift.r);
+    if (!grip || !target) return false;
     Step down{Type::PointerDown, {}}, move{Type::PointerMove, {}};
     if (!Point(grip->gameObject(), down.at) || !Point(target->gameObject(), move.at)) return false;
     steps_ = {down, move, {Type::PointerUp, move.at}};
@@ -263,6 +270,9 @@ void DrawBoardPlayer::Check() {
         case Gesture::Cut:
             cutDone_ = true;
             if (!dcm_->CubesToCut.empty() || dcm_->drawin) Fault("CutCubes left cubes to cut or a stroke going");
+            return;
+        case Gesture::EndRound:
+            if (!dcm_->roundOver) Fault("EndRound did not end the round");
             return;
         case Gesture::Restart:
             // A Restart that works reloads the scene, which forgets the gesture before this.

@@ -1,9 +1,10 @@
 // A player for the drawing board that needs no person: before each frame it looks at the board
 // and queues the touches a person would make, through the same input path (presses, slides and
 // releases at the tiles' screen points, taps on controls). On "DrawBoard" it draws a random
-// stroke over free tiles, drags the held shape onto the board and drops it; on the drawing-only
-// board it draws strokes. After a few shapes (or strokes) it may cut the scattered cubes and
-// taps Restart: a game here is one board from its load to its Restart, as the board has no end.
+// stroke over free tiles, drags the held shape to a place the board takes and drops it, and
+// ends the round when it fits nowhere; on the drawing-only board it draws strokes. After a few
+// shapes (or strokes) it may cut the scattered cubes and taps Restart: a game here is one board
+// from its load to its Restart (or PLAY AGAIN after the round's end).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,7 @@ private:
         eng::Vec2 at{0.0f};
         bool withNext = false;  // the next step goes in the same frame (a tap)
     };
-    enum class Gesture { None, Stroke, Drop, Cut, Restart };
+    enum class Gesture { None, Stroke, Drop, Cut, EndRound, Restart };
 
     bool Bind();
     void Decide();
@@ -73,6 +74,7 @@ private:
     bool PlanStroke();
     bool PlanDrop();
     bool PlanTap(std::string_view control, Gesture gesture);
+    void EndGame(std::string_view control);
     bool Point(const eng::SceneObject& obj, eng::Vec2& out) const;
     DrawTile* TileAt(int column, int row) const;
     int HeldCubes() const;

@@ -132,14 +132,38 @@ void BuildStartCubes(eng::Scene& s, DrawCubeManager& dcm) {
     }
 }
 
-// A control of the bottom row: an icon on the left of its caption.
+// A control of the bottom row: an icon on the left of its caption. 156 x 72 canvas units is
+// 113 x 52 CSS pixels on a 390 x 844 phone, and the row leaves 16 units between controls.
+constexpr float kRowWidth = 156, kRowStep = 172;
 eng::Button* RowControl(SceneUi& ui, SceneObject* canvas, const std::string& name, float x, const char* icon,
-                        const std::string& caption, std::function<void()> onClick, float fontSize = 22) {
-    eng::Button* b = ui.Control(name, canvas, {0.5f, 0.0f}, {x, 72}, {164, 72}, "panel", kButton, std::move(onClick));
+                        const std::string& caption, std::function<void()> onClick) {
+    eng::Button* b = ui.Control(name, canvas, {0.5f, 0.0f}, {x, 72}, {kRowWidth, 72}, "panel", kButton,
+                                std::move(onClick));
     SceneObject* o = &b->gameObject();
-    ui.Picture(name + " icon", o, {0.0f, 0.5f}, {32, 0}, {34, 34}, icon, kInk);
-    ui.Label(name + " caption", o, {0.5f, 0.5f}, {18, 0}, {116, 40}, caption, fontSize, kInk, true);
+    ui.Picture(name + " icon", o, {0.0f, 0.5f}, {28, 0}, {30, 30}, icon, kInk);
+    ui.Label(name + " caption", o, {0.5f, 0.5f}, {22, 0}, {104, 56}, caption, 18, kInk, true);
     return b;
+}
+
+// The round's end: the score and the best on a card, over a shade that keeps the board still.
+void BuildRoundOver(SceneUi& ui, SceneObject* canvas, DrawCubeManager& dcm, DrawBoardScreen& screen) {
+    const Vec2 mid{0.5f, 0.5f};
+    eng::FadePanel* panel = ui.Panel("RoundOver", canvas, kShade, false, 1);
+    SceneObject* shade = &panel->gameObject();
+    SceneObject* card = &ui.Picture("roundCard", shade, mid, {0, 0}, {440, 520}, "panel", kWhite)->gameObject();
+    ui.Label("roundTitle", card, mid, {0, 196}, {400, 56}, "ROUND OVER", 40, kInk, true);
+    eng::Text* score = ui.Label("roundScoreTxt", card, mid, {0, 100}, {400, 100}, "", 34, kInk, true);
+    eng::Text* best = ui.Label("roundBestTxt", card, mid, {0, -2}, {400, 100}, "", 30, kInk, true);
+    ui.Control("PlayAgain", card, mid, {0, -100}, {300, 76}, "panel", kGo, [&dcm] { dcm.Restart(); }, "PLAY AGAIN",
+               28, kWhite);
+    ui.Control("RoundHome", card, mid, {0, -192}, {300, 64}, "panel", kDeepBlue, [&screen] { screen.Home(); },
+               "MENU", 26, kWhite);
+    dcm.onRoundOver = [&dcm, shade, score, best] {
+        score->text = "SCORE\n" + std::to_string(dcm.Score);
+        // Equalling the best is not a new one.
+        best->text = dcm.Score > dcm.bestBefore ? "NEW BEST!" : "BEST\n" + std::to_string(dcm.bestBefore);
+        shade->SetActive(true);
+    };
 }
 
 void BuildScreen(eng::Scene& s, DrawCubeManager& dcm, DrawBoardScreen& screen, bool blockCut) {
@@ -152,15 +176,20 @@ void BuildScreen(eng::Scene& s, DrawCubeManager& dcm, DrawBoardScreen& screen, b
     ui.Control("Home", canvasObj, {0, 1}, {56, -56}, {72, 72}, "home", kWhite, [&screen] { screen.Home(); });
     ui.Control("Restart", canvasObj, {1, 1}, {-56, -56}, {72, 72}, "restart", kWhite, [&dcm] { dcm.Restart(); });
     ui.Label("scoreCaption", canvasObj, {0.5f, 1}, {0, -34}, {200, 28}, "SCORE", 20, Color(1, 1, 1, 0.7f), true);
-    dcm.scoreTxtt = ui.Label("scoreTxtt", canvasObj, {0.5f, 1}, {0, -76}, {240, 60}, "0", 54, kWhite, true);
-    ui.Label("hintTxt", canvasObj, {0.5f, 1}, {0, -128}, {500, 30},
-             blockCut ? "Draw over the tiles" : "Draw a shape, then drag it and let go", 20, Color(1, 1, 1, 0.8f));
+    dcm.scoreTxtt = ui.Label("scoreTxtt", canvasObj, {0.5f, 1}, {0, -86}, {240, 70}, "0", 54, kWhite, true);
+    ui.Label("hintTxt", canvasObj, {0.5f, 1}, {0, -142}, {500, 30},
+             blockCut ? "Draw freely: nothing is placed or scored here" : "Fill the board. Bigger shapes score more.",
+             20, Color(1, 1, 1, 0.8f));
 
     if (!blockCut)
-        RowControl(ui, canvasObj, "DrawDone", -176, "draw_check", "DONE", [&dcm] { dcm.DrawDone(); });
-    RowControl(ui, canvasObj, "CutCubes", blockCut ? -92 : 0, "draw_scissors", "CUT", [&dcm] { dcm.CutCubes(); });
-    RowControl(ui, canvasObj, "SwitchMode", blockCut ? 92 : 176, "draw_pencil", blockCut ? "PLACE" : "DRAW ONLY",
-               [&screen] { screen.SwitchMode(); }, blockCut ? 22 : 18);
+        RowControl(ui, canvasObj, "EndRound", -kRowStep, "draw_check", "END\nROUND", [&dcm] { dcm.EndRound(); });
+    const float cutX = blockCut ? -kRowStep / 2 : 0, switchX = blockCut ? kRowStep / 2 : kRowStep;
+    // On the drawing-only board no release ends a stroke; this control is what ends it.
+    RowControl(ui, canvasObj, "CutCubes", cutX, "draw_scissors", blockCut ? "LIFT\nPEN" : "CLEAR\nGREY",
+               [&dcm] { dcm.CutCubes(); });
+    RowControl(ui, canvasObj, "SwitchMode", switchX, "draw_pencil", blockCut ? "PLACE\nSHAPES" : "FREE\nDRAW",
+               [&screen] { screen.SwitchMode(); });
+    if (!blockCut) BuildRoundOver(ui, canvasObj, dcm, screen);
 }
 
 }  // namespace
@@ -184,6 +213,7 @@ void BuildDrawBoardScene(eng::Scene& s, bool blockCut) {
     dcm->drawSound = builders::Sound(s, screenObj, "drawSound", "draw_tick", 0.6f);
     dcm->placeSound = builders::Sound(s, screenObj, "placeSound", "draw_drop", 0.8f);
     dcm->cutSound = builders::Sound(s, screenObj, "cutSound", "draw_cut", 0.7f);
+    dcm->refuseSound = builders::Sound(s, screenObj, "refuseSound", "draw_refuse", 0.7f);
 
     BuildCamera(s, *screen);
     BuildFloor(s, board, *dcm);

@@ -1,5 +1,6 @@
 #include "game/drawboard/DrawCubeManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/SoundSource.h"
@@ -9,9 +10,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/PrefKeys.h"
+#include "game/drawboard/DrawBoardScene.h"
 #include "game/drawboard/DrawRules.h"
 #include "game/drawboard/DrawTile.h"
 
@@ -26,6 +30,13 @@ void DrawCubeManager::Start() {
     wallMask = DrawRules::LayerMask("Wall");
     StartRand();
     ShowScore();
+    for (eng::SceneObject* child : gameObject().children()) {
+        if (!child->GetComponent<DrawTile>()) continue;
+        std::vector<eng::MeshRenderer*> meshes;
+        child->GetComponentsInChildren<eng::MeshRenderer>(meshes, true);
+        for (eng::MeshRenderer* m : meshes)
+            looks_.push_back({m, m->color, DrawRules::CellAt(child->transform.localPosition)});
+    }
 }
 
 void DrawCubeManager::GenerateCubeP() {
@@ -53,6 +64,7 @@ void DrawCubeManager::StartRand() {
 }
 
 void DrawCubeManager::Update() {
+    if (roundOver) return;
     const eng::Input& in = engine().input();
     // A touch that began on a control belongs to the control: the board never reads it.
     const bool mine = !in.PointerBeganOnControl();
@@ -65,6 +77,7 @@ void DrawCubeManager::Update() {
         return;
     }
     if (draggin) {
+        if (wentDown) Grip(in.PointerPosition());
         if (held) FollowTouch(in.PointerPosition());
         if (wentUp) PlaceShape();
     } else if (wentDown) {
@@ -74,26 +87,90 @@ void DrawCubeManager::Update() {
         drawin = false;
         draggin = true;
     }
+    ShowFit();
 }
 
-void DrawCubeManager::FollowTouch(eng::Vec2 pixel) {
+std::optional<eng::Vec3> DrawCubeManager::PointedTile(eng::Vec2 pixel) const {
     eng::Camera* cam = eng::Camera::Main(scene());
     auto* world = scene().FindSystem<eng::PhysicsWorld>();
-    if (!cam || !world || !CubeDrawed) return;
+    if (!cam || !world) return std::nullopt;
     const eng::Input& in = engine().input();
     const eng::Ray ray = cam->ScreenPointToRay(
         pixel, eng::Vec2(static_cast<float>(in.screenWidth), static_cast<float>(in.screenHeight)));
-    if (auto floor = world->Raycast(ray, kRayLength, floorMask)) {
-        DragPos = DrawRules::TileDragPos(floor->object->transform.localPosition);
-    } else if (auto wall = world->Raycast(ray, kRayLength, wallMask)) {
-        DragPos = DrawRules::WallDragPos(wall->point);
-    } else {
-        return;  // off the board and the walls: the shape stays where it was
+    if (auto floor = world->Raycast(ray, kRayLength, floorMask))
+        return DrawRules::TileDragPos(floor->object->transform.localPosition);
+    if (auto wall = world->Raycast(ray, kRayLength, wallMask)) return DrawRules::WallDragPos(wall->point);
+    return std::nullopt;
+}
+
+void DrawCubeManager::Grip(eng::Vec2 pixel) {
+    if (!CubeDrawed) return;
+    if (returning_) {
+        StopRoutine("SlideBack");
+        returning_ = false;
+        CubeDrawed->transform.SetPosition(pickUp_);
     }
+    pickUp_ = CubeDrawed->transform.position();
+    gripped_ = false;
+    if (auto tile = PointedTile(pixel)) {
+        grip_ = pickUp_ - *tile;
+        gripped_ = true;
+    }
+}
+
+void DrawCubeManager::FollowTouch(eng::Vec2 pixel) {
+    if (!CubeDrawed || returning_) return;
+    const std::optional<eng::Vec3> tile = PointedTile(pixel);
+    if (!tile) return;  // off the board and the walls: the shape stays where it was
+    if (!gripped_) {
+        // Held without a press on the board (DrawDone mid-stroke): take it where the finger is now.
+        pickUp_ = CubeDrawed->transform.position();
+        grip_ = pickUp_ - *tile;
+        gripped_ = true;
+    }
+    DragPos = *tile + grip_;
     CubeDrawed->transform.SetPosition(DragPos);
 }
 
+std::vector<DrawRules::Cell> DrawCubeManager::HeldCells() const {
+    std::vector<DrawRules::Cell> cells;
+    if (CubeDrawed)
+        for (eng::SceneObject* cube : CubeDrawed->children()) cells.push_back(DrawRules::CellAt(cube->transform.position()));
+    return cells;
+}
+
+std::vector<DrawRules::Cell> DrawCubeManager::TakenCells() const {
+    std::vector<DrawRules::Cell> cells;
+    for (eng::SceneObject* cube : CubesOnBoard)
+        if (cube && cube->activeInHierarchy()) cells.push_back(DrawRules::CellAt(cube->transform.position()));
+    return cells;
+}
+
+DrawRules::Drop DrawCubeManager::DropHere() const {
+    return DrawRules::CheckDrop(HeldCells(), TakenCells(), drawboard::kColumns, drawboard::kRows);
+}
+
+void DrawCubeManager::ShowFit() {
+    if (looks_.empty()) return;
+    std::vector<DrawRules::Cell> covered;
+    eng::Color tint = fitTint;
+    if (draggin && !returning_ && CubeDrawed) {
+        covered = HeldCells();
+        if (DropHere() != DrawRules::Drop::Fits) tint = refuseTint;
+    }
+    for (TileLook& t : looks_) {
+        const bool under = std::find(covered.begin(), covered.end(), t.cell) != covered.end();
+        const eng::Color want = under ? tint : t.base;
+        if (!(t.mesh->color == want)) t.mesh->color = want;  // an unchanged frame stays undrawn
+    }
+}
+
 void DrawCubeManager::PlaceShape() {
+    if (CubeDrawed && DropHere() != DrawRules::Drop::Fits) {
+        Refuse();
+        return;
+    }
+    gripped_ = false;
     ScoreAdd = 0;
     draggin = false;
     OldCubeDrawed = CubeDrawed;
@@ -116,6 +193,39 @@ void DrawCubeManager::PlaceShape() {
     for (eng::SceneObject* child : gameObject().children())
         if (auto* tile = child->GetComponent<DrawTile>()) tile->drawed = false;
     GenerateCubeP();
+    const std::vector<DrawRules::Cell> taken = TakenCells();
+    int covered = 0;
+    for (int r = 0; r < drawboard::kRows; ++r)
+        for (int c = 0; c < drawboard::kColumns; ++c)
+            covered += std::find(taken.begin(), taken.end(), DrawRules::Cell{c, r}) != taken.end() ? 1 : 0;
+    if (covered == drawboard::kColumns * drawboard::kRows) EndRound();
+}
+
+void DrawCubeManager::Refuse() {
+    // The shape stays held: the player tries again from where it was picked up.
+    const eng::Vec3 from = CubeDrawed->transform.position();
+    if (!gripped_) pickUp_ = from;
+    gripped_ = false;
+    returning_ = true;
+    StartRoutine("SlideBack", SlideBack(CubeDrawed, from));
+    if (refuseSound) refuseSound->Play();
+}
+
+eng::Routine DrawCubeManager::SlideBack(eng::SceneObject* holder, eng::Vec3 from) {
+    const eng::Vec3 to = pickUp_;
+    for (float t = 0; t < DrawRules::kReturnSeconds;) {
+        t += DeltaTime();
+        const float u = std::min(1.0f, t / DrawRules::kReturnSeconds);
+        holder->transform.SetPosition(from + (to - from) * u);
+        co_await eng::NextFrame();
+    }
+    for (float t = 0; t < DrawRules::kShakeSeconds;) {
+        t += DeltaTime();
+        holder->transform.SetPosition(to + eng::Vec3(DrawRules::ShakeOffset(t), 0, 0));
+        co_await eng::NextFrame();
+    }
+    holder->transform.SetPosition(to);
+    returning_ = false;
 }
 
 eng::Routine DrawCubeManager::CubeFit(eng::SceneObject* holder) {
@@ -143,6 +253,18 @@ void DrawCubeManager::AddCube(eng::SceneObject* cubeReceived) {
 }
 
 void DrawCubeManager::DrawDone() { draggin = true; }
+
+void DrawCubeManager::EndRound() {
+    if (roundOver || blockCut) return;
+    roundOver = true;
+    drawin = false;
+    draggin = false;
+    ShowFit();
+    for (TileLook& t : looks_) t.mesh->color = t.base;
+    bestBefore = prefs().GetInt(PrefKeys::HighScoreD);
+    prefs().RaiseInt(PrefKeys::HighScoreD, Score);
+    if (onRoundOver) onRoundOver();
+}
 
 void DrawCubeManager::CutCubes() {
     drawin = false;

@@ -30,11 +30,31 @@ struct Placement {
 };
 Placement Place(int scoreBefore, int cubes);
 
-// Where the held shape goes when the touch is over a floor tile (the tile's position in the
-// board) or, failing that, over a wall (the hit point).
-inline constexpr float kSnapShiftZ = 0.51f;
+// Where the finger is over the board, as the tile it points at: a floor tile's own position,
+// or a wall's hit point rounded to the nearest tile (off the board when beyond the edge).
 eng::Vec3 TileDragPos(eng::Vec3 tileLocal);
 eng::Vec3 WallDragPos(eng::Vec3 hitPoint);
+
+// A tile of the board by column and row; the board spans columns 0 .. columns - 1 and rows
+// 0 .. rows - 1.
+struct Cell {
+    int c = 0, r = 0;
+    friend bool operator==(Cell, Cell) = default;
+};
+// The tile under a point of the board.
+Cell CellAt(eng::Vec3 point);
+
+// Whether a held shape may be dropped on the cells it covers: every cube on the board and on
+// a tile nothing stands on yet. An empty shape always fits.
+enum class Drop { Fits, OffBoard, Occupied };
+Drop CheckDrop(const std::vector<Cell>& shape, const std::vector<Cell>& taken, int columns, int rows);
+
+// A refused drop: the shape slides back to where it was picked up, then shakes sideways.
+inline constexpr float kReturnSeconds = 0.15f;
+inline constexpr float kShakeSeconds = 0.3f;
+inline constexpr float kShakeWidth = 0.18f;
+// The sideways offset of the shake at t seconds into it: three swings dying out, 0 at both ends.
+float ShakeOffset(float t);
 
 // The sinking of a placed shape: from 0 it falls 2.5 units a second while above -0.98, then
 // rests at -1 (about 0.4 s).
