@@ -37,8 +37,9 @@ MAX_MEAN = 1.5
 MIN_TARGET = 44
 # and the room between two controls side by side (one inside the other is a card's own control).
 MIN_GAP = 8
-# The scenes whose controls are held to it; the others' are reported.
+# The block puzzle's screens held to it, reached by touch, and the other games' first screens.
 TARGET_SCENES = ("home", "home, new game question", "block puzzle game")
+OTHER_GAMES = ("Numoria", "DrawBoard", "BallCourse")
 SQUARE = ["(0, 0)", "(1, 0)", "(1, 1)", "(0, 1)"]
 # Where the page keeps the game's files (app/web/main.cpp).
 DATA_DIR = "/home/web_user/.local/share/stackrise"
@@ -497,13 +498,11 @@ def main():
         finally:
             fresh.close()
 
-    def touch_targets_of_the_block_puzzle():
-        faults = {scene: small for scene in TARGET_SCENES if (small := touch_targets(scene))}
+    def touch_targets_of_every_game():
+        scenes = TARGET_SCENES + OTHER_GAMES
+        faults = {scene: small for scene in scenes if (small := touch_targets(scene))}
         if faults:
             raise AssertionError(f"under {MIN_TARGET} CSS px: {faults}")
-        # The other games' screens, reported until they are held to it too.
-        others = {scene: touch_targets(scene) for scene in ("Numoria", "DrawBoard", "BallCourse")}
-        return "small controls elsewhere: " + "; ".join(f"{k}: {', '.join(v) or 'none'}" for k, v in others.items())
 
     # The screenshot needs a server of its own: the offline test stops the first one.
     server2 = serve.start(args.site)
@@ -519,7 +518,7 @@ def main():
             ("a cut survives the browser killed half a second later", cut_survives_a_killed_browser),
             ("the canvas follows the phone's rotation", follows_rotation),
             ("the canvas keeps clear of a notch and rounded corners", keeps_clear_of_the_notch),
-            (f"every control of the block puzzle's screens is at least {MIN_TARGET} CSS px, {MIN_GAP} apart", touch_targets_of_the_block_puzzle),
+            (f"every control of every game's screens is at least {MIN_TARGET} CSS px, {MIN_GAP} apart", touch_targets_of_every_game),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
             ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
