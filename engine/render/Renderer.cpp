@@ -69,6 +69,7 @@ struct Renderer::Impl {
     bool Damage(int w, int h);
     void RememberFrame(int w, int h, unsigned int fb, const Color& clear);
 
+
     plat::Platform& platform;
     gl::GlDevice device;
     gl::PictureSet pictures;
@@ -86,6 +87,14 @@ struct Renderer::Impl {
         std::uint16_t age = 0;  // frames it has looked the same, where it is
     };
     std::vector<Item> items, shown;
+    // Damage's steps.
+    void ItemsOfFrame(int w, int h);
+    void OrderForLayer();
+    bool MarkItem(const Item& it, int w, int h, int cols, int rows);
+    bool MarkUnpaired(int w, int h, int cols, int rows);
+    bool MarkReordered(int w, int h, int cols, int rows);
+    void DirtyRuns(int cols, int rows);
+    void JoinRects();
     bool haveShown = false;
     int shownW = 0, shownH = 0;
     unsigned int shownFb = 0;
@@ -265,7 +274,8 @@ constexpr long kRectCostPixels = 48 * 1024;
 
 }  // namespace
 
-bool Renderer::Impl::Damage(int w, int h) {
+// Every triangle of the frame's passes and every mesh, as an item with its pixel box.
+void Renderer::Impl::ItemsOfFrame(int w, int h) {
     const std::vector<gl::BatchVertex>& v = device.frameVertices();
     items.clear();
     // Grows an item's pixel box to hold a point given in clip space.
@@ -302,7 +312,10 @@ bool Renderer::Impl::Damage(int w, int h) {
             enclose(item, m.mvp * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f, 1.0f));
         items.push_back(item);
     }
-    // The items in drawing order (each pass's meshes, then its triangles), for the layer.
+}
+
+// The items in drawing order (each pass's meshes, then its triangles), for the layer.
+void Renderer::Impl::OrderForLayer() {
     drawSeq.clear();
     const std::size_t meshItems = items.size() - device.frameMeshes().size();
     for (std::size_t p = 0; p < device.framePasses().size(); ++p) {
@@ -312,27 +325,25 @@ bool Renderer::Impl::Damage(int w, int h) {
         const std::size_t end = p + 1 < passItemStart.size() ? passItemStart[p + 1] : meshItems;
         for (std::size_t t = passItemStart[p]; t < end; ++t) drawSeq.push_back(static_cast<std::uint32_t>(t));
     }
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
+}
 
-    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
-    dirtyCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-    // Runs are separated by a clean cell, so a row holds at most half its cells' worth.
-    rects.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>((cols + 1) / 2));
+// Marks the cells under an item's box; false when the box is off the target.
+bool Renderer::Impl::MarkItem(const Item& it, int w, int h, int cols, int rows) {
+    if (it.x1 < 0 || it.y1 < 0 || it.x0 > static_cast<float>(w) || it.y0 > static_cast<float>(h)) return false;
+    // A pixel of margin: filtering and antialiasing reach just past the vertices.
+    const int c0 = std::clamp(static_cast<int>((it.x0 - 1.0f) / kCell), 0, cols - 1);
+    const int c1 = std::clamp(static_cast<int>((it.x1 + 1.0f) / kCell), 0, cols - 1);
+    const int r0 = std::clamp(static_cast<int>((it.y0 - 1.0f) / kCell), 0, rows - 1);
+    const int r1 = std::clamp(static_cast<int>((it.y1 + 1.0f) / kCell), 0, rows - 1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) dirtyCells[static_cast<std::size_t>(r * cols + c)] = 1;
+    return true;
+}
+
+// Both sorted: what only one of the two frames has is where the picture changed. What
+// both have is paired up, and remembers where it stood in the last frame's order.
+bool Renderer::Impl::MarkUnpaired(int w, int h, int cols, int rows) {
     bool any = false;
-    auto mark = [&](const Item& it) {
-        if (it.x1 < 0 || it.y1 < 0 || it.x0 > static_cast<float>(w) || it.y0 > static_cast<float>(h)) return;
-        any = true;
-        // A pixel of margin: filtering and antialiasing reach just past the vertices.
-        const int c0 = std::clamp(static_cast<int>((it.x0 - 1.0f) / kCell), 0, cols - 1);
-        const int c1 = std::clamp(static_cast<int>((it.x1 + 1.0f) / kCell), 0, cols - 1);
-        const int r0 = std::clamp(static_cast<int>((it.y0 - 1.0f) / kCell), 0, rows - 1);
-        const int r1 = std::clamp(static_cast<int>((it.y1 + 1.0f) / kCell), 0, rows - 1);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) dirtyCells[static_cast<std::size_t>(r * cols + c)] = 1;
-    };
-    // Both sorted: what only one of the two frames has is where the picture changed. What
-    // both have is paired up, and remembers where it stood in the last frame's order.
     const std::size_t n = items.size();
     prevSeq.assign(n, -1);
     bySeq.resize(n);
@@ -340,19 +351,25 @@ bool Renderer::Impl::Damage(int w, int h) {
     std::size_t a = 0, b = 0;
     while (a < n || b < shown.size()) {
         if (b == shown.size() || (a < n && items[a].key < shown[b].key)) {
-            mark(items[a++]);
+            any |= MarkItem(items[a++], w, h, cols, rows);
         } else if (a == n || shown[b].key < items[a].key) {
-            mark(shown[b++]);
+            any |= MarkItem(shown[b++], w, h, cols, rows);
         } else {
             prevSeq[items[a].seq] = static_cast<std::int32_t>(shown[b].seq);
             items[a].age = static_cast<std::uint16_t>(std::min(shown[b].age + 1, 60000));
             ++a, ++b;
         }
     }
-    // Paired triangles that changed places in the drawing order (a sprite moving in front of
-    // another) change the picture where they overlap. The longest run of them that kept its
-    // order stays; every other one is marked, so of any two that swapped, one is, and its
-    // box holds their overlap.
+    return any;
+}
+
+// Paired triangles that changed places in the drawing order (a sprite moving in front of
+// another) change the picture where they overlap. The longest run of them that kept its
+// order stays; every other one is marked, so of any two that swapped, one is, and its
+// box holds their overlap.
+bool Renderer::Impl::MarkReordered(int w, int h, int cols, int rows) {
+    bool any = false;
+    const std::size_t n = items.size();
     lisTails.clear();
     lisParent.assign(n, -1);
     for (std::size_t s = 0; s < n; ++s) {
@@ -367,12 +384,13 @@ bool Renderer::Impl::Damage(int w, int h) {
     for (std::int32_t s = lisTails.empty() ? -1 : static_cast<std::int32_t>(lisTails.back()); s >= 0; s = lisParent[s])
         kept[static_cast<std::size_t>(s)] = 1;
     for (std::size_t s = 0; s < n; ++s)
-        if (prevSeq[s] >= 0 && !kept[s]) mark(items[bySeq[s]]);
-    rects.clear();
-    if (!any) return true;
+        if (prevSeq[s] >= 0 && !kept[s]) any |= MarkItem(items[bySeq[s]], w, h, cols, rows);
+    return any;
+}
 
-    // Runs of dirty cells along each row; a run with the same span as one in the row below
-    // extends it upwards.
+// Runs of dirty cells along each row; a run with the same span as one in the row below
+// extends it upwards.
+void Renderer::Impl::DirtyRuns(int cols, int rows) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols;) {
             if (!dirtyCells[static_cast<std::size_t>(r * cols + c)]) {
@@ -394,32 +412,58 @@ bool Renderer::Impl::Damage(int w, int h) {
             c = e + 1;
         }
     }
-    // Every rectangle draws every pass again, and a draw costs the software rasteriser
-    // about as much as this many pixels: two rectangles join when their bounds cost less.
-    const auto areaOf = [](const gl::GlDevice::PixelRect& r) { return static_cast<long>(r.w) * r.h; };
-    const auto bounds = [](const gl::GlDevice::PixelRect& a, const gl::GlDevice::PixelRect& b) {
-        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-        const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-        return gl::GlDevice::PixelRect{x0, y0, x1 - x0, y1 - y0};
-    };
+}
+
+namespace {
+long AreaOf(const gl::GlDevice::PixelRect& r) { return static_cast<long>(r.w) * r.h; }
+
+gl::GlDevice::PixelRect Bounds(const gl::GlDevice::PixelRect& a, const gl::GlDevice::PixelRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return gl::GlDevice::PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+// Every rectangle draws every pass again, and a draw costs the software rasteriser
+// about as much as this many pixels: two rectangles join when their bounds cost less.
+void Renderer::Impl::JoinRects() {
     for (;;) {
         long bestExtra = kRectCostPixels;
         std::size_t bi = 0, bj = 0;
         for (std::size_t i = 0; i < rects.size(); ++i)
             for (std::size_t j = i + 1; j < rects.size(); ++j) {
-                const long extra = areaOf(bounds(rects[i], rects[j])) - areaOf(rects[i]) - areaOf(rects[j]);
+                const long extra = AreaOf(Bounds(rects[i], rects[j])) - AreaOf(rects[i]) - AreaOf(rects[j]);
                 if (extra < bestExtra) bestExtra = extra, bi = i, bj = j;
             }
         if (bi == bj) break;
-        rects[bi] = bounds(rects[bi], rects[bj]);
+        rects[bi] = Bounds(rects[bi], rects[bj]);
         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
     }
     while (rects.size() > kMaxRects) {
-        rects[0] = bounds(rects[0], rects.back());
+        rects[0] = Bounds(rects[0], rects.back());
         rects.pop_back();
     }
+}
+
+bool Renderer::Impl::Damage(int w, int h) {
+    ItemsOfFrame(w, h);
+    OrderForLayer();
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
+
+    const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+    dirtyCells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    // Runs are separated by a clean cell, so a row holds at most half its cells' worth.
+    rects.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>((cols + 1) / 2));
+    const bool unpaired = MarkUnpaired(w, h, cols, rows);
+    const bool reordered = MarkReordered(w, h, cols, rows);
+    rects.clear();
+    if (!unpaired && !reordered) return true;
+
+    DirtyRuns(cols, rows);
+    JoinRects();
     long area = 0;
-    for (const auto& r : rects) area += areaOf(r);
+    for (const auto& r : rects) area += AreaOf(r);
     return static_cast<float>(area) <= kWholeShare * static_cast<float>(w) * static_cast<float>(h);
 }
 
