@@ -69,6 +69,20 @@ struct Renderer::Impl {
     bool Damage(int w, int h);
     void RememberFrame(int w, int h, unsigned int fb, const Color& clear);
 
+    // Where a frame is drawn, and how it reaches the window.
+    struct Target {
+        unsigned int platformFb = 0, fb = 0;
+        bool viaKept = false, backKept = false, backLost = false;
+    };
+    // Render's steps.
+    Target ChooseTarget(int w, int h, bool keeps);
+    void HideWorld();
+    void OrderSprites(const Vec3& axis);
+    void DrawCameras(int w, int h, const Vec3& axis);
+    void FinishDirect(const Target& t, int w, int h);
+    void FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer);
+    void KeepIdle(const Target& t, int w, int h, const Color& clear);
+    void Present(const Target& t);
 
     plat::Platform& platform;
     gl::GlDevice device;
@@ -550,6 +564,127 @@ void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& c
     shownClear = clear;
 }
 
+Renderer::Impl::Target Renderer::Impl::ChooseTarget(int w, int h, bool keeps) {
+    Target t;
+    t.platformFb = platform.FramebufferId();
+    // A window's back buffer is undefined after a swap: a window draws into a target of its
+    // own that keeps its picture, so only what changed is drawn, and copies it to the window.
+    t.viaKept = t.platformFb == 0 && keeps;
+    // Where the window keeps its back buffer too (it is shown by copying parts of it), only
+    // the changed rectangles are copied there, and the platform shows only those.
+    t.backKept = t.viaKept && platform.KeepsBackBuffer();
+    // A back buffer made again (the window changed size) must be given the whole frame.
+    t.backLost = t.backKept && !platform.BackBufferHoldsFrame();
+    t.fb = t.viaKept ? device.KeptTarget(w, h) : t.platformFb;
+    return t;
+}
+
+// A menu drawn over the whole screen hides the world: its fill would be wasted, and a
+// menu of one colour is drawn by the clear itself.
+void Renderer::Impl::HideWorld() {
+    meshes.clear();
+    sprites.clear();
+    effects.clear();
+    emitters.clear();
+}
+
+// Sprites are ordered once; every camera draws them in the same order.
+void Renderer::Impl::OrderSprites(const Vec3& axis) {
+    keys.clear();
+    spriteMatrices.clear();
+    for (const SpriteRenderer* s : sprites) {
+        const Mat4 m = s->transform().WorldMatrix();
+        spriteMatrices.push_back(m);
+        keys.push_back(SpriteSortKey{Vec3(m[3]), s->sortingOrder, s->gameObject().id()});
+    }
+    SpriteDrawOrder(keys, axis, spriteOrder, spriteDistance);
+}
+
+void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        Camera& cam = *cameras[i];
+        if (i > 0) device.Clear(Color(), false);  // a later camera draws over, on fresh depth
+        cam.aspect = aspect;
+        const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
+        if (!meshes.empty()) {
+            device.BeginMeshes();
+            for (const MeshRenderer* m : meshes)
+                device.DrawMesh(m->mesh, viewProj, m->transform().WorldMatrix(), m->color, m->lit);
+        }
+        device.SetPixelSpace(viewProj);
+        DrawSprites(axis);
+        DrawParticles(cam);
+        // With no solid meshes there is no depth to test against; without the test the
+        // software rasteriser takes its fast path for plain 2D quads.
+        device.FlushBatch(viewProj, !meshes.empty());
+    }
+}
+
+// A frame drawn as it came, whole: shown as it is.
+void Renderer::Impl::FinishDirect(const Target& t, int w, int h) {
+    if (t.viaKept) device.PresentKept(t.platformFb);
+    if (t.backKept) platform.SetPresentRegion({});
+    lastDrawn = true;
+    lastFilled = static_cast<long>(w) * h;
+    lastDrawCalls = device.drawCalls();
+}
+
+// Nothing changed: the target already shows this frame.
+void Renderer::Impl::KeepIdle(const Target& t, int w, int h, const Color& clear) {
+    device.DropDeferred();
+    device.WarmNextVariant();  // an idle frame has time for one shader
+    lastDrawCalls = 0;
+    if (t.backLost) {
+        // Nothing to draw, but the window has lost it: copied, and so to be shown.
+        device.PresentKept(t.platformFb);
+        platform.SetPresentRegion({});
+        lastDrawn = true;
+    }
+    RememberFrame(w, h, t.fb, clear);
+}
+
+void Renderer::Impl::Present(const Target& t) {
+    if (t.backKept && !t.backLost) {
+        device.PresentKept(t.platformFb, rects);
+        platform.SetPresentRegion(rects);
+    } else if (t.viaKept) {
+        device.PresentKept(t.platformFb);
+        if (t.backKept) platform.SetPresentRegion({});
+    }
+}
+
+// A deferred frame draws only where it differs from what the target shows, over the
+// cached layer where that serves.
+void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer) {
+    const bool sameTarget = haveShown && shownW == w && shownH == h && shownFb == t.fb &&
+                            shownClear.r == clear.r && shownClear.g == clear.g && shownClear.b == clear.b;
+    // Keys are taken every frame: a frame drawn whole is the next one's reference too.
+    const bool partial = Damage(w, h) && sameTarget;
+    const bool refreshDue = !keeps && ++framesSinceWhole >= kWindowRefreshFrames;
+    const bool idle = partial && rects.empty() && !refreshDue;
+    const bool whole = !keeps || !partial;
+    const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
+    if (idle) {
+        KeepIdle(t, w, h, clear);
+        return;
+    }
+    if (whole) {
+        rects.clear();
+        framesSinceWhole = 0;
+        lastFilled = static_cast<long>(w) * h;
+    } else {
+        for (const auto& r : rects) lastFilled += static_cast<long>(r.w) * r.h;
+    }
+    lastItems = static_cast<int>(device.FrameItemCount());
+    lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
+    device.DrawDeferred(clear, rects, cacheLayer && served > 0 ? &inLayer : nullptr);  // no rectangles: whole
+    Present(t);
+    lastDrawn = true;
+    lastDrawCalls = device.drawCalls();
+    RememberFrame(w, h, t.fb, clear);
+}
+
 void Renderer::Render(Scene& scene) {
     Impl& d = *impl_;
     const int w = d.platform.DrawableWidth(), h = d.platform.DrawableHeight();
@@ -559,28 +694,13 @@ void Renderer::Render(Scene& scene) {
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
     d.device.blendOnlyAlpha = blendOnlyAlpha;
-    const unsigned int platformFb = d.platform.FramebufferId();
-    // A window's back buffer is undefined after a swap: a window draws into a target of its
-    // own that keeps its picture, so only what changed is drawn, and copies it to the window.
-    const bool viaKept = platformFb == 0 && keepsFrame.value_or(true);
-    // Where the window keeps its back buffer too (it is shown by copying parts of it), only
-    // the changed rectangles are copied there, and the platform shows only those.
-    const bool backKept = viaKept && d.platform.KeepsBackBuffer();
-    // A back buffer made again (the window changed size) must be given the whole frame.
-    const bool backLost = backKept && !d.platform.BackBufferHoldsFrame();
-    const unsigned int fb = viaKept ? d.device.KeptTarget(w, h) : platformFb;
-    d.lastTarget = fb;
-    d.device.BeginTarget(fb, w, h);
+    const bool keeps = keepsFrame.value_or(true);
+    const Impl::Target target = d.ChooseTarget(w, h, keeps);
+    d.lastTarget = target.fb;
+    d.device.BeginTarget(target.fb, w, h);
     d.Collect(scene);
-    // A menu drawn over the whole screen hides the world: its fill would be wasted, and a
-    // menu of one colour is drawn by the clear itself.
     const gl::UiDrawer::Cover cover = d.ui.Prepare(scene);
-    if (cover.hidesWorld) {
-        d.meshes.clear();
-        d.sprites.clear();
-        d.effects.clear();
-        d.emitters.clear();
-    }
+    if (cover.hidesWorld) d.HideWorld();
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
     const Color clear = cover.backdrop.value_or(main ? main->backgroundColor : Color(0, 0, 0, 1));
@@ -594,89 +714,13 @@ void Renderer::Render(Scene& scene) {
         d.device.Clear(clear, true);
     }
 
-    // Sprites are ordered once; every camera draws them in the same order.
     const RenderSettings* settings = scene.FindSystem<RenderSettings>();
     const Vec3 axis = settings ? settings->sortAxis : sortAxis;
-    d.keys.clear();
-    d.spriteMatrices.clear();
-    for (const SpriteRenderer* s : d.sprites) {
-        const Mat4 m = s->transform().WorldMatrix();
-        d.spriteMatrices.push_back(m);
-        d.keys.push_back(SpriteSortKey{Vec3(m[3]), s->sortingOrder, s->gameObject().id()});
-    }
-    SpriteDrawOrder(d.keys, axis, d.spriteOrder, d.spriteDistance);
-
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    for (std::size_t i = 0; i < d.cameras.size(); ++i) {
-        Camera& cam = *d.cameras[i];
-        if (i > 0) d.device.Clear(Color(), false);  // a later camera draws over, on fresh depth
-        cam.aspect = aspect;
-        const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
-        if (!d.meshes.empty()) {
-            d.device.BeginMeshes();
-            for (const MeshRenderer* m : d.meshes)
-                d.device.DrawMesh(m->mesh, viewProj, m->transform().WorldMatrix(), m->color, m->lit);
-        }
-        d.device.SetPixelSpace(viewProj);
-        d.DrawSprites(axis);
-        d.DrawParticles(cam);
-        // With no solid meshes there is no depth to test against; without the test the
-        // software rasteriser takes its fast path for plain 2D quads.
-        d.device.FlushBatch(viewProj, !d.meshes.empty());
-    }
-
+    d.OrderSprites(axis);
+    d.DrawCameras(w, h, axis);
     d.ui.Draw(scene);
-    if (!deferred) {
-        if (viaKept) d.device.PresentKept(platformFb);
-        if (backKept) d.platform.SetPresentRegion({});
-        d.lastDrawn = true;
-        d.lastFilled = static_cast<long>(w) * h;
-        d.lastDrawCalls = d.device.drawCalls();
-        return;
-    }
-
-    const bool keeps = keepsFrame.value_or(true);
-    const bool sameTarget = d.haveShown && d.shownW == w && d.shownH == h && d.shownFb == fb &&
-                            d.shownClear.r == clear.r && d.shownClear.g == clear.g && d.shownClear.b == clear.b;
-    // Keys are taken every frame: a frame drawn whole is the next one's reference too.
-    const bool partial = d.Damage(w, h) && sameTarget;
-    const bool refreshDue = !keeps && ++d.framesSinceWhole >= kWindowRefreshFrames;
-    const bool idle = partial && d.rects.empty() && !refreshDue;
-    const bool whole = !keeps || !partial;
-    const std::size_t served = d.LayerPlan(w, h, clear, whole, cacheLayer && !idle);
-    if (idle) {
-        d.device.DropDeferred();  // the target already shows this frame
-        d.device.WarmNextVariant();  // an idle frame has time for one shader
-        d.lastDrawCalls = 0;
-        if (backLost) {
-            // Nothing to draw, but the window has lost it: copied, and so to be shown.
-            d.device.PresentKept(platformFb);
-            d.platform.SetPresentRegion({});
-            d.lastDrawn = true;
-        }
-        d.RememberFrame(w, h, fb, clear);
-        return;
-    }
-    if (whole) {
-        d.rects.clear();
-        d.framesSinceWhole = 0;
-        d.lastFilled = static_cast<long>(w) * h;
-    } else {
-        for (const auto& r : d.rects) d.lastFilled += static_cast<long>(r.w) * r.h;
-    }
-    d.lastItems = static_cast<int>(d.device.FrameItemCount());
-    d.lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
-    d.device.DrawDeferred(clear, d.rects, cacheLayer && served > 0 ? &d.inLayer : nullptr);  // no rectangles: whole
-    if (backKept && !backLost) {
-        d.device.PresentKept(platformFb, d.rects);
-        d.platform.SetPresentRegion(d.rects);
-    } else if (viaKept) {
-        d.device.PresentKept(platformFb);
-        if (backKept) d.platform.SetPresentRegion({});
-    }
-    d.lastDrawn = true;
-    d.lastDrawCalls = d.device.drawCalls();
-    d.RememberFrame(w, h, fb, clear);
+    if (deferred) d.FinishDeferred(target, w, h, clear, keeps, cacheLayer);
+    else d.FinishDirect(target, w, h);
 }
 
 bool Renderer::lastFrameDrawn() const { return impl_->lastDrawn; }
