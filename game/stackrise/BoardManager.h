@@ -300,6 +300,15 @@ private:
     // Reads this scene's saves at its start; one that cannot be played on is dropped with a warning.
     void LoadSaves();
     void ApplyGame(const gamesave::SavedGame& g);
+    // ApplyGame's steps, in the order it takes them.
+    void ResetForSavedGame(const gamesave::SavedGame& g);
+    void ApplyProgress(const gamesave::SavedGame& g);
+    void ApplyBoard(const gamesave::SavedGame& g);
+    void ApplyScore(const gamesave::SavedGame& g);
+    void ApplyPower(const gamesave::SavedGame& g);
+    void ApplyTutorial(const gamesave::SavedGame& g);
+    void ApplyOffer(const gamesave::SavedGame& g);
+    void ReplayInFlight(const gamesave::SavedGame& g);
     eng::Routine ResumeUI();
     // Tracing comes back at the end of a turn, and the game is kept.
     void AllowTracing();

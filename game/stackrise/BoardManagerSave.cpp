@@ -243,7 +243,8 @@ eng::Routine BoardManager::ResumeUI() {
     PlayOutCut();
 }
 
-void BoardManager::ApplyGame(const SavedGame& g) {
+// The board and its pieces as a new game of the saved one's modes finds them.
+void BoardManager::ResetForSavedGame(const SavedGame& g) {
     tetMode = g.tetMode;
     staticMode = g.staticMode;
     StartingSet();
@@ -256,7 +257,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
     for (eng::SceneObject* coin : flyingCoins_) coin->SetActive(false);
     flyingCoins_.clear();
     glowing = false;
+}
 
+// Which level or stage, and how far its bar is.
+void BoardManager::ApplyProgress(const SavedGame& g) {
     levelMode = g.levelMode;
     lvlNum = g.lvlNum;
     stage = g.stage;
@@ -272,7 +276,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
         SetText(curLvlTxt, "Stage " + std::to_string(stage + 1));
         SetText(nxtLvlTxt, BarNumber(g.barValue) + "/" + BarNumber(g.barMax));
     }
+}
 
+// Every cube as it was saved.
+void BoardManager::ApplyBoard(const SavedGame& g) {
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const gamesave::Cube& k = g.board[c][r];
@@ -293,7 +300,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
     }
     NeighboursFill();  // over all nine rows: height is still the full board's here
     height = g.height;
+}
 
+// The score and its combo, the counters of the turn, and what the revive left.
+void BoardManager::ApplyScore(const SavedGame& g) {
     Score = g.score;
     scoreFiveh = g.scoreFiveh;
     nextScore = g.nextScore;
@@ -321,7 +331,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
     gameplayStarted = g.gameplayStarted;
     effectZ = g.effectZ;
     SetText(bestScoreTxt, g.bestLine);
+}
 
+// The power-up's charge, and its button where the charge is full.
+void BoardManager::ApplyPower(const SavedGame& g) {
     if (pwrSliderImg) {
         pwrSliderImg->fillAmount = g.charge;
         if (g.charge >= 0.999f) {
@@ -331,7 +344,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
         }
     }
     ShowOf(pwrButton, g.pwrShown);
+}
 
+// Where the tutorial stood, or the hint its end still owed.
+void BoardManager::ApplyTutorial(const SavedGame& g) {
     tutoing = g.tutoing;
     handed = g.handed;
     tutoed = g.tutoed;
@@ -339,7 +355,10 @@ void BoardManager::ApplyGame(const SavedGame& g) {
         ShowTutorialStep();
     else if (g.endTutoPending)
         ShowMissHint();
+}
 
+// The shapes on offer, in their slots, and the supply's counts.
+void BoardManager::ApplyOffer(const SavedGame& g) {
     if (sc) {
         for (BlockParent* t : sc->PrefMinos) {
             t->CancelInvoke("SetFalse");
@@ -362,12 +381,25 @@ void BoardManager::ApplyGame(const SavedGame& g) {
         sc->fourer = g.fourer;
         sc->miniminor = g.miniminor;
     }
-    random().SetState(g.rng);
+}
 
+void BoardManager::ReplayInFlight(const SavedGame& g) {
     // What the last turn still had on its way: the stage check of its glow, and its coins.
     if (g.glowPending) {
         glowing = true;
         Invoke("GlowBack", kGlowSeconds, [this] { GlowBack(); });
     }
     for (int i = 0; i < g.coinsInFlight; ++i) MoveDrop(kCoinReplayFrom);
+}
+
+void BoardManager::ApplyGame(const SavedGame& g) {
+    ResetForSavedGame(g);
+    ApplyProgress(g);
+    ApplyBoard(g);
+    ApplyScore(g);
+    ApplyPower(g);
+    ApplyTutorial(g);
+    ApplyOffer(g);
+    random().SetState(g.rng);
+    ReplayInFlight(g);
 }
