@@ -42,27 +42,29 @@ void SdlEventMapper::FocusChange(bool focused, std::vector<InputEvent>& out) {
     out.push_back(ev);
 }
 
-void SdlEventMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
+void SdlEventMapper::MousePointer(InputEvent::Type type, int mx, int my, std::vector<InputEvent>& out) const {
     const float sx = static_cast<float>(drawW_) / static_cast<float>(windowW_);
     const float sy = static_cast<float>(drawH_) / static_cast<float>(windowH_);
-    auto mousePointer = [&](InputEvent::Type type, int mx, int my) {
-        InputEvent ev;
-        ev.type = type;
-        ev.pointer = 0;
-        // Pixel centres, with y turned to count from the bottom edge.
-        ev.x = (static_cast<float>(mx) + 0.5f) * sx;
-        ev.y = static_cast<float>(drawH_) - (static_cast<float>(my) + 0.5f) * sy;
-        out.push_back(ev);
-    };
-    auto fingerPointer = [&](InputEvent::Type type, int pointer, float fx, float fy) {
-        InputEvent ev;
-        ev.type = type;
-        ev.pointer = pointer;
-        ev.x = std::clamp(fx, 0.0f, 1.0f) * static_cast<float>(drawW_);
-        ev.y = (1.0f - std::clamp(fy, 0.0f, 1.0f)) * static_cast<float>(drawH_);
-        out.push_back(ev);
-    };
+    InputEvent ev;
+    ev.type = type;
+    ev.pointer = 0;
+    // Pixel centres, with y turned to count from the bottom edge.
+    ev.x = (static_cast<float>(mx) + 0.5f) * sx;
+    ev.y = static_cast<float>(drawH_) - (static_cast<float>(my) + 0.5f) * sy;
+    out.push_back(ev);
+}
 
+void SdlEventMapper::FingerPointer(InputEvent::Type type, int pointer, float fx, float fy,
+                                   std::vector<InputEvent>& out) const {
+    InputEvent ev;
+    ev.type = type;
+    ev.pointer = pointer;
+    ev.x = std::clamp(fx, 0.0f, 1.0f) * static_cast<float>(drawW_);
+    ev.y = (1.0f - std::clamp(fy, 0.0f, 1.0f)) * static_cast<float>(drawH_);
+    out.push_back(ev);
+}
+
+void SdlEventMapper::MapMouse(const SDL_Event& e, std::vector<InputEvent>& out) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
         // SDL echoes every touch as a mouse event too; the finger events already carry it.
@@ -71,54 +73,108 @@ void SdlEventMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
                                       [](const Finger& f) { return f.pointer == 0; }))
             break;  // pointer 0 is already held by a finger
         mouseDown_ = true;
-        mousePointer(InputEvent::Type::PointerDown, e.button.x, e.button.y);
+        MousePointer(InputEvent::Type::PointerDown, e.button.x, e.button.y, out);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        mousePointer(InputEvent::Type::PointerMove, e.motion.x, e.motion.y);
+        MousePointer(InputEvent::Type::PointerMove, e.motion.x, e.motion.y, out);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         if (!mouseDown_) break;
         mouseDown_ = false;
-        mousePointer(InputEvent::Type::PointerUp, e.button.x, e.button.y);
+        MousePointer(InputEvent::Type::PointerUp, e.button.x, e.button.y, out);
         break;
+    default:
+        break;
+    }
+}
+
+void SdlEventMapper::MapFinger(const SDL_Event& e, std::vector<InputEvent>& out) {
+    switch (e.type) {
     case SDL_FINGERDOWN: {
         if (PointerOf(e.tfinger.touchId, e.tfinger.fingerId) >= 0) break;
         const int p = FreePointer();
         fingers_.push_back({e.tfinger.touchId, e.tfinger.fingerId, p});
-        fingerPointer(InputEvent::Type::PointerDown, p, e.tfinger.x, e.tfinger.y);
+        FingerPointer(InputEvent::Type::PointerDown, p, e.tfinger.x, e.tfinger.y, out);
         break;
     }
     case SDL_FINGERMOTION: {
         const int p = PointerOf(e.tfinger.touchId, e.tfinger.fingerId);
-        if (p >= 0) fingerPointer(InputEvent::Type::PointerMove, p, e.tfinger.x, e.tfinger.y);
+        if (p >= 0) FingerPointer(InputEvent::Type::PointerMove, p, e.tfinger.x, e.tfinger.y, out);
         break;
     }
     case SDL_FINGERUP: {
         const int p = PointerOf(e.tfinger.touchId, e.tfinger.fingerId);
         if (p < 0) break;
         std::erase_if(fingers_, [&](const Finger& f) { return f.pointer == p; });
-        fingerPointer(InputEvent::Type::PointerUp, p, e.tfinger.x, e.tfinger.y);
+        FingerPointer(InputEvent::Type::PointerUp, p, e.tfinger.x, e.tfinger.y, out);
         break;
     }
+    default:
+        break;
+    }
+}
+
+void SdlEventMapper::MapKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out) {
+    if (key.repeat) return;
+    switch (key.keysym.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: {
+        InputEvent ev;
+        ev.type = InputEvent::Type::Back;
+        out.push_back(ev);
+        break;
+    }
+    case SDLK_F11:
+        fullscreenRequest_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlEventMapper::MapWindow(const SDL_WindowEvent& window, std::vector<InputEvent>& out) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        FocusChange(false, out);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        FocusChange(true, out);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // RESIZED comes with it for user resizes; this one also covers fullscreen.
+        InputEvent ev;
+        ev.type = InputEvent::Type::Resized;
+        ev.width = drawW_;
+        ev.height = drawH_;
+        out.push_back(ev);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlEventMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+        MapMouse(e, out);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        MapFinger(e, out);
+        break;
     case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        switch (e.key.keysym.sym) {
-        case SDLK_ESCAPE:
-        case SDLK_BACKSPACE:
-        case SDLK_AC_BACK: {
-            InputEvent ev;
-            ev.type = InputEvent::Type::Back;
-            out.push_back(ev);
-            break;
-        }
-        case SDLK_F11:
-            fullscreenRequest_ = true;
-            break;
-        default:
-            break;
-        }
+        MapKey(e.key, out);
         break;
     case SDL_QUIT: {
         InputEvent ev;
@@ -133,29 +189,7 @@ void SdlEventMapper::Map(const SDL_Event& e, std::vector<InputEvent>& out) {
         FocusChange(true, out);
         break;
     case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            FocusChange(false, out);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-            FocusChange(true, out);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            // RESIZED comes with it for user resizes; this one also covers fullscreen.
-            InputEvent ev;
-            ev.type = InputEvent::Type::Resized;
-            ev.width = drawW_;
-            ev.height = drawH_;
-            out.push_back(ev);
-            break;
-        }
-        default:
-            break;
-        }
+        MapWindow(e.window, out);
         break;
     default:
         break;

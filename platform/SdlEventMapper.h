@@ -34,6 +34,14 @@ private:
     int PointerOf(SDL_TouchID touch, SDL_FingerID finger) const;
     int FreePointer() const;
     void FocusChange(bool focused, std::vector<InputEvent>& out);
+    // Map's steps, by the kind of event.
+    void MapMouse(const SDL_Event& e, std::vector<InputEvent>& out);
+    void MapFinger(const SDL_Event& e, std::vector<InputEvent>& out);
+    void MapKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out);
+    void MapWindow(const SDL_WindowEvent& window, std::vector<InputEvent>& out);
+    // A pointer event at a mouse position (window coordinates) or a finger's (0..1 of the window).
+    void MousePointer(InputEvent::Type type, int mx, int my, std::vector<InputEvent>& out) const;
+    void FingerPointer(InputEvent::Type type, int pointer, float fx, float fy, std::vector<InputEvent>& out) const;
 
     int windowW_ = 540, windowH_ = 960;
     int drawW_ = 540, drawH_ = 960;
