@@ -58,7 +58,8 @@ eng::Animation* Animate(SceneObject& o, eng::AnimClip clip) {
 
 // ---- in play: the top bar, the power-up button, the tutorial caption, floating captions ----
 
-void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
+// The header: stage and progress bar, score, best line and the way to the menu.
+void BuildTopBar(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
     eng::Image* bar = ui.Picture("TopBar", canvas, kTop, {0, 0}, {0, 124}, "white", kMenuDay);
     auto* rt = bar->gameObject().GetComponent<eng::RectTransform>();
     rt->anchorMin = {0, 1};
@@ -92,7 +93,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
         if (!sc.goin) sc.RateCheck();
         sc.Starter();
     }, "MENU", 20);
+}
 
+void BuildPowerButton(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // The row power-up: its charge ring, its ready picture and a pulse when it fills.
     eng::Button* pwr = ui.Control("pwrButton", canvas, kBottom, {0, 85}, {84, 84}, "disc", kDeepBlue,
                                   [&bm] { bm.RowPowerupActivate(); });
@@ -121,7 +124,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     };
     bm.pwrButtonAnim = Animate(pwr->gameObject(), Clip("pwrPulse", eng::AnimTrack::RectScale,
                                                        {{0, {1, 1, 1}}, {0.15f, {1.15f, 1.15f, 1}}, {0.3f, {1, 1, 1}}}));
+}
 
+void BuildHands(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // Tutorial hands and the power-up hint: pictures over world points of the board, drawn
     // above the cubes; the game moves them by their world position. Each rests a little below
     // and right of the cube it points at and keeps pressing it while shown; the fingertip sits
@@ -142,7 +147,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     bm.hand3 = hand("hand3", {3.34f, 1.5f, 0.6f});
     bm.handCl = hand("handCl", {2.5f, 1.5f, 1.6f});
     bm.pwrHand = hand("pwrHand", {3.4f, 1.5f, -1.9f});
+}
 
+void BuildRowArrows(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // While the row power-up is armed, every row it can blast (every row with a cube in it)
     // has a pulsing arrow at each end, over the world point beside the row.
     SceneObject* arrows = ui.Stretch("arrows", canvas);
@@ -171,7 +178,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     };
     arrows->SetActive(false);
     bm.arrows = arrows;
+}
 
+void BuildTutorialCaption(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // The caption sits on a soft backing so it reads on the day and the night background. The
     // backing is a little wider than the caption's box, so a long line wraps before it reaches
     // the backing's rounded ends; it follows the caption wherever the layout puts it.
@@ -197,7 +206,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     SceneObject* nom = &ui.Picture("nomTuto", canvas, kBottom, {0, 160}, {90, 90}, "hand", kWhite)->gameObject();
     nom->SetActive(false);
     bm.nomTuto = nom;
+}
 
+void BuildFloatingCaptions(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // Floating captions: the game moves the holder to a world point, the anchor keeps the
     // caption over it on screen.
     SceneObject* plusHolder = ui.Node("plusAnimTxtHolder", canvas, {0, 0}, {0, 0}, {0, 0});
@@ -240,9 +251,9 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
         comboRt->anchoredPosition = {0, std::clamp(y, low, std::max(low, high)) - y};
     };
     combo->SetActive(false);
+}
 
-    sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 15}, {420, 24}, "", 20, kWhite);
-
+void BuildBlackHint(SceneUi& ui, SceneObject* canvas, BoardManager& bm) {
     // What a locked cube is, said once per save when the first one shows up.
     SceneObject* hintHolder = ui.Node("blackHintHolder", canvas, {0, 0}, {0, 0}, {0, 0});
     hintHolder->AddComponent<WorldAnchor>();
@@ -260,6 +271,17 @@ void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
     hint->bm = &bm;
     hint->caption = blackHint;
     hint->anchor = hintHolder;
+}
+
+void BuildHud(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
+    BuildTopBar(ui, canvas, bm, sc);
+    BuildPowerButton(ui, canvas, bm);
+    BuildHands(ui, canvas, bm);
+    BuildRowArrows(ui, canvas, bm);
+    BuildTutorialCaption(ui, canvas, bm);
+    BuildFloatingCaptions(ui, canvas, bm);
+    sc.infoTxt = ui.Label("infoTxt", canvas, kBottom, {0, 15}, {420, 24}, "", 20, kWhite);
+    BuildBlackHint(ui, canvas, bm);
 }
 
 // ---- the end screen ----
