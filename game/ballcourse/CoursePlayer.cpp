@@ -1,4 +1,4 @@
-#include "CoursePlayer.h"
+#include "game/ballcourse/CoursePlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,19 +9,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "BallCourseScene.h"
-#include "BallLauncher.h"
-#include "CourseLinks.h"
-#include "CourseObstacles.h"
-#include "GameManager.h"
-#include "LauncherRules.h"
-#include "PingPongMove.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallCourseScene.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/CourseObstacles.h"
+#include "game/ballcourse/GameManager.h"
+#include "game/ballcourse/LauncherRules.h"
+#include "game/ballcourse/PingPongMove.h"
 
 namespace ballcourse {
 
