@@ -1,5 +1,9 @@
 // Vector and colour types shared by the engine and the games.
 #pragma once
+// Set by the build for all who use GLM through us; missing, this unit reads GLM another way.
+#ifndef GLM_FORCE_CXX17
+#error "GLM_FORCE_CXX17 is not set: link sr_glm (or sr_engine), which carries GLM's settings"
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

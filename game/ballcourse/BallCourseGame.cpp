@@ -1,12 +1,12 @@
-#include "BallCourseGame.h"
+#include "game/ballcourse/BallCourseGame.h"
 
 #include <memory>
 
-#include "BallCourseLooks.h"
-#include "BallCourseScene.h"
-#include "CourseContent.h"
-#include "CoursePlayer.h"
 #include "engine/core/Engine.h"
+#include "game/ballcourse/BallCourseLooks.h"
+#include "game/ballcourse/BallCourseScene.h"
+#include "game/ballcourse/CourseContent.h"
+#include "game/ballcourse/CoursePlayer.h"
 
 void RegisterBallCourseGame(eng::Engine& engine, const std::filesystem::path& assets) {
     // Read once: every load of the scene builds from the same checked content.

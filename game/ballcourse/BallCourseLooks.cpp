@@ -1,6 +1,6 @@
 // Pictures are signed-distance shapes, white on clear so the screen tints them; the clips are
 // short synthesised sounds.
-#include "BallCourseLooks.h"
+#include "game/ballcourse/BallCourseLooks.h"
 
 #include <functional>
 #include <utility>

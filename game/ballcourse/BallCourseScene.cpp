@@ -1,17 +1,8 @@
-#include "BallCourseScene.h"
+#include "game/ballcourse/BallCourseScene.h"
 
 #include <string>
 #include <utility>
 
-#include "BallLauncher.h"
-#include "BallScript.h"
-#include "CourseContent.h"
-#include "CourseObstacles.h"
-#include "CourseScreen.h"
-#include "CylinderManager.h"
-#include "FollowPlayer.h"
-#include "GameManager.h"
-#include "LevelManager.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -27,6 +18,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/BallScript.h"
+#include "game/ballcourse/CourseContent.h"
+#include "game/ballcourse/CourseObstacles.h"
+#include "game/ballcourse/CourseScreen.h"
+#include "game/ballcourse/CylinderManager.h"
+#include "game/ballcourse/FollowPlayer.h"
+#include "game/ballcourse/GameManager.h"
+#include "game/ballcourse/LevelManager.h"
 #include "game/common/Builders.h"
 #include "game/common/SceneUi.h"
 

@@ -1,12 +1,12 @@
-#include "BallLauncher.h"
+#include "game/ballcourse/BallLauncher.h"
 
-#include "BallScript.h"
-#include "LauncherRules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallScript.h"
+#include "game/ballcourse/LauncherRules.h"
 
 namespace ballcourse {
 

@@ -2,11 +2,11 @@
 // finger, fires pooled balls while the finger is down, and ends the level on the finish, a
 // target or a black wall. The course scene builds and wires it.
 #pragma once
-#include "CourseLinks.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObjectPool.h"
 #include "engine/core/ObjectTemplate.h"
+#include "game/ballcourse/CourseLinks.h"
 
 namespace eng {
 class Rigidbody;

@@ -1,9 +1,9 @@
-#include "BallScript.h"
+#include "game/ballcourse/BallScript.h"
 
-#include "BallLauncher.h"
-#include "CourseLinks.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/CourseLinks.h"
 
 namespace ballcourse {
 

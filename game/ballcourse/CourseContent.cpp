@@ -1,6 +1,6 @@
 // The course files, read and checked before anything is built: every fault is refused with one
 // line naming the file, the entry and what is wrong, so a broken file never reaches the road.
-#include "CourseContent.h"
+#include "game/ballcourse/CourseContent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 
 #include "engine/core/ContentFile.h"
 
-#include "CoursePieces.h"
-#include "CourseRules.h"
+#include "game/ballcourse/CoursePieces.h"
+#include "game/ballcourse/CourseRules.h"
 
 namespace ballcourse {
 

@@ -1,8 +1,8 @@
-#include "CourseObstacles.h"
+#include "game/ballcourse/CourseObstacles.h"
 
-#include "CourseLinks.h"
-#include "PingPongMove.h"
 #include "engine/core/SceneObject.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/PingPongMove.h"
 
 namespace ballcourse {
 

@@ -1,4 +1,4 @@
-#include "CoursePieces.h"
+#include "game/ballcourse/CoursePieces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "CourseContent.h"
-#include "CourseLinks.h"
-#include "CourseObstacles.h"
-#include "PingPongMove.h"
-#include "TargetManager.h"
 #include "engine/core/Content.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -20,8 +15,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PictureCanvas.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/SceneUi.h"
+#include "game/ballcourse/CourseContent.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/CourseObstacles.h"
+#include "game/ballcourse/PingPongMove.h"
+#include "game/ballcourse/TargetManager.h"
 #include "game/common/Builders.h"
+#include "game/common/SceneUi.h"
 #include "game/common/WorldAnchor.h"
 
 namespace ballcourse {

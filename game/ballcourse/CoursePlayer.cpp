@@ -1,4 +1,4 @@
-#include "CoursePlayer.h"
+#include "game/ballcourse/CoursePlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -9,19 +9,19 @@
 #include <optional>
 #include <stdexcept>
 
-#include "BallCourseScene.h"
-#include "BallLauncher.h"
-#include "CourseLinks.h"
-#include "CourseObstacles.h"
-#include "GameManager.h"
-#include "LauncherRules.h"
-#include "PingPongMove.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallCourseScene.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/CourseObstacles.h"
+#include "game/ballcourse/GameManager.h"
+#include "game/ballcourse/LauncherRules.h"
+#include "game/ballcourse/PingPongMove.h"
 
 namespace ballcourse {
 
@@ -57,6 +57,195 @@ constexpr float kEdgeX = 0.02f, kLowestY = 0.1f;
 constexpr float kLookAheadSeconds = 1.2f;
 
 bool Overlaps(float lo, float hi, float minX, float maxX) { return maxX > lo && minX < hi; }
+
+// A piece's collider as a box in world space: its centre and its reach along each axis.
+struct WorldBox {
+    eng::Vec3 at{0.0f};
+    eng::Vec3 extent{0.0f};
+};
+
+// Across the road and along it, where a moving piece is while the launcher goes by.
+struct Sweep {
+    float lo = 0, hi = 0, nearZ = 0, farZ = 0;
+};
+
+// The collider's own box; a sphere or a cylinder by its bounding box.
+void LocalBox(const eng::Collider* collider, eng::Vec3& centre, eng::Vec3& half) {
+    if (const auto* box = dynamic_cast<const eng::BoxCollider*>(collider)) {
+        centre = box->center;
+        half = box->size * 0.5f;
+    } else if (const auto* ball = dynamic_cast<const eng::SphereCollider*>(collider)) {
+        centre = ball->center;
+        half = eng::Vec3(ball->radius);
+    } else if (const auto* can = dynamic_cast<const eng::CylinderCollider*>(collider)) {
+        centre = can->center;
+        half = {can->radius, can->height * 0.5f, can->radius};
+    } else if (const auto* ramp = dynamic_cast<const eng::RampCollider*>(collider)) {
+        centre = ramp->center;
+        half = ramp->size * 0.5f;
+    }
+}
+
+WorldBox BoxInWorld(const eng::Collider* collider, const eng::Transform& t, bool spins) {
+    eng::Vec3 centre{0.0f}, half{0.5f};
+    LocalBox(collider, centre, half);
+    const eng::Mat4 m = t.WorldMatrix();
+    WorldBox box;
+    box.at = eng::Vec3(m * eng::Vec4(centre, 1));
+    for (int axis = 0; axis < 3; ++axis)
+        for (int j = 0; j < 3; ++j) box.extent[axis] += std::fabs(m[j][axis]) * half[j];
+    if (spins) {
+        // Whatever angle it stands at now comes round: across the road it takes the widest
+        // chord of its circle that reaches the launcher's height.
+        const eng::Vec3 scale = t.lossyScale();
+        const float r = std::hypot(half.x * scale.x, half.y * scale.y);
+        const float off = std::max({0.0f, box.at.y - kBodyHigh, kBodyLow - box.at.y});
+        box.extent.x = off < r ? std::sqrt(r * r - off * off) : 0;
+        box.extent.y = r;
+    }
+    return box;
+}
+
+// What the piece is to the launcher by its height, and where it stands now; false when it is
+// in the way of neither the launcher nor its balls.
+bool PlaceByHeight(AheadKind kind, bool spins, const WorldBox& box, float launcherZ, AheadPiece& out) {
+    const float low = box.at.y - box.extent.y, high = box.at.y + box.extent.y;
+    out.kind = kind;
+    if (high < kBodyLow || low > kBodyHigh || (spins && box.extent.x == 0)) {
+        // Over or under the launcher: in the balls' way at most.
+        if (kind == AheadKind::Diamond || high < kBallLow || low > kBallHigh) return false;
+        out.kind = AheadKind::Blue;
+    }
+    out.minX = box.at.x - box.extent.x;
+    out.maxX = box.at.x + box.extent.x;
+    out.nearZ = box.at.z - box.extent.z - launcherZ;
+    out.farZ = box.at.z + box.extent.z - launcherZ;
+    return true;
+}
+
+// Runs a glide's or a path's own spring ahead, turning where it turns, and takes where it is
+// while the launcher's nose and tail are level with it; a path may carry it along the road too.
+Sweep RunSpring(const PingPongMove& mover, const WorldBox& box, float base, float launcherZ, float dt,
+                const LaneOptions& o) {
+    const eng::Vec3& at = box.at;
+    const eng::Vec3& extent = box.extent;
+    const bool path = mover.wayPointer;
+    Sweep s;
+    s.lo = std::numeric_limits<float>::max();
+    s.hi = -s.lo;
+    s.nearZ = s.lo;
+    s.farZ = -s.lo;
+    eng::Vec3 x = path ? mover.transform().position() : mover.transform().localPosition;
+    eng::Vec3 v = mover.velocity();
+    float smoothing = mover.speed;
+    bool towardMin = x.x >= mover.maxX - 0.1f ? true : x.x <= mover.minX + 0.1f ? false : v.x < 0;
+    int next = mover.nextTarget();
+    bool back = mover.slideSide();
+    const int lastWay = static_cast<int>(mover.wayPoints.size()) - 1;
+    const int frames = static_cast<int>(std::ceil(kLookAheadSeconds / dt));
+    const float dz = at.z - (path ? x.z : at.z);  // from the mover's origin to the collider's centre
+    float cx = at.x, cz = at.z;
+    bool wasLevel = false;
+    for (int f = 1; f <= frames; ++f) {
+        if (path) {
+            const eng::Vec3 goal = mover.wayPoints[static_cast<std::size_t>(next)]->position();
+            if (glm::length(eng::Vec2(x.x, x.y) - eng::Vec2(goal.x, goal.y)) > 0.1f) {
+                x = SmoothDamp(x, goal, v, smoothing, dt);
+            } else {
+                next += back ? -1 : 1;
+                if (next > lastWay) next = lastWay, back = true, smoothing = 0.35f;
+                else if (next < 0) next = 0, back = false, smoothing = 0.35f;
+            }
+        } else {
+            const eng::Vec3 goal{towardMin ? mover.minX : mover.maxX, x.y, x.z};
+            x = SmoothDamp(x, goal, v, smoothing, dt);
+            if (x.x >= mover.maxX - 0.1f && !towardMin) towardMin = true;
+            else if (x.x <= mover.minX + 0.1f && towardMin) towardMin = false;
+        }
+        cx = path ? x.x : base + x.x;
+        cz = path ? x.z + dz : at.z;
+        const float ran = o.forwardSpeed * dt * static_cast<float>(f);
+        const float n = cz - extent.z - launcherZ - ran, fz = cz + extent.z - launcherZ - ran;
+        // Contacts come a frame late: one more frame of it counts once it is level.
+        const bool level = n < o.halfDepth + o.margin && fz > -o.halfDepth - o.margin;
+        if (level || wasLevel) {
+            s.lo = std::min(s.lo, cx - extent.x);
+            s.hi = std::max(s.hi, cx + extent.x);
+            s.nearZ = std::min(s.nearZ, n + ran);
+            s.farZ = std::max(s.farZ, fz + ran);
+        }
+        if (!level && wasLevel) break;  // gone by
+        wasLevel = level;
+    }
+    if (s.lo > s.hi) {
+        // Not reached within the look ahead: where it will be by then.
+        s.lo = cx - extent.x;
+        s.hi = cx + extent.x;
+        s.nearZ = cz - extent.z - launcherZ;
+        s.farZ = cz + extent.z - launcherZ;
+    }
+    return s;
+}
+
+// A glide or a path: where its spring carries it, and all the road it may reach.
+void FollowSpring(const PingPongMove& mover, const WorldBox& box, float launcherZ, float dt, const LaneOptions& o,
+                  AheadPiece& out) {
+    const bool path = mover.wayPointer;
+    const float base = box.at.x - mover.transform().localPosition.x;
+    if (mover.moving && (!path || !mover.wayPoints.empty())) {
+        const Sweep s = RunSpring(mover, box, base, launcherZ, dt, o);
+        out.minX = s.lo;
+        out.maxX = s.hi;
+        out.nearZ = s.nearZ;
+        out.farZ = s.farZ;
+    }
+    if (path) {
+        float a = box.at.x, b = box.at.x;
+        for (const eng::Transform* w : mover.wayPoints) {
+            a = std::min(a, w->position().x);
+            b = std::max(b, w->position().x);
+        }
+        out.reachMin = a - box.extent.x - 0.1f;
+        out.reachMax = b + box.extent.x + 0.1f;
+    } else {
+        out.reachMin = base + std::min(mover.minX, mover.maxX) - box.extent.x;
+        out.reachMax = base + std::max(mover.minX, mover.maxX) + box.extent.x;
+    }
+}
+
+// A slide: a steady step, folded back at its ends.
+void FoldSlide(const PingPongMove& mover, const WorldBox& box, float speed, float arrive, float leave,
+               AheadPiece& out) {
+    const float base = box.at.x - mover.transform().localPosition.x;
+    const float a = base + std::min(mover.minX, mover.maxX), b = base + std::max(mover.minX, mover.maxX);
+    float lo = out.minX, hi = out.maxX;
+    for (const float when : {arrive, (arrive + leave) / 2, leave}) {
+        float x = box.at.x + speed * when;
+        if (b > a) {
+            const float span = b - a;
+            float u = std::fmod(x - a, 2 * span);
+            if (u < 0) u += 2 * span;
+            x = a + (u <= span ? u : 2 * span - u);
+        }
+        lo = std::min(lo, x - box.extent.x);
+        hi = std::max(hi, x + box.extent.x);
+    }
+    out.minX = lo;
+    out.maxX = hi;
+    out.reachMin = a - box.extent.x;
+    out.reachMax = b + box.extent.x;
+}
+
+// No mover of its own, yet moving all the same: it keeps its present speed.
+void Drift(const WorldBox& box, float speed, float arrive, float leave, AheadPiece& out) {
+    float lo = out.minX, hi = out.maxX;
+    for (const float when : {arrive, leave}) {
+        lo = std::min(lo, box.at.x + speed * when - box.extent.x);
+        hi = std::max(hi, box.at.x + speed * when + box.extent.x);
+    }
+    out.minX = lo;
+    out.maxX = hi;
+}
 
 // Whether the balls from lane x knock this target away before the launcher gets there.
 bool Shootable(const AheadPiece& t, float x, float gap, const std::vector<AheadPiece>& ahead, const LaneOptions& o) {
@@ -252,159 +441,26 @@ void CoursePlayer::ScanPieces() {
 }
 
 bool CoursePlayer::Measure(Piece& piece, AheadPiece& out, float launcherZ) const {
-    // The collider's box in world space (a sphere or a cylinder by its bounding box).
-    eng::Vec3 centre{0.0f}, half{0.5f};
-    if (const auto* box = dynamic_cast<const eng::BoxCollider*>(piece.collider)) {
-        centre = box->center;
-        half = box->size * 0.5f;
-    } else if (const auto* ball = dynamic_cast<const eng::SphereCollider*>(piece.collider)) {
-        centre = ball->center;
-        half = eng::Vec3(ball->radius);
-    } else if (const auto* can = dynamic_cast<const eng::CylinderCollider*>(piece.collider)) {
-        centre = can->center;
-        half = {can->radius, can->height * 0.5f, can->radius};
-    } else if (const auto* ramp = dynamic_cast<const eng::RampCollider*>(piece.collider)) {
-        centre = ramp->center;
-        half = ramp->size * 0.5f;
-    }
-    const eng::Transform& t = piece.obj->transform;
-    const eng::Mat4 m = t.WorldMatrix();
-    const eng::Vec3 at = eng::Vec3(m * eng::Vec4(centre, 1));
-    eng::Vec3 extent{0.0f};
-    for (int axis = 0; axis < 3; ++axis)
-        for (int j = 0; j < 3; ++j) extent[axis] += std::fabs(m[j][axis]) * half[j];
-    if (piece.spins) {
-        // Whatever angle it stands at now comes round: across the road it takes the widest
-        // chord of its circle that reaches the launcher's height.
-        const eng::Vec3 scale = t.lossyScale();
-        const float r = std::hypot(half.x * scale.x, half.y * scale.y);
-        const float off = std::max({0.0f, at.y - kBodyHigh, kBodyLow - at.y});
-        extent.x = off < r ? std::sqrt(r * r - off * off) : 0;
-        extent.y = r;
-    }
-    const float low = at.y - extent.y, high = at.y + extent.y;
-    out.kind = piece.kind;
-    if (high < kBodyLow || low > kBodyHigh || (piece.spins && extent.x == 0)) {
-        // Over or under the launcher: in the balls' way at most.
-        if (piece.kind == AheadKind::Diamond || high < kBallLow || low > kBallHigh) return false;
-        out.kind = AheadKind::Blue;
-    }
-    out.minX = at.x - extent.x;
-    out.maxX = at.x + extent.x;
-    out.nearZ = at.z - extent.z - launcherZ;
-    out.farZ = at.z + extent.z - launcherZ;
+    const WorldBox box = BoxInWorld(piece.collider, piece.obj->transform, piece.spins);
+    if (!PlaceByHeight(piece.kind, piece.spins, box, launcherZ, out)) return false;
 
     // A piece that moves across is taken where it will be while the launcher goes by, and
     // all it may sweep is its reach.
     const float dt = static_cast<float>(engine_.config().frameSeconds);
-    const float speed = piece.seen ? (at.x - piece.lastX) / dt : 0;
-    piece.lastX = at.x;
+    const float speed = piece.seen ? (box.at.x - piece.lastX) / dt : 0;
+    piece.lastX = box.at.x;
     piece.seen = true;
     const PingPongMove* mover = piece.mover;
     if (!mover && std::fabs(speed) < 0.05f) return true;
     const LaneOptions& o = options_.lanes;
+    if (mover && (!mover->sliding || mover->wayPointer)) {
+        FollowSpring(*mover, box, launcherZ, dt, o, out);
+        return true;
+    }
     const float arrive = std::clamp((out.nearZ - o.halfDepth) / o.forwardSpeed, 0.0f, kLookAheadSeconds);
     const float leave = std::clamp((out.farZ + o.halfDepth) / o.forwardSpeed, 0.0f, kLookAheadSeconds);
-    float lo = out.minX, hi = out.maxX;
-    if (mover && (!mover->sliding || mover->wayPointer)) {
-        // A glide or a path: run its own spring ahead, turning where it turns.
-        const bool path = mover->wayPointer;
-        const float base = at.x - mover->transform().localPosition.x;
-        if (mover->moving && (!path || !mover->wayPoints.empty())) {
-            // Where it is while the launcher's nose and tail are level with it; a path may
-            // carry it along the road too.
-            lo = std::numeric_limits<float>::max();
-            hi = -lo;
-            float nearZ = lo, farZ = -lo;
-            eng::Vec3 x = path ? mover->transform().position() : mover->transform().localPosition;
-            eng::Vec3 v = mover->velocity();
-            float smoothing = mover->speed;
-            bool towardMin = x.x >= mover->maxX - 0.1f ? true : x.x <= mover->minX + 0.1f ? false : v.x < 0;
-            int next = mover->nextTarget();
-            bool back = mover->slideSide();
-            const int lastWay = static_cast<int>(mover->wayPoints.size()) - 1;
-            const int frames = static_cast<int>(std::ceil(kLookAheadSeconds / dt));
-            const float dz = at.z - (path ? x.z : at.z);  // from the mover's origin to the collider's centre
-            float cx = at.x, cz = at.z;
-            bool wasLevel = false;
-            for (int f = 1; f <= frames; ++f) {
-                if (path) {
-                    const eng::Vec3 goal = mover->wayPoints[static_cast<std::size_t>(next)]->position();
-                    if (glm::length(eng::Vec2(x.x, x.y) - eng::Vec2(goal.x, goal.y)) > 0.1f) {
-                        x = SmoothDamp(x, goal, v, smoothing, dt);
-                    } else {
-                        next += back ? -1 : 1;
-                        if (next > lastWay) next = lastWay, back = true, smoothing = 0.35f;
-                        else if (next < 0) next = 0, back = false, smoothing = 0.35f;
-                    }
-                } else {
-                    const eng::Vec3 goal{towardMin ? mover->minX : mover->maxX, x.y, x.z};
-                    x = SmoothDamp(x, goal, v, smoothing, dt);
-                    if (x.x >= mover->maxX - 0.1f && !towardMin) towardMin = true;
-                    else if (x.x <= mover->minX + 0.1f && towardMin) towardMin = false;
-                }
-                cx = path ? x.x : base + x.x;
-                cz = path ? x.z + dz : at.z;
-                const float ran = o.forwardSpeed * dt * static_cast<float>(f);
-                const float n = cz - extent.z - launcherZ - ran, fz = cz + extent.z - launcherZ - ran;
-                // Contacts come a frame late: one more frame of it counts once it is level.
-                const bool level = n < o.halfDepth + o.margin && fz > -o.halfDepth - o.margin;
-                if (level || wasLevel) {
-                    lo = std::min(lo, cx - extent.x);
-                    hi = std::max(hi, cx + extent.x);
-                    nearZ = std::min(nearZ, n + ran);
-                    farZ = std::max(farZ, fz + ran);
-                }
-                if (!level && wasLevel) break;  // gone by
-                wasLevel = level;
-            }
-            if (lo > hi) {
-                // Not reached within the look ahead: where it will be by then.
-                lo = cx - extent.x;
-                hi = cx + extent.x;
-                nearZ = cz - extent.z - launcherZ;
-                farZ = cz + extent.z - launcherZ;
-            }
-            out.nearZ = nearZ;
-            out.farZ = farZ;
-        }
-        if (path) {
-            float a = at.x, b = at.x;
-            for (const eng::Transform* w : mover->wayPoints) {
-                a = std::min(a, w->position().x);
-                b = std::max(b, w->position().x);
-            }
-            out.reachMin = a - extent.x - 0.1f;
-            out.reachMax = b + extent.x + 0.1f;
-        } else {
-            out.reachMin = base + std::min(mover->minX, mover->maxX) - extent.x;
-            out.reachMax = base + std::max(mover->minX, mover->maxX) + extent.x;
-        }
-    } else if (mover) {
-        // A slide: a steady step, folded back at its ends.
-        const float base = at.x - mover->transform().localPosition.x;
-        const float a = base + std::min(mover->minX, mover->maxX), b = base + std::max(mover->minX, mover->maxX);
-        for (const float when : {arrive, (arrive + leave) / 2, leave}) {
-            float x = at.x + speed * when;
-            if (b > a) {
-                const float span = b - a;
-                float u = std::fmod(x - a, 2 * span);
-                if (u < 0) u += 2 * span;
-                x = a + (u <= span ? u : 2 * span - u);
-            }
-            lo = std::min(lo, x - extent.x);
-            hi = std::max(hi, x + extent.x);
-        }
-        out.reachMin = a - extent.x;
-        out.reachMax = b + extent.x;
-    } else {
-        for (const float when : {arrive, leave}) {
-            lo = std::min(lo, at.x + speed * when - extent.x);
-            hi = std::max(hi, at.x + speed * when + extent.x);
-        }
-    }
-    out.minX = lo;
-    out.maxX = hi;
+    if (mover) FoldSlide(*mover, box, speed, arrive, leave, out);
+    else Drift(box, speed, arrive, leave, out);
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "CourseRules.h"
+#include "game/ballcourse/CourseRules.h"
 
 #include <algorithm>
 #include <cassert>

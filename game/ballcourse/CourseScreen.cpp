@@ -1,10 +1,10 @@
-#include "CourseScreen.h"
+#include "game/ballcourse/CourseScreen.h"
 
-#include "BallLauncher.h"
-#include "GameManager.h"
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/GameManager.h"
 
 namespace ballcourse {
 

@@ -1,4 +1,4 @@
-#include "CourseStart.h"
+#include "game/ballcourse/CourseStart.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"

@@ -2,7 +2,7 @@
 // course record kept in step with it. LevelManager asks PlanStart which level to build and
 // how, then CourseFor for a generated level's layout.
 #pragma once
-#include "CourseRules.h"
+#include "game/ballcourse/CourseRules.h"
 #include "game/common/PrefKeys.h"
 
 namespace eng {

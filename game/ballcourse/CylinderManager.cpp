@@ -1,9 +1,9 @@
-#include "CylinderManager.h"
+#include "game/ballcourse/CylinderManager.h"
 
-#include "CourseLinks.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/ballcourse/CourseLinks.h"
 
 namespace ballcourse {
 

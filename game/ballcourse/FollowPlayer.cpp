@@ -1,4 +1,4 @@
-#include "FollowPlayer.h"
+#include "game/ballcourse/FollowPlayer.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"

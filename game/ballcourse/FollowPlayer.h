@@ -1,9 +1,9 @@
 // The course camera: it rides behind the launcher at a fixed height and distance while the
 // launcher asks it to, and shakes on a crash or a refused skip.
 #pragma once
-#include "CourseLinks.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/ballcourse/CourseLinks.h"
 
 namespace ballcourse {
 

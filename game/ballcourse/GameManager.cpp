@@ -1,10 +1,8 @@
-#include "GameManager.h"
+#include "game/ballcourse/GameManager.h"
 
 #include <cmath>
 #include <string>
 
-#include "BallLauncher.h"
-#include "FollowPlayer.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,6 +12,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallLauncher.h"
+#include "game/ballcourse/FollowPlayer.h"
 #include "game/common/PrefKeys.h"
 
 namespace ballcourse {

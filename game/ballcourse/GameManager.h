@@ -3,10 +3,10 @@
 // retry or go back, and the cylinder thrown with a swipe. Every level is a fresh load of the
 // scene; what carries over is in the store ("LastLevel", "Restart", "DiaCount", "ez").
 #pragma once
-#include "CourseLinks.h"
-#include "CylinderManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/CylinderManager.h"
 
 namespace eng {
 class Animation;

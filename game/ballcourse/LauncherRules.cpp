@@ -1,4 +1,4 @@
-#include "LauncherRules.h"
+#include "game/ballcourse/LauncherRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
-#include "LevelManager.h"
+#include "game/ballcourse/LevelManager.h"
 
 #include <string>
 
-#include "CourseLinks.h"
-#include "GameManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/CourseLinks.h"
+#include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
 
 namespace ballcourse {

@@ -5,11 +5,11 @@
 #pragma once
 #include <vector>
 
-#include "CourseRules.h"
-#include "CourseStart.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObjectTemplate.h"
+#include "game/ballcourse/CourseRules.h"
+#include "game/ballcourse/CourseStart.h"
 
 namespace eng {
 class Text;

@@ -1,7 +1,7 @@
-#include "PingPongMove.h"
+#include "game/ballcourse/PingPongMove.h"
 
-#include "LauncherRules.h"
 #include "engine/core/SceneObject.h"
+#include "game/ballcourse/LauncherRules.h"
 
 namespace ballcourse {
 

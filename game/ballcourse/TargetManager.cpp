@@ -1,10 +1,10 @@
-#include "TargetManager.h"
+#include "game/ballcourse/TargetManager.h"
 
-#include "BallScript.h"
-#include "CourseLinks.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
+#include "game/ballcourse/BallScript.h"
+#include "game/ballcourse/CourseLinks.h"
 
 namespace ballcourse {
 
