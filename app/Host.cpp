@@ -25,6 +25,7 @@
 #endif
 #include "engine/core/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/prefs/DataDir.h"

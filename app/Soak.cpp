@@ -8,6 +8,7 @@
 
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"

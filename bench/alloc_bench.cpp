@@ -22,6 +22,7 @@
 #include "Quick.h"
 #include "app/Host.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
 

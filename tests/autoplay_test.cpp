@@ -14,6 +14,7 @@
 #include "game/stackrise/AutoPlayer.h"
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
 #include "game/stackrise/BlockParent.h"

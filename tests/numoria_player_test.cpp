@@ -9,6 +9,7 @@
 
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
 #include "game/numoria/BoardManagerB.h"

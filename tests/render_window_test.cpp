@@ -10,6 +10,7 @@
 
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "game/common/PrefKeys.h"

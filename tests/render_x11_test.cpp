@@ -19,6 +19,7 @@
 
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "game/common/PrefKeys.h"

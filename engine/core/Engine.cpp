@@ -2,6 +2,7 @@
 
 #include "engine/DefaultSystems.h"
 #include "engine/core/Log.h"
+#include "engine/core/Player.h"
 
 namespace eng {
 

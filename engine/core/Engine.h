@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "engine/core/Content.h"
-#include "engine/core/Player.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -31,6 +30,8 @@
 namespace eng {
 
 class Prefs;
+// Autoplayers are looked up by scene; only the host and tests need their full type.
+struct PlayerEntry;
 class Mixer;
 class GameServices;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "game/drawboard/DrawBoardLooks.h"
 #include "game/drawboard/DrawBoardPlayer.h"
 #include "game/drawboard/DrawBoardScene.h"

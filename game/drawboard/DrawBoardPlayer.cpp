@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/ScreenPoint.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "game/numoria/NumoriaLooks.h"
 #include "game/numoria/NumoriaPlayer.h"
 #include "game/numoria/NumoriaScene.h"

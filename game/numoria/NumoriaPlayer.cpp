@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

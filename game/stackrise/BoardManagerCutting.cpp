@@ -6,7 +6,6 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/audio/SoundSource.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

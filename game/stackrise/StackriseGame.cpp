@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Player.h"
 #include "game/stackrise/AutoPlayer.h"
 #include "game/stackrise/StackriseLooks.h"
 #include "game/stackrise/StackriseScene.h"

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Content.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"

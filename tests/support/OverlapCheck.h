@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
+
+namespace eng {
+class Engine;
+}
 
 namespace overlap {
 
