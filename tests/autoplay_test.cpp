@@ -123,19 +123,29 @@ TEST(AutoPlayer, UsesThePowerUpAndTheReviveWhenOffered) {
     EXPECT_TRUE(run.faults.empty()) << run.faults.front();
 }
 
-TEST(AutoPlayer, AGameThatNeverHandsTracingBackIsAFaultAndIsReloaded) {
-    SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
-    stackrise::AutoPlayerOptions options;
-    options.stallFrames = 90;
-    stackrise::AutoPlayer player(h.engine, options);
-    std::vector<std::string> faults;
-    player.onFault = [&](const std::string& f) { faults.push_back(f); };
-    auto frames = [&](int n) {
+// A player on h that keeps its faults, stepped frame by frame as the host steps it.
+struct WatchedPlayer {
+    WatchedPlayer(SceneHarness& h, const stackrise::AutoPlayerOptions& options) : h(h), player(h.engine, options) {
+        player.onFault = [this](const std::string& f) { faults.push_back(f); };
+    }
+    void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             player.BeforeFrame();
             h.Step();
         }
-    };
+    }
+    SceneHarness& h;
+    stackrise::AutoPlayer player;
+    std::vector<std::string> faults;
+};
+
+TEST(AutoPlayer, AGameThatNeverHandsTracingBackIsAFaultAndIsReloaded) {
+    SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
+    stackrise::AutoPlayerOptions options;
+    options.stallFrames = 90;
+    WatchedPlayer watched(h, options);
+    std::vector<std::string>& faults = watched.faults;
+    auto frames = [&](int n) { watched.Frames(n); };
     frames(60);
     ASSERT_TRUE(h.bm().gameplayStarted || h.sc().gameplayStart);
     eng::Scene* before = h.engine.activeScene();
@@ -158,15 +168,9 @@ TEST(AutoPlayer, AFittingTraceThatIsRefusedIsOneFaultAndTheSceneIsReloaded) {
     SceneHarness h("Stackrise", 2, {{PrefKeys::Stage, 2}, {PrefKeys::HighScoreSt, 10}});
     stackrise::AutoPlayerOptions options;
     options.stallFrames = 600;  // a fresh scene that did not take up play would be a second fault
-    stackrise::AutoPlayer player(h.engine, options);
-    std::vector<std::string> faults;
-    player.onFault = [&](const std::string& f) { faults.push_back(f); };
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            player.BeforeFrame();
-            h.Step();
-        }
-    };
+    WatchedPlayer watched(h, options);
+    std::vector<std::string>& faults = watched.faults;
+    auto frames = [&](int n) { watched.Frames(n); };
     frames(60);
     ASSERT_TRUE(h.sc().gameplayStart);
     // Steps a hair off: the fit search still places every shape, the recogniser matches none,
