@@ -48,9 +48,10 @@ constexpr std::size_t kMaxFontBytes = std::size_t(64) << 20;
 // Read whole, at its exact size; empty when it is not a regular file of bounded size.
 std::vector<unsigned char> ReadFile(const std::string& path) {
     ContentFile in(path, kMaxFontBytes);
-    std::string bytes;
-    if (in.fault() != ContentFile::Fault::None || !in.ReadRest(bytes)) return {};
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    if (in.fault() != ContentFile::Fault::None) return {};
+    std::vector<unsigned char> data(in.size());
+    if (!in.Read(data.data(), data.size())) return {};
+    return data;
 }
 
 bool Readable(const std::string& path) { return ContentFile(path, kMaxFontBytes).fault() == ContentFile::Fault::None; }
