@@ -1,0 +1,79 @@
+// One game as data: how it started (build, scene and mode, canvas size, the random state, the
+// stored values and saved games it could read) and every input with the step it landed on.
+// Stepping a fresh engine from that start with those inputs ends in the same state, on every
+// front end; that is what lets a player watch a game again, send it on, and a server prove its
+// score. The byte form is described in docs/replays.md.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/InputEvent.h"
+
+namespace eng {
+
+struct ReplayInput {
+    std::uint32_t step = 0;  // the engine frame the input was drained on
+    plat::InputEvent event;
+};
+
+struct ReplayRecord {
+    std::string slot;
+    int version = 0;
+    std::string data;
+};
+
+struct Replay {
+    // Bumped whenever the byte form changes; a newer file is refused, an older one read.
+    static constexpr std::uint16_t kFormatVersion = 1;
+    // Bounds that keep a hostile file from costing more than one long game: about an hour of
+    // steps, and room for a busy finger on every step of it.
+    static constexpr std::uint32_t kMaxSteps = 30u * 60u * 60u;
+    static constexpr std::size_t kMaxInputs = 1'000'000;
+    static constexpr std::size_t kMaxBytes = 16u * 1024u * 1024u;
+    // Pointer positions are kept to an eighth of a pixel; the recorder rounds them before the
+    // game sees them, so the game played and the game replayed read the same numbers.
+    static constexpr float kPositionScale = 8.0f;
+
+    std::string build;  // the build that recorded it; another build may play it differently
+    std::string scene;
+    std::string mode;  // the game's own name for what was played ("rising", "classic", ...)
+    int width = 0, height = 0;  // the window's size in pixels when the game started
+    std::uint64_t seed = 0;
+    std::array<std::uint64_t, 4> random{};
+    std::array<std::uint64_t, 4> cosmetic{};
+    // Every stored value at the start, sorted by key, and the saved games the game read.
+    std::vector<std::pair<std::string, int>> values;
+    std::vector<ReplayRecord> records;
+    std::vector<ReplayInput> inputs;  // in step order
+    // How it ended: the step after the last one played, and what the game reported.
+    std::uint32_t endStep = 0;
+    std::int64_t score = 0;
+    std::string result;
+};
+
+// Rounds a position the way a replay keeps it.
+float ReplayPosition(float v);
+
+std::string EncodeReplay(const Replay& replay);
+
+// A replay, or what is wrong with the bytes in a few words ("not a replay file", "damaged:
+// the checksum does not match", "made by a newer version (format 3)", "the inputs end early").
+struct ReplayRead {
+    std::optional<Replay> replay;
+    std::string problem;
+};
+ReplayRead DecodeReplay(std::string_view bytes);
+
+// Reads and checks a file; problem then reads "FILE: what is wrong", one line.
+ReplayRead LoadReplayFile(const std::filesystem::path& path);
+// Writes through a temporary file renamed into place, so a crash leaves the old file or the new
+// one; false with error set ("FILE: why") when it could not.
+bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string& error);
+
+}  // namespace eng

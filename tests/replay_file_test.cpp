@@ -1,0 +1,213 @@
+// The replay's byte form: what goes in comes out, positions rounded once stay put, and a file
+// that is foreign, newer, cut short, flipped or wrong in any one field is refused with a reason
+// that names it, never read as a game.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/Replay.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Type = plat::InputEvent::Type;
+
+plat::InputEvent Pointer(Type t, float x, float y, int id = 0) {
+    plat::InputEvent e;
+    e.type = t;
+    e.x = x;
+    e.y = y;
+    e.pointer = id;
+    return e;
+}
+
+eng::Replay Sample() {
+    eng::Replay r;
+    r.build = "test build";
+    r.scene = "Stackrise";
+    r.mode = "rising";
+    r.width = 540;
+    r.height = 960;
+    r.seed = 0xFFFFFFFFFFFFFFFFull;
+    r.random = {1, 2, 3, 0x8000000000000000ull};
+    r.cosmetic = {5, 6, 7, 8};
+    r.values = {{"Best", 1200}, {"HighScore", -3}, {"Sound", 0}};
+    r.records = {{"Stackrise/rising", 1, std::string("\0\1\2 bytes", 9)}};
+    plat::InputEvent resize;
+    resize.type = Type::Resized;
+    resize.width = 1280;
+    resize.height = 720;
+    plat::InputEvent back;
+    back.type = Type::Back;
+    r.inputs = {{3, Pointer(Type::PointerDown, 100.5f, 200.25f)},
+                {4, Pointer(Type::PointerMove, 90.125f, 950.875f)},
+                {4, Pointer(Type::PointerMove, 0.0f, -12.5f, 2)},
+                {70, Pointer(Type::PointerUp, 8000.0f, 3.0f)},
+                {71, resize},
+                {5000, back}};
+    r.endStep = 5001;
+    r.score = -9'000'000'000ll;
+    r.result = "top";
+    return r;
+}
+
+void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
+    EXPECT_EQ(a.build, b.build);
+    EXPECT_EQ(a.scene, b.scene);
+    EXPECT_EQ(a.mode, b.mode);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.random, b.random);
+    EXPECT_EQ(a.cosmetic, b.cosmetic);
+    EXPECT_EQ(a.values, b.values);
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        EXPECT_EQ(a.records[i].slot, b.records[i].slot);
+        EXPECT_EQ(a.records[i].version, b.records[i].version);
+        EXPECT_EQ(a.records[i].data, b.records[i].data);
+    }
+    ASSERT_EQ(a.inputs.size(), b.inputs.size());
+    for (std::size_t i = 0; i < a.inputs.size(); ++i) {
+        const auto &x = a.inputs[i], &y = b.inputs[i];
+        EXPECT_EQ(x.step, y.step) << i;
+        EXPECT_EQ(x.event.type, y.event.type) << i;
+        EXPECT_EQ(x.event.pointer, y.event.pointer) << i;
+        EXPECT_EQ(x.event.x, y.event.x) << i;
+        EXPECT_EQ(x.event.y, y.event.y) << i;
+        EXPECT_EQ(x.event.width, y.event.width) << i;
+        EXPECT_EQ(x.event.height, y.event.height) << i;
+    }
+    EXPECT_EQ(a.endStep, b.endStep);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.result, b.result);
+}
+
+// Rewrites the header's length and checksum, so a test reaches the field checks behind them.
+std::string Resealed(std::string bytes) {
+    const std::string_view payload(bytes.data() + 18, bytes.size() - 18);
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : payload) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    c ^= 0xFFFFFFFFu;
+    const std::uint32_t n = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i) bytes[10 + i] = static_cast<char>(n >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[14 + i] = static_cast<char>(c >> (8 * i));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ReplayFile, EveryFieldComesBackAsWritten) {
+    const eng::Replay r = Sample();
+    const eng::ReplayRead read = eng::DecodeReplay(eng::EncodeReplay(r));
+    ASSERT_TRUE(read.replay) << read.problem;
+    ExpectSame(r, *read.replay);
+    // The positions above sit on the eighth-pixel grid; one between is rounded onto it and
+    // stays there, so a recorded game and its replay read the same numbers.
+    EXPECT_EQ(eng::ReplayPosition(10.06f), 10.0f);
+    EXPECT_EQ(eng::ReplayPosition(10.07f), 10.125f);
+    EXPECT_EQ(eng::ReplayPosition(eng::ReplayPosition(-3.3f)), eng::ReplayPosition(-3.3f));
+}
+
+TEST(ReplayFile, ADragCostsAFewBytesAStep) {
+    eng::Replay r = Sample();
+    r.inputs.clear();
+    // A minute of a finger dragging a few pixels on every step, the worst a puzzle sees, stays
+    // under 4 KB with room for the start.
+    float x = 270, y = 480;
+    for (std::uint32_t s = 0; s < 1800; ++s) {
+        x += static_cast<float>(s % 11) - 5.0f;
+        y += static_cast<float>(s % 7) * 0.75f - 2.0f;
+        r.inputs.push_back({s, Pointer(Type::PointerMove, x, y)});
+    }
+    r.endStep = 1800;
+    EXPECT_LT(eng::EncodeReplay(r).size(), 1800u * 3u + 200u);
+}
+
+TEST(ReplayFile, RefusesWhatIsNotAWholeReplayOfThisFormat) {
+    const std::string good = eng::EncodeReplay(Sample());
+    std::string newer = good;
+    newer[8] = 2;
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"empty", "", "not a replay file"},
+        {"foreign", "PNG\r\n\x1a\n and more bytes", "not a replay file"},
+        {"newer", newer, "made by a newer version (format 2, this build reads up to 1)"},
+        {"cut short", good.substr(0, good.size() - 3), "damaged: it ends early"},
+        {"header only", good.substr(0, 12), "it ends early, in the header"},
+        {"grown", good + "x", "damaged: bytes follow its end"},
+        {"flipped", flipped, "damaged: the checksum does not match"},
+    };
+    for (const auto& c : cases) {
+        const eng::ReplayRead read = eng::DecodeReplay(c.bytes);
+        EXPECT_FALSE(read.replay) << c.what;
+        EXPECT_EQ(read.problem, c.problem) << c.what;
+    }
+    // Cut anywhere, even with a matching checksum, it is refused and never read past its end.
+    for (std::size_t n = 18; n < good.size(); ++n) {
+        const eng::ReplayRead read = eng::DecodeReplay(Resealed(good.substr(0, n)));
+        EXPECT_FALSE(read.replay) << n;
+        EXPECT_NE(read.problem.find("ends early"), std::string::npos) << n << ": " << read.problem;
+    }
+}
+
+TEST(ReplayFile, RefusesAFieldOutsideWhatAGameCanHold) {
+    using Edit = void (*)(eng::Replay&);
+    const struct {
+        Edit edit;
+        const char* problem;
+    } cases[] = {
+        {[](eng::Replay& r) { r.width = 0; }, "damaged: the window width 0 is outside 120..8192"},
+        {[](eng::Replay& r) { r.height = 9000; }, "damaged: the window height 9000 is outside 120..8192"},
+        {[](eng::Replay& r) { r.random = {}; }, "damaged: the random state is all zero"},
+        {[](eng::Replay& r) { std::swap(r.values[0], r.values[1]); },
+         "damaged: the stored key 'Best' is out of order or twice"},
+        {[](eng::Replay& r) { r.values.push_back(r.values.back()); },
+         "damaged: the stored key 'Sound' is out of order or twice"},
+        {[](eng::Replay& r) { r.records[0].version = -1; }, "damaged: the saved-game versions -1 is outside 0..2147483647"},
+        {[](eng::Replay& r) { r.inputs[1].event.type = Type::Quit; }, "damaged: input 2 is of an unknown kind (4)"},
+        {[](eng::Replay& r) { r.inputs.back().step = eng::Replay::kMaxSteps; },
+         "damaged: input 6 lands on step 108000, past the longest game"},
+        {[](eng::Replay& r) { r.endStep = 5000; }, "damaged: an input lands after the end (step 5000 of 5000)"},
+        {[](eng::Replay& r) { r.endStep = eng::Replay::kMaxSteps + 1; },
+         "damaged: the end step 108001 is outside 0..108000"},
+        {[](eng::Replay& r) { r.inputs[2].event.x = 1e9f; }, "damaged: input 3 is far outside any window"},
+        {[](eng::Replay& r) { r.scene.assign(300, 's'); }, "damaged: too many scene (300)"},
+    };
+    for (const auto& c : cases) {
+        eng::Replay r = Sample();
+        c.edit(r);
+        const eng::ReplayRead read = eng::DecodeReplay(eng::EncodeReplay(r));
+        EXPECT_FALSE(read.replay) << c.problem;
+        EXPECT_EQ(read.problem, c.problem);
+    }
+}
+
+TEST(ReplayFile, AFileIsWrittenWholeAndARefusalNamesIt) {
+    TempDir dir;
+    const auto path = dir.path() / "game.replay";
+    std::string error;
+    ASSERT_TRUE(eng::SaveReplayFile(path, Sample(), error)) << error;
+    const eng::ReplayRead back = eng::LoadReplayFile(path);
+    ASSERT_TRUE(back.replay) << back.problem;
+    ExpectSame(Sample(), *back.replay);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "game.replay.part"));
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "hello";
+    const eng::ReplayRead bad = eng::LoadReplayFile(path);
+    EXPECT_FALSE(bad.replay);
+    EXPECT_EQ(bad.problem, "'" + path.string() + "': not a replay file");
+    const eng::ReplayRead dirRead = eng::LoadReplayFile(dir.path());
+    EXPECT_FALSE(dirRead.replay);
+    EXPECT_EQ(dirRead.problem, "'" + dir.path().string() + "': is not a regular file (a folder)");
+    EXPECT_FALSE(eng::SaveReplayFile(dir.path() / "missing" / "x.replay", Sample(), error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
