@@ -4,6 +4,7 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Replay.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -11,6 +12,13 @@ namespace {
 // A frame after a long stall (a debugger, a slow disk) must not make the game leap.
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kPausedPollSeconds = 0.05;
+
+// A touch to an eighth of a pixel, as a replay keeps it cheaply; nobody feels the difference.
+plat::InputEvent OnReplayGrid(plat::InputEvent e) {
+    e.x = eng::ReplayPosition(e.x);
+    e.y = eng::ReplayPosition(e.y);
+    return e;
+}
 }  // namespace
 
 FrameLoop::FrameLoop(plat::Platform& platform, eng::Engine& engine, eng::Mixer* mixer, bool paced)
@@ -24,7 +32,7 @@ bool FrameLoop::Poll(bool paused) {
         if (e.type == T::Quit) quit_ = true;
         else if (e.type == T::FocusLost) paused = true;
         else if (e.type == T::FocusGained) paused = false;
-        else engine_.QueueEvent(e);
+        else engine_.QueueEvent(OnReplayGrid(e));
     }
     return paused;
 }

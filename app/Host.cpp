@@ -16,6 +16,7 @@
 #include "app/FrameLoop.h"
 #include "app/Games.h"
 #include "app/ProcessStatus.h"
+#include "app/Replays.h"
 #include "app/ScriptRunner.h"
 #include "engine/audio/NullAudioDevice.h"
 #if defined(__EMSCRIPTEN__)
@@ -28,6 +29,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
+#include "engine/core/ReplayRecorder.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/BakeCache.h"
@@ -346,6 +348,8 @@ int RunGame(const Options& o) {
     eng::Font::SetCacheDir(eng::bake::DefaultCacheDir());
     Warmup warmup(WantsDrawing(o));
 
+    if (!o.replay.empty()) return RunReplay(o);
+
     std::optional<Script> script;
     if (!o.script.empty()) {
         std::string error;
@@ -361,6 +365,9 @@ int RunGame(const Options& o) {
 std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
+    s.replays = std::make_unique<ReplayShelf>(s.dataDir);
+    s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
+                                                       [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
     try {
         s.engine->LoadSceneNow(o.scene);
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@ class Engine;
 class GameServices;
 class Prefs;
 class Renderer;
+class ReplayRecorder;
 }  // namespace eng
 
 namespace plat {
@@ -26,6 +27,8 @@ class Platform;
 }
 
 namespace app {
+
+class ReplayShelf;
 
 // Why a step stopped the run: one line for the player and the process's exit code.
 struct Failure {
@@ -44,6 +47,9 @@ struct Session {
     std::unique_ptr<eng::AudioDevice> audio;
     std::unique_ptr<eng::Renderer> renderer;  // null when nothing is drawn
     std::unique_ptr<eng::Engine> engine;
+    // Every game played becomes a replay on the shelf (none while a replay plays).
+    std::unique_ptr<ReplayShelf> replays;
+    std::unique_ptr<eng::ReplayRecorder> recorder;
     // Handed to the player's store when it opens (Prefs::afterWrite).
     std::function<void()> afterPrefsWrite;
     Session();

@@ -155,6 +155,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                  "stop once the first frame is shown; print its time and the memory in use");
     cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");
+    cli.add_option("--replay", o.replay,
+                   "play this replay file (headless: check it ends as recorded, exit 0 when it does)")
+        ->check(NotEmpty("file"));
     try {
         if (auto why = RepeatedOrMissing(cli, argc, argv)) return Refuse(*why);
         cli.parse(argc, argv);
@@ -172,6 +175,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     if (o.exitAfterFirstFrame && o.frames == 0)
         return Refuse("--frames 0 runs no frame for --exit-after-first-frame to stop at; give one of them");
     if (o.autoplay && !o.script.empty()) return Refuse("--autoplay and --script both give the input; use one");
+    if (!o.replay.empty() && (o.autoplay || !o.script.empty()))
+        return Refuse("--replay plays the recorded input; it takes no --autoplay or --script");
     // What is written at the end must not overwrite the script, nor the one output the other.
     if (!o.dump.empty() && !o.screenshot.empty() && SameFile(o.dump, o.screenshot))
         return Refuse("--dump and --screenshot name the same file; give each its own");

@@ -30,6 +30,8 @@ struct Options {
     bool servicesOffline = false;  // the game-services sign-in fails, as with no connection
     // Exactly 1/30 s a frame in a window too, so a seed replays exactly (the browser's tests).
     bool fixedStep = false;
+    // Plays this replay file instead of a game: to watch in a window, or headless to check.
+    std::string replay;
 };
 
 // Parses argv. Returns the exit code to end with when the program should stop at once

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "engine/core/Replay.h"
 #include "support/TempDir.h"
@@ -31,6 +32,14 @@ eng::Replay Sample() {
     r.seed = 0xFFFFFFFFFFFFFFFFull;
     r.random = {1, 2, 3, 0x8000000000000000ull};
     r.cosmetic = {5, 6, 7, 8};
+    r.time = 12.3456789;
+    r.frameCount = 371;
+    r.deltaTime = 1.0f / 30.0f;
+    r.realSinceStart = 12.5;
+    r.pointerX = 33.3f;
+    r.pointerY = -0.0f;
+    r.pointerHeld = true;
+    r.servicesSignedIn = true;
     r.values = {{"Best", 1200}, {"HighScore", -3}, {"Sound", 0}};
     r.records = {{"Stackrise/rising", 1, std::string("\0\1\2 bytes", 9)}};
     plat::InputEvent resize;
@@ -40,11 +49,13 @@ eng::Replay Sample() {
     plat::InputEvent back;
     back.type = Type::Back;
     r.inputs = {{3, Pointer(Type::PointerDown, 100.5f, 200.25f)},
+                {3, Pointer(Type::PointerMove, 100.3f, 1.0f / 3.0f)},
                 {4, Pointer(Type::PointerMove, 90.125f, 950.875f)},
                 {4, Pointer(Type::PointerMove, 0.0f, -12.5f, 2)},
                 {70, Pointer(Type::PointerUp, 8000.0f, 3.0f)},
                 {71, resize},
                 {5000, back}};
+    r.firstStep = 2;
     r.endStep = 5001;
     r.score = -9'000'000'000ll;
     r.result = "top";
@@ -60,6 +71,16 @@ void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_EQ(a.random, b.random);
     EXPECT_EQ(a.cosmetic, b.cosmetic);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.frameCount, b.frameCount);
+    EXPECT_EQ(a.deltaTime, b.deltaTime);
+    EXPECT_EQ(a.realSinceStart, b.realSinceStart);
+    EXPECT_EQ(a.pointerX, b.pointerX);
+    EXPECT_EQ(a.pointerY, b.pointerY);
+    EXPECT_EQ(a.pointerHeld, b.pointerHeld);
+    EXPECT_EQ(a.pointerOnControl, b.pointerOnControl);
+    EXPECT_EQ(a.servicesOffline, b.servicesOffline);
+    EXPECT_EQ(a.servicesSignedIn, b.servicesSignedIn);
     EXPECT_EQ(a.values, b.values);
     ASSERT_EQ(a.records.size(), b.records.size());
     for (std::size_t i = 0; i < a.records.size(); ++i) {
@@ -78,6 +99,7 @@ void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
         EXPECT_EQ(x.event.width, y.event.width) << i;
         EXPECT_EQ(x.event.height, y.event.height) << i;
     }
+    EXPECT_EQ(a.firstStep, b.firstStep);
     EXPECT_EQ(a.endStep, b.endStep);
     EXPECT_EQ(a.score, b.score);
     EXPECT_EQ(a.result, b.result);
@@ -105,8 +127,7 @@ TEST(ReplayFile, EveryFieldComesBackAsWritten) {
     const eng::ReplayRead read = eng::DecodeReplay(eng::EncodeReplay(r));
     ASSERT_TRUE(read.replay) << read.problem;
     ExpectSame(r, *read.replay);
-    // The positions above sit on the eighth-pixel grid; one between is rounded onto it and
-    // stays there, so a recorded game and its replay read the same numbers.
+    // A position off the eighth-pixel grid is kept whole; rounding puts one on it for good.
     EXPECT_EQ(eng::ReplayPosition(10.06f), 10.0f);
     EXPECT_EQ(eng::ReplayPosition(10.07f), 10.125f);
     EXPECT_EQ(eng::ReplayPosition(eng::ReplayPosition(-3.3f)), eng::ReplayPosition(-3.3f));
@@ -115,16 +136,17 @@ TEST(ReplayFile, EveryFieldComesBackAsWritten) {
 TEST(ReplayFile, ADragCostsAFewBytesAStep) {
     eng::Replay r = Sample();
     r.inputs.clear();
-    // A minute of a finger dragging a few pixels on every step, the worst a puzzle sees, stays
-    // under 4 KB with room for the start.
+    // A minute of a finger dragging a few pixels on every step, the worst a puzzle sees: three
+    // bytes a step beside the start.
     float x = 270, y = 480;
     for (std::uint32_t s = 0; s < 1800; ++s) {
         x += static_cast<float>(s % 11) - 5.0f;
         y += static_cast<float>(s % 7) * 0.75f - 2.0f;
         r.inputs.push_back({s, Pointer(Type::PointerMove, x, y)});
     }
+    r.firstStep = 0;
     r.endStep = 1800;
-    EXPECT_LT(eng::EncodeReplay(r).size(), 1800u * 3u + 200u);
+    EXPECT_LT(eng::EncodeReplay(r).size(), 1800u * 3u + 400u);
 }
 
 TEST(ReplayFile, RefusesWhatIsNotAWholeReplayOfThisFormat) {
@@ -172,15 +194,24 @@ TEST(ReplayFile, RefusesAFieldOutsideWhatAGameCanHold) {
          "damaged: the stored key 'Best' is out of order or twice"},
         {[](eng::Replay& r) { r.values.push_back(r.values.back()); },
          "damaged: the stored key 'Sound' is out of order or twice"},
-        {[](eng::Replay& r) { r.records[0].version = -1; }, "damaged: the saved-game versions -1 is outside 0..2147483647"},
+        {[](eng::Replay& r) { r.records[0].version = -1; }, "damaged: the saved-game version -1 is outside 0..2147483647"},
         {[](eng::Replay& r) { r.inputs[1].event.type = Type::Quit; }, "damaged: input 2 is of an unknown kind (4)"},
         {[](eng::Replay& r) { r.inputs.back().step = eng::Replay::kMaxSteps; },
-         "damaged: input 6 lands on step 108000, past the longest game"},
+         "damaged: input 7 lands on step 432000, past the longest game"},
         {[](eng::Replay& r) { r.endStep = 5000; }, "damaged: an input lands after the end (step 5000 of 5000)"},
         {[](eng::Replay& r) { r.endStep = eng::Replay::kMaxSteps + 1; },
-         "damaged: the end step 108001 is outside 0..108000"},
+         "damaged: the end step 432001 is outside 0..432000"},
+        {[](eng::Replay& r) { r.firstStep = 5002; }, "damaged: the game starts after its end (step 5002 of 5001)"},
         {[](eng::Replay& r) { r.inputs[2].event.x = 1e9f; }, "damaged: input 3 is far outside any window"},
-        {[](eng::Replay& r) { r.scene.assign(300, 's'); }, "damaged: too many scene (300)"},
+        {[](eng::Replay& r) { r.inputs[2].event.x = 600000.3f; }, "damaged: input 3 is far outside any window"},
+        {[](eng::Replay& r) { r.inputs[1].event.y = std::numeric_limits<float>::quiet_NaN(); },
+         "damaged: input 2 is far outside any window"},
+        {[](eng::Replay& r) { r.scene.assign(300, 's'); }, "damaged: the scene is too long (300 bytes)"},
+        {[](eng::Replay& r) { r.time = -1; }, "damaged: the clock is not a time"},
+        {[](eng::Replay& r) { r.deltaTime = std::numeric_limits<float>::quiet_NaN(); }, "damaged: the clock is not a time"},
+        {[](eng::Replay& r) { r.pointerX = std::numeric_limits<float>::infinity(); },
+         "damaged: the pointer is not a position"},
+        {[](eng::Replay& r) { r.frameCount = -2; }, "damaged: the frame count -2 is outside 0..2147483647"},
     };
     for (const auto& c : cases) {
         eng::Replay r = Sample();

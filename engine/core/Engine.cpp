@@ -68,6 +68,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
 
 void Engine::ReplaceScene(const std::string& name) {
     scene_.reset();
+    if (beforeSceneBuild) beforeSceneBuild(name);
     auto next = std::make_unique<Scene>(*this, name);
     InstallDefaultSystems(*next);
     next->BeginBuild();
@@ -85,6 +86,7 @@ void Engine::StepFrame(double realDelta) {
     time_.realSinceStart += config_.fixedStep ? dt : realDelta;
 
     // 1. input
+    if (beforeInput) beforeInput(pending_);
     input_.BeginFrame(pending_);
     pending_.clear();
     if (!scene_) return;

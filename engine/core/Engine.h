@@ -35,6 +35,13 @@ struct PlayerEntry;
 class Mixer;
 class GameServices;
 
+// What a game reports when one of its games is over; replays end there.
+struct GameEnd {
+    std::string mode;  // the game's own name for what was played ("rising", "classic", ...)
+    std::int64_t score = 0;
+    std::string result;  // how it ended ("top", "level-completed", ...)
+};
+
 struct EngineConfig {
     std::uint64_t seed = 1;
     // Headless runs use exactly this frame time, so a run is reproducible.
@@ -73,6 +80,8 @@ public:
     void StepFrame(double realDelta = 0);
 
     const Time& time() const { return time_; }
+    // A replay starts from the time its game was recorded at.
+    void SetTime(const Time& t) { time_ = t; }
     Random& random() { return random_; }
     Random& cosmeticRandom() { return cosmetic_; }
     Input& input() { return input_; }
@@ -98,6 +107,16 @@ public:
     std::function<void(Scene&)> onSceneLoaded;
     // Targets like the frame rate, as a scene asks for them; the host paces by it.
     int targetFrameRate = 30;
+
+    // A game tells the engine its game is over; the replay recorder listens.
+    void GameEnded(const GameEnd& end) {
+        if (onGameEnd) onGameEnd(end);
+    }
+    std::function<void(const GameEnd&)> onGameEnd;
+    // Replays: called with the scene's name before its builder runs, and with each frame's
+    // events before the game sees them.
+    std::function<void(const std::string&)> beforeSceneBuild;
+    std::function<void(const std::vector<plat::InputEvent>&)> beforeInput;
 
 private:
     void ReplaceScene(const std::string& name);

@@ -1,6 +1,7 @@
 #include "engine/core/Replay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -110,8 +111,10 @@ public:
         return ok() ? static_cast<int>(v) : 0;
     }
     std::string Text(const char* field, std::size_t most) {
-        const std::size_t n = Count(field, most);
+        const std::uint64_t v = Var(field);
+        if (ok() && v > most) Fail(std::string("the ") + field + " is too long (" + std::to_string(v) + " bytes)");
         if (!ok()) return {};
+        const auto n = static_cast<std::size_t>(v);
         if (in_.size() - pos_ < n) {
             Short(field);
             return {};
@@ -142,10 +145,14 @@ bool HasPosition(Type t) { return t == Type::PointerDown || t == Type::PointerMo
 
 std::int64_t Fixed8(float v) { return std::llround(static_cast<double>(v) * Replay::kPositionScale); }
 
-// One head byte an input: its kind (3 bits), its pointer (2 bits, 3 = a number follows) and how
-// many steps after the input before it (3 bits, 7 = a number follows); then positions as
-// differences from the input before. A finger dragging costs about three bytes a step.
-constexpr int kPointerEscape = 3, kStepEscape = 7;
+// One head byte an input: its kind (3 bits), whether its position is kept whole (1 bit), whether
+// a pointer number follows (1 bit; the first finger is 0 and needs none) and how many steps after
+// the input before it (3 bits, 7 = a number follows). A position on the eighth-pixel grid (every
+// touch a front end reports) is kept as differences from the input before, a finger dragging
+// costs about three bytes a step; any other position (a player that aims between) whole.
+constexpr int kRawBit = 1 << 3, kPointerBit = 1 << 4, kStepEscape = 7;
+
+bool OnGrid(float v) { return static_cast<double>(Fixed8(v)) / Replay::kPositionScale == static_cast<double>(v); }
 
 void WriteInputs(Writer& w, const std::vector<ReplayInput>& inputs) {
     w.Var(inputs.size());
@@ -155,16 +162,23 @@ void WriteInputs(Writer& w, const std::vector<ReplayInput>& inputs) {
         const plat::InputEvent& e = in.event;
         const std::uint32_t gap = in.step - step;
         step = in.step;
-        const int pointer = HasPosition(e.type) ? std::max(0, e.pointer) : 0;
-        const int pointerField = std::min(pointer, kPointerEscape);
+        const bool position = HasPosition(e.type);
+        const int pointer = position ? std::max(0, e.pointer) : 0;
+        const bool raw = position && !(OnGrid(e.x) && OnGrid(e.y));
         const int gapField = static_cast<int>(std::min<std::uint32_t>(gap, kStepEscape));
-        w.U8(static_cast<std::uint8_t>(static_cast<int>(e.type) | pointerField << 3 | gapField << 5));
+        w.U8(static_cast<std::uint8_t>(static_cast<int>(e.type) | (raw ? kRawBit : 0) | (pointer ? kPointerBit : 0) |
+                                       gapField << 5));
         if (gapField == kStepEscape) w.Var(gap - kStepEscape);
-        if (pointerField == kPointerEscape) w.Var(static_cast<std::uint64_t>(pointer - kPointerEscape));
-        if (HasPosition(e.type)) {
+        if (pointer) w.Var(static_cast<std::uint64_t>(pointer));
+        if (position) {
             const std::int64_t nx = Fixed8(e.x), ny = Fixed8(e.y);
-            w.Signed(nx - x);
-            w.Signed(ny - y);
+            if (raw) {
+                w.Fixed(std::bit_cast<std::uint32_t>(e.x), 4);
+                w.Fixed(std::bit_cast<std::uint32_t>(e.y), 4);
+            } else {
+                w.Signed(nx - x);
+                w.Signed(ny - y);
+            }
             x = nx;
             y = ny;
         } else if (e.type == Type::Resized) {
@@ -179,32 +193,42 @@ void ReadInputs(Reader& r, Replay& out) {
     out.inputs.reserve(n);
     std::uint64_t step = 0;
     std::int64_t x = 0, y = 0;
+    constexpr float kFar = static_cast<float>(kMaxSize) * 64;
     for (std::size_t i = 0; i < n && r.ok(); ++i) {
         const std::string which = "input " + std::to_string(i + 1);
         ReplayInput in;
         const auto head = static_cast<int>(r.Fixed(1, "inputs"));
-        const int type = head & 7, pointerField = (head >> 3) & 3, gapField = head >> 5;
+        const int type = head & 7, gapField = head >> 5;
+        const bool raw = head & kRawBit, hasPointer = head & kPointerBit;
         step += static_cast<std::uint64_t>(gapField);
-        if (gapField == kStepEscape) step += std::min<std::uint64_t>(r.Var("input steps"), Replay::kMaxSteps);
+        if (gapField == kStepEscape) step += std::min<std::uint64_t>(r.Var("input step"), Replay::kMaxSteps);
         if (r.ok() && step >= Replay::kMaxSteps)
             r.Fail(which + " lands on step " + std::to_string(step) + ", past the longest game");
         if (r.ok() && !Recorded(static_cast<Type>(type)))
             r.Fail(which + " is of an unknown kind (" + std::to_string(type) + ")");
         in.step = static_cast<std::uint32_t>(step);
         in.event.type = static_cast<Type>(type);
-        in.event.pointer = pointerField;
-        if (pointerField == kPointerEscape)
-            in.event.pointer += static_cast<int>(r.Count("pointer ids", 255));
-        if (r.ok() && pointerField != 0 && !HasPosition(in.event.type))
+        if (hasPointer) in.event.pointer = static_cast<int>(r.Count("pointer ids", 255));
+        if (r.ok() && (hasPointer || raw) && !HasPosition(in.event.type))
             r.Fail(which + " has a pointer but no position");
         if (HasPosition(in.event.type)) {
-            x += r.Signed("input positions");
-            y += r.Signed("input positions");
-            constexpr std::int64_t kFar = std::int64_t(kMaxSize) * 64;
-            if (r.ok() && (std::llabs(x) > kFar || std::llabs(y) > kFar))
-                r.Fail(which + " is far outside any window");
-            in.event.x = static_cast<float>(static_cast<double>(x) / Replay::kPositionScale);
-            in.event.y = static_cast<float>(static_cast<double>(y) / Replay::kPositionScale);
+            if (raw) {
+                in.event.x = std::bit_cast<float>(static_cast<std::uint32_t>(r.Fixed(4, "input position")));
+                in.event.y = std::bit_cast<float>(static_cast<std::uint32_t>(r.Fixed(4, "input position")));
+                if (r.ok() && !(std::fabs(in.event.x) <= kFar && std::fabs(in.event.y) <= kFar))
+                    r.Fail(which + " is far outside any window");
+                if (r.ok()) {
+                    x = Fixed8(in.event.x);
+                    y = Fixed8(in.event.y);
+                }
+            } else {
+                x += r.Signed("input position");
+                y += r.Signed("input position");
+                if (r.ok() && (std::llabs(x) > std::int64_t(kFar) * 8 || std::llabs(y) > std::int64_t(kFar) * 8))
+                    r.Fail(which + " is far outside any window");
+                in.event.x = static_cast<float>(static_cast<double>(x) / Replay::kPositionScale);
+                in.event.y = static_cast<float>(static_cast<double>(y) / Replay::kPositionScale);
+            }
         } else if (in.event.type == Type::Resized) {
             in.event.width = static_cast<int>(r.Count("resize widths", kMaxSize));
             in.event.height = static_cast<int>(r.Count("resize heights", kMaxSize));
@@ -229,6 +253,14 @@ std::string EncodeReplay(const Replay& replay) {
     w.Fixed(replay.seed, 8);
     for (std::uint64_t s : replay.random) w.Fixed(s, 8);
     for (std::uint64_t s : replay.cosmetic) w.Fixed(s, 8);
+    w.Fixed(std::bit_cast<std::uint64_t>(replay.time), 8);
+    w.Signed(replay.frameCount);
+    w.Fixed(std::bit_cast<std::uint32_t>(replay.deltaTime), 4);
+    w.Fixed(std::bit_cast<std::uint64_t>(replay.realSinceStart), 8);
+    w.Fixed(std::bit_cast<std::uint32_t>(replay.pointerX), 4);
+    w.Fixed(std::bit_cast<std::uint32_t>(replay.pointerY), 4);
+    w.U8(static_cast<std::uint8_t>((replay.pointerHeld ? 1 : 0) | (replay.pointerOnControl ? 2 : 0)));
+    w.U8(static_cast<std::uint8_t>((replay.servicesOffline ? 1 : 0) | (replay.servicesSignedIn ? 2 : 0)));
     w.Var(replay.values.size());
     for (const auto& [key, value] : replay.values) {
         w.Text(key);
@@ -241,6 +273,7 @@ std::string EncodeReplay(const Replay& replay) {
         w.Text(rec.data);
     }
     WriteInputs(w, replay.inputs);
+    w.Signed(replay.firstStep);
     w.Signed(replay.endStep);
     w.Signed(replay.score);
     w.Text(replay.result);
@@ -298,10 +331,29 @@ ReplayRead DecodeReplay(std::string_view bytes) {
     for (std::uint64_t& s : out.random) s = r.Fixed(8, "random state");
     for (std::uint64_t& s : out.cosmetic) s = r.Fixed(8, "random state");
     if (r.ok() && out.random == std::array<std::uint64_t, 4>{}) r.Fail("the random state is all zero");
+    out.time = std::bit_cast<double>(r.Fixed(8, "clock"));
+    out.frameCount = r.Int("frame count", 0, std::numeric_limits<std::int32_t>::max());
+    out.deltaTime = std::bit_cast<float>(static_cast<std::uint32_t>(r.Fixed(4, "clock")));
+    out.realSinceStart = std::bit_cast<double>(r.Fixed(8, "clock"));
+    if (r.ok() && !(std::isfinite(out.time) && out.time >= 0 && std::isfinite(out.realSinceStart) &&
+                    std::isfinite(out.deltaTime) && out.deltaTime >= 0))
+        r.Fail("the clock is not a time");
+    out.pointerX = std::bit_cast<float>(static_cast<std::uint32_t>(r.Fixed(4, "pointer")));
+    out.pointerY = std::bit_cast<float>(static_cast<std::uint32_t>(r.Fixed(4, "pointer")));
+    if (r.ok() && !(std::isfinite(out.pointerX) && std::isfinite(out.pointerY)))
+        r.Fail("the pointer is not a position");
+    const auto flags = r.Fixed(1, "pointer");
+    if (r.ok() && flags > 3) r.Fail("the pointer's flags are unknown (" + std::to_string(flags) + ")");
+    out.pointerHeld = flags & 1;
+    out.pointerOnControl = flags & 2;
+    const auto services = r.Fixed(1, "services");
+    if (r.ok() && services > 3) r.Fail("the services' flags are unknown (" + std::to_string(services) + ")");
+    out.servicesOffline = services & 1;
+    out.servicesSignedIn = services & 2;
     const std::size_t values = r.Count("stored values", kMaxValues);
     for (std::size_t i = 0; i < values && r.ok(); ++i) {
-        std::string key = r.Text("stored keys", kMaxText);
-        const int value = r.Int("stored values", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        std::string key = r.Text("stored key", kMaxText);
+        const int value = r.Int("stored value", std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         if (r.ok() && !out.values.empty() && key <= out.values.back().first)
             r.Fail("the stored key " + QuoteLogText(key) + " is out of order or twice");
         out.values.emplace_back(std::move(key), value);
@@ -309,13 +361,17 @@ ReplayRead DecodeReplay(std::string_view bytes) {
     const std::size_t records = r.Count("saved games", kMaxRecords);
     for (std::size_t i = 0; i < records && r.ok(); ++i) {
         ReplayRecord rec;
-        rec.slot = r.Text("saved-game slots", kMaxText);
-        rec.version = r.Int("saved-game versions", 0, std::numeric_limits<int>::max());
-        rec.data = r.Text("saved games", kMaxRecordBytes);
+        rec.slot = r.Text("saved-game slot", kMaxText);
+        rec.version = r.Int("saved-game version", 0, std::numeric_limits<int>::max());
+        rec.data = r.Text("saved game", kMaxRecordBytes);
         out.records.push_back(std::move(rec));
     }
     ReadInputs(r, out);
+    out.firstStep = static_cast<std::uint32_t>(r.Int("first step", 0, Replay::kMaxSteps));
     out.endStep = static_cast<std::uint32_t>(r.Int("end step", 0, Replay::kMaxSteps));
+    if (r.ok() && out.firstStep > out.endStep)
+        r.Fail("the game starts after its end (step " + std::to_string(out.firstStep) + " of " +
+               std::to_string(out.endStep) + ")");
     if (r.ok() && !out.inputs.empty() && out.inputs.back().step >= out.endStep)
         r.Fail("an input lands after the end (step " + std::to_string(out.inputs.back().step) + " of " +
                std::to_string(out.endStep) + ")");

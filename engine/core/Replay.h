@@ -31,13 +31,13 @@ struct ReplayRecord {
 struct Replay {
     // Bumped whenever the byte form changes; a newer file is refused, an older one read.
     static constexpr std::uint16_t kFormatVersion = 1;
-    // Bounds that keep a hostile file from costing more than one long game: about an hour of
-    // steps, and room for a busy finger on every step of it.
-    static constexpr std::uint32_t kMaxSteps = 30u * 60u * 60u;
-    static constexpr std::size_t kMaxInputs = 1'000'000;
+    // Bounds that keep a hostile file from costing more than a long session: four hours of
+    // steps, and room for a busy finger on most of them.
+    static constexpr std::uint32_t kMaxSteps = 4u * 30u * 60u * 60u;
+    static constexpr std::size_t kMaxInputs = 2'000'000;
     static constexpr std::size_t kMaxBytes = 16u * 1024u * 1024u;
-    // Pointer positions are kept to an eighth of a pixel; the recorder rounds them before the
-    // game sees them, so the game played and the game replayed read the same numbers.
+    // Front ends round touches to an eighth of a pixel before the game sees them: such a
+    // position costs a byte or two in a replay, any other one is kept whole.
     static constexpr float kPositionScale = 8.0f;
 
     std::string build;  // the build that recorded it; another build may play it differently
@@ -47,17 +47,31 @@ struct Replay {
     std::uint64_t seed = 0;
     std::array<std::uint64_t, 4> random{};
     std::array<std::uint64_t, 4> cosmetic{};
+    // The engine's clock when the game's scene was loaded, and the first finger then.
+    double time = 0;
+    std::int32_t frameCount = 0;
+    float deltaTime = 0;
+    double realSinceStart = 0;
+    float pointerX = 0, pointerY = 0;
+    bool pointerHeld = false;
+    bool pointerOnControl = false;
+    // The game services as the game found them: a game signed in already asks for no sign-in.
+    bool servicesOffline = false;
+    bool servicesSignedIn = false;
     // Every stored value at the start, sorted by key, and the saved games the game read.
     std::vector<std::pair<std::string, int>> values;
     std::vector<ReplayRecord> records;
     std::vector<ReplayInput> inputs;  // in step order
+    // A game played again in the same scene starts where the one before it ended: the replay
+    // runs from the scene load, and a player watching it starts at firstStep.
+    std::uint32_t firstStep = 0;
     // How it ended: the step after the last one played, and what the game reported.
     std::uint32_t endStep = 0;
     std::int64_t score = 0;
     std::string result;
 };
 
-// Rounds a position the way a replay keeps it.
+// Rounds a position onto the grid a replay keeps cheaply.
 float ReplayPosition(float v);
 
 std::string EncodeReplay(const Replay& replay);

@@ -28,6 +28,20 @@ public:
     // This frame's events, for the pointer dispatch that keeps their order.
     const std::vector<plat::InputEvent>& events() const { return events_; }
 
+    // What carries over from one scene to the next: a replay that starts at a scene load
+    // starts from it.
+    struct Carried {
+        Vec2 position{0.0f};
+        bool held = false;
+        bool beganOnControl = false;
+    };
+    Carried carried() const { return {position_, held_, beganOnControl_}; }
+    void SetCarried(const Carried& c) {
+        position_ = c.position;
+        held_ = c.held;
+        beganOnControl_ = c.beganOnControl;
+    }
+
     int screenWidth = 540;
     int screenHeight = 960;
 

@@ -118,17 +118,21 @@ bool Prefs::HasKey(const std::string& key) const { return cache_.count(key) != 0
 std::vector<std::pair<std::string, int>> Prefs::All() const { return {cache_.begin(), cache_.end()}; }
 
 SavedRecordRead Prefs::ReadRecord(const std::string& slot) const {
-    if (eraseUnsaved_ || unerasedRecords_.count(slot)) return {};  // erased, though not yet on disk
-    try {
-        return backend_->readRecord(slot);
-    } catch (const PrefsError& e) {
-        // Unreadable is as good as absent for the game; the log says why.
-        Log::Error(e.what());
-        return {};
+    SavedRecordRead read;
+    if (!eraseUnsaved_ && !unerasedRecords_.count(slot)) {  // else erased, though not yet on disk
+        try {
+            read = backend_->readRecord(slot);
+        } catch (const PrefsError& e) {
+            // Unreadable is as good as absent for the game; the log says why.
+            Log::Error(e.what());
+        }
     }
+    if (recordTouched) recordTouched(slot, &read);
+    return read;
 }
 
 bool Prefs::WriteRecord(const std::string& slot, int version, std::string_view data) {
+    if (recordTouched) recordTouched(slot, nullptr);
     // What waits goes first: an erase still pending must not remove this newer record later.
     if (!WriteUnsaved()) return false;
     try {
@@ -144,6 +148,7 @@ bool Prefs::WriteRecord(const std::string& slot, int version, std::string_view d
 
 void Prefs::EraseRecord(const std::string& slot) {
     // A game that ended must not come back as one to continue, so a refused erase waits too.
+    if (recordTouched) recordTouched(slot, nullptr);
     unerasedRecords_.insert(slot);
     if (WriteUnsaved()) WriteWorked();
     if (afterWrite) afterWrite();

@@ -71,6 +71,9 @@ public:
     // browser's file system keeps a write in memory until it is synced to storage, so its host
     // schedules that here.
     std::function<void()> afterWrite;
+    // Replays keep the saved games a game read: called with what each read found, and with
+    // the slot (no read) when a record is written or erased.
+    std::function<void(const std::string& slot, const SavedRecordRead* read)> recordTouched;
 
 private:
     // Stores what waits, oldest first (the erase before the values written after it); false

@@ -102,6 +102,7 @@ void GameManager::GameFinishCheck() {
         LvlEndPart->SetActive(true);
     }
     Invoke("FinishPanelA", kFinishPanelDelay, [this] { FinishPanelA(); });
+    engine().GameEnded({"course", diaCount, "finish"});
 }
 
 void GameManager::FinishPanelA() {
@@ -111,6 +112,7 @@ void GameManager::FinishPanelA() {
 }
 
 void GameManager::GameOverCheck() {
+    engine().GameEnded({"course", diaCount, "fail"});
     if (!GOPanel) return;
     GOPanel->SetActive(true);
     StartRoutine("GOPFade", PanelFade(GOPanel));

@@ -264,6 +264,7 @@ void DrawCubeManager::EndRound() {
     bestBefore = prefs().GetInt(PrefKeys::HighScoreD);
     prefs().RaiseInt(PrefKeys::HighScoreD, Score);
     if (onRoundOver) onRoundOver();
+    engine().GameEnded({blockCut ? "drawonly" : "board", Score, "round-over"});
 }
 
 void DrawCubeManager::CutCubes() {
@@ -278,7 +279,11 @@ void DrawCubeManager::CutCubes() {
     if (cut && cutSound) cutSound->Play();
 }
 
-void DrawCubeManager::Restart() { engine().LoadScene(engine().activeSceneName()); }
+void DrawCubeManager::Restart() {
+    // A round given up ends here; one that is over has said so already.
+    if (!roundOver) engine().GameEnded({blockCut ? "drawonly" : "board", Score, "restart"});
+    engine().LoadScene(engine().activeSceneName());
+}
 
 void DrawCubeManager::ShowScore() {
     if (scoreTxtt) scoreTxtt->text = std::to_string(Score);

@@ -15,6 +15,8 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/common/Builders.h"
+#include "engine/ui/Widgets.h"
+#include "game/common/GameEndWatch.h"
 #include "game/common/SceneUi.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/CubeManB.h"
@@ -141,4 +143,14 @@ void BuildNumoriaScene(eng::Scene& s, std::shared_ptr<bool> reloadMark) {
     BuildCamera(s, *sc);
     BuildBoard(s, *bm, *sc);
     BuildNumoriaScreens(s, *bm, *sc);
+
+    // A game is over once its end screen offers the restart (a revive declined or spent).
+    bmObj->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
+        if (!bm->restButton || !bm->restButton->activeInHierarchy()) return std::nullopt;
+        const char* mode = bm->levelMode ? "level" : bm->timeMode ? "time" : bm->classicFall ? "classic" : "endless";
+        const char* result = !bm->gameOver ? "level-completed"
+                             : bm->timeMode && bm->timeImg && bm->timeImg->fillAmount <= 0 ? "time-out"
+                                                                                          : "top";
+        return eng::GameEnd{mode, bm->Score, result};
+    };
 }

@@ -21,6 +21,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/common/Builders.h"
+#include "game/common/GameEndWatch.h"
 #include "game/common/OneShotEffect.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseLooks.h"
@@ -273,6 +274,13 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeT
     BuildStackriseScreens(s, *bm, *sc);
     BuildStackriseServicesScreens(s, *bm, *sc);
     FinishStackriseLooks(s);
+
+    // A game is over once its end screen offers the restart (a revive declined or spent).
+    bmObj->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
+        if (!bm->restButton || !bm->restButton->activeInHierarchy()) return std::nullopt;
+        const char* mode = bm->levelMode ? "levels" : bm->tetMode ? "rising" : "static";
+        return eng::GameEnd{mode, bm->Score, bm->lvlCompleted ? "level-completed" : "top"};
+    };
 }
 
 void RegisterStackriseScenes(eng::Engine& engine, const std::filesystem::path& assets) {

@@ -1,0 +1,331 @@
+#include "app/Replays.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <system_error>
+
+#include "app/Dump.h"
+#include "app/Games.h"
+#include "app/Host.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/core/ReplayRecorder.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/GameServices.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Widgets.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/SceneUi.h"
+#include "platform/Platform.h"
+
+#ifndef STACKRISE_SOURCE_ID
+#define STACKRISE_SOURCE_ID "unknown"
+#endif
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kExtension = ".replay";
+
+// Scene and mode names go into file names: only letters, digits, '_' and '-' pass, so no name
+// a game picks can reach outside the folder.
+std::string FilePart(const std::string& name) {
+    std::string out;
+    for (char c : name.substr(0, 32))
+        out += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    return out.empty() ? "_" : out;
+}
+
+// The number in "<prefix><number>.replay", or -1.
+long NumberOf(const std::string& file, const std::string& prefix) {
+    if (file.rfind(prefix, 0) != 0 || file.size() <= prefix.size() + 7) return -1;
+    const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - 7);
+    if (file.substr(file.size() - 7) != kExtension || digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stol(digits);
+}
+
+// The store a replay starts from: in memory, filled by the playback, never the player's.
+void OpenReplayStore(const eng::Replay& replay, Session& s) {
+    s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::InMemory());
+    s.services = eng::GameServices::InMemory(replay.servicesOffline);
+    // Unattached, a sign-in answers at once: a game that found itself signed in finds so again.
+    if (replay.servicesSignedIn) s.services->Authenticate(nullptr);
+}
+
+Options ReplayOptions(const Options& o, const eng::Replay& replay) {
+    Options r = o;
+    r.scene = replay.scene;
+    r.seed = replay.seed;
+    r.width = replay.width;
+    r.height = replay.height;
+    r.autoplay = false;
+    return r;
+}
+
+// The controls over a replay in a window: a bar along the bottom, one fifth of it each.
+class ReplayBar {
+public:
+    enum class Press { None, Pause, Speed1, Speed4, Speed16, Leave };
+
+    void Build(eng::Scene& scene) {
+        SceneUi ui(scene);
+        eng::SceneObject* canvasObj = scene.CreateObject("ReplayCanvas");
+        canvas_ = canvasObj->AddComponent<eng::Canvas>();
+        canvas_->sortingOrder = 10000;
+        canvasObj->AddComponent<eng::RectTransform>();
+        eng::SceneObject* bar = ui.Node("ReplayBar", canvasObj, {0.5f, 0.0f}, {0, kBarHeight / 2}, {4000, kBarHeight});
+        auto* shade = bar->AddComponent<eng::Image>();
+        shade->color = palette::kShade;
+        const char* captions[] = {"PAUSE", "1x", "4x", "16x", "LEAVE"};
+        for (int i = 0; i < 5; ++i)
+            buttons_[i] = ui.Label(std::string("Replay") + captions[i], canvasObj, {(static_cast<float>(i) + 0.5f) / 5, 0},
+                                   {0, kBarHeight * 0.35f}, {100, 40}, captions[i], 24, palette::kWhite, true);
+        status_ = ui.Label("ReplayStatus", canvasObj, {0.5f, 0}, {0, kBarHeight * 0.78f}, {520, 30}, "", 20,
+                           palette::kHighlight, true);
+    }
+
+    void Show(long step, long end, int speed, bool paused, const std::string& ending) {
+        if (!status_) return;
+        status_->text = ending.empty() ? "REPLAY  step " + std::to_string(step) + " / " + std::to_string(end) : ending;
+        buttons_[0]->text = paused ? "PLAY" : "PAUSE";
+        const int speeds[] = {1, 4, 16};
+        for (int i = 0; i < 3; ++i) buttons_[i + 1]->color = speeds[i] == speed ? palette::kHighlight : palette::kWhite;
+    }
+
+    // A touch at window pixel (x, y), origin bottom-left.
+    Press At(float x, float y, int windowWidth) const {
+        const float scale = canvas_ ? canvas_->scaleFactor : 1.0f;
+        if (y > kBarHeight * scale || windowWidth <= 0) return Press::None;
+        const int column = std::clamp(static_cast<int>(x / static_cast<float>(windowWidth) * 5), 0, 4);
+        return static_cast<Press>(column + 1);
+    }
+
+private:
+    static constexpr float kBarHeight = 90;
+    eng::Canvas* canvas_ = nullptr;
+    eng::Text* buttons_[5] = {};
+    eng::Text* status_ = nullptr;
+};
+
+std::string Ending(const eng::ReplayPlayback& p) {
+    if (p.Matches()) return "ENDED AS RECORDED  score " + std::to_string(p.replay().score);
+    return "DIFFERS: " + p.Mismatch();
+}
+
+int WatchReplay(Session& s, eng::ReplayPlayback& playback) {
+    eng::Engine& engine = *s.engine;
+    plat::Platform& platform = *s.platform;
+    ReplayBar bar;
+    if (eng::Scene* scene = engine.activeScene()) bar.Build(*scene);
+    engine.onSceneLoaded = [&bar, previous = engine.onSceneLoaded](eng::Scene& scene) {
+        if (previous) previous(scene);
+        bar.Build(scene);
+    };
+    auto render = engine.render;
+    // The games played before this one in the same scene go by unseen.
+    engine.render = nullptr;
+    while (playback.step() < playback.replay().firstStep && !playback.done()) {
+        playback.BeforeStep();
+        engine.StepFrame();
+        playback.AfterStep();
+    }
+    engine.render = render;
+    int speed = 1;
+    bool paused = false, quit = false;
+    std::vector<plat::InputEvent> events;
+    while (!quit) {
+        const double start = platform.Now();
+        events.clear();
+        platform.PollEvents(events);
+        using T = plat::InputEvent::Type;
+        for (const plat::InputEvent& e : events) {
+            if (e.type == T::Quit || e.type == T::Back) quit = true;
+            else if (e.type == T::FocusLost) paused = true;
+            else if (e.type == T::PointerDown) {
+                switch (bar.At(e.x, e.y, platform.DrawableWidth())) {
+                    case ReplayBar::Press::Pause: paused = !paused; break;
+                    case ReplayBar::Press::Speed1: speed = 1; break;
+                    case ReplayBar::Press::Speed4: speed = 4; break;
+                    case ReplayBar::Press::Speed16: speed = 16; break;
+                    case ReplayBar::Press::Leave: quit = true; break;
+                    case ReplayBar::Press::None: break;
+                }
+            }
+        }
+        if (quit) break;
+        const int steps = paused || playback.done() ? 0 : speed;
+        for (int i = 0; i < steps && !playback.done(); ++i) {
+            // Only the last step of a fast frame is drawn.
+            engine.render = (i + 1 == steps) ? render : nullptr;
+            playback.BeforeStep();
+            engine.StepFrame();
+            playback.AfterStep();
+        }
+        engine.render = render;
+        bar.Show(playback.step(), playback.replay().endStep, speed, paused, playback.done() ? Ending(playback) : "");
+        if (steps == 0 && s.renderer && engine.activeScene()) s.renderer->Render(*engine.activeScene());
+        if (!s.renderer || s.renderer->lastFrameDrawn()) platform.Present();
+        const double spent = platform.Now() - start;
+        if (spent < 1.0 / 30) platform.Sleep(1.0 / 30 - spent);
+    }
+    return 0;
+}
+
+}  // namespace
+
+const std::string& ReplayBuildId() {
+    static const std::string id = STACKRISE_SOURCE_ID;
+    return id;
+}
+
+ReplayShelf::ReplayShelf(fs::path dataDir) {
+    if (!dataDir.empty()) folder_ = dataDir / "replays";
+}
+
+void ReplayShelf::Keep(const eng::Replay& replay) {
+    last_ = replay;
+    lastPath_.clear();
+    if (folder_.empty()) {
+        if (kept) kept(replay, lastPath_);
+        return;
+    }
+    const std::string prefix = FilePart(replay.scene) + "-" + FilePart(replay.mode) + "-";
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    std::map<long, fs::path> existing;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const long n = NumberOf(it->path().filename().string(), prefix);
+        if (n >= 0) existing[n] = it->path();
+    }
+    const long number = existing.empty() ? 1 : existing.rbegin()->first + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06ld", number);
+    const fs::path file = folder_ / (prefix + name + kExtension);
+    std::string error;
+    if (!eng::SaveReplayFile(file, replay, error)) {
+        // Once a run: a full disk must not fill the log at every game's end.
+        if (!warned_) eng::Log::Warning("replay not kept: " + error);
+        warned_ = true;
+    } else {
+        lastPath_ = file;
+        existing[number] = file;
+        while (existing.size() > static_cast<std::size_t>(kKeptPerMode)) {
+            fs::remove(existing.begin()->second, ec);
+            existing.erase(existing.begin());
+        }
+    }
+    if (kept) kept(replay, lastPath_);
+}
+
+ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {
+    ReplayCheck check;
+    Session s;
+    OpenReplayStore(replay, s);
+    eng::EngineConfig config;
+    config.seed = replay.seed;
+    s.engine = std::make_unique<eng::Engine>(config);
+    try {
+        RegisterAllGames(*s.engine, assets.empty() ? DefaultAssetDir() : assets);
+    } catch (const std::exception& e) {
+        check.mismatch = e.what();
+        return check;
+    }
+    s.engine->prefs = s.prefs.get();
+    s.services->Attach(*s.engine);
+    eng::ReplayPlayback playback(*s.engine, replay);
+    std::string error;
+    if (!playback.Start(error)) {
+        check.mismatch = error;
+        return check;
+    }
+    while (!playback.done()) {
+        playback.BeforeStep();
+        s.engine->StepFrame();
+        playback.AfterStep();
+    }
+    check.steps = playback.step();
+    check.matched = playback.Matches();
+    check.mismatch = playback.Mismatch();
+    check.dump = DumpState(*s.engine);
+    return check;
+}
+
+int RunReplay(const Options& options) {
+    const eng::ReplayRead read = eng::LoadReplayFile(options.replay);
+    if (!read.replay) {
+        std::cerr << "stackrise: --replay: " << eng::OneLogLine(read.problem) << "\n";
+        return 2;
+    }
+    const eng::Replay& replay = *read.replay;
+    if (replay.build != ReplayBuildId())
+        eng::Log::Warning("replay: recorded by build " + eng::QuoteLogText(replay.build) + ", this is " +
+                          eng::QuoteLogText(ReplayBuildId()) + "; it may play differently");
+    const Options o = ReplayOptions(options, replay);
+    Session s;
+    OpenReplayStore(replay, s);
+    for (auto step : {RegisterGames, OpenDevices, WireEngine}) {
+        if (auto failure = step(o, s)) {
+            std::cerr << "stackrise: " << eng::OneLogLine(failure->message) << "\n";
+            return failure->code;
+        }
+    }
+    eng::ReplayPlayback playback(*s.engine, replay);
+    std::string error;
+    bool started = false;
+    try {
+        started = playback.Start(error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!started) {
+        std::cerr << "stackrise: --replay: " << eng::OneLogLine(error) << "\n";
+        return 2;
+    }
+    int code = 0;
+    try {
+        if (o.headless) {
+            while (!playback.done()) {
+                playback.BeforeStep();
+                s.engine->StepFrame();
+                playback.AfterStep();
+            }
+        } else {
+            code = WatchReplay(s, playback);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "stackrise: " << eng::OneLogLine(e.what()) << "\n";
+        return 1;
+    }
+    if (!o.dump.empty()) {
+        if (!WriteDump(*s.engine, o.dump, error)) {
+            std::cerr << "stackrise: " << eng::OneLogLine(error) << "\n";
+            return 1;
+        }
+    }
+    if (!o.headless) return code;
+    // The names come from the file: one line whatever they hold.
+    const std::string line = "replay scene=" + replay.scene + " mode=" + replay.mode + " steps=" +
+                             std::to_string(playback.step()) + " score=" +
+                             std::to_string(playback.ended() ? playback.ended()->score : 0) +
+                             " recorded=" + std::to_string(replay.score) + (playback.Matches() ? " matched" : " differs");
+    std::printf("%s\n", eng::OneLogLine(line).c_str());
+    if (!playback.Matches()) {
+        std::cerr << "stackrise: --replay: " << eng::OneLogLine(playback.Mismatch()) << "\n";
+        return 5;
+    }
+    return 0;
+}
+
+}  // namespace app
