@@ -6,10 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include "app/Dump.h"
 #include "app/Games.h"
+#include "app/Replays.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReplayRecorder.h"
+#include "engine/services/GameServices.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
 
@@ -17,6 +21,18 @@ namespace app {
 namespace {
 
 constexpr std::size_t kKeptFaultLines = 20;
+
+// The first line where two dumps part, for a fault line.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    auto lineAt = [i](const std::string& s) {
+        const std::size_t from = s.rfind('\n', i == 0 ? 0 : i - 1);
+        const std::size_t start = from == std::string::npos ? 0 : from + 1;
+        return s.substr(start, std::min<std::size_t>(120, s.find('\n', i) - start));
+    };
+    return "played: " + lineAt(a) + " / replayed: " + lineAt(b);
+}
 
 // A player for the scene, in the mode asked for when it knows it.
 std::unique_ptr<eng::Player> MakePlayer(eng::Engine& engine, const eng::PlayerEntry& entry, const SoakOptions& o) {
@@ -62,8 +78,17 @@ SoakResult RunSoak(const SoakOptions& o) {
     eng::Engine engine(config);
     engine.prefs = &*prefs;
     engine.dataDir = o.dataDir;
+    // The services' stand-ins as a run has them, so a replay meets the same ones.
+    std::unique_ptr<eng::GameServices> services = eng::GameServices::InMemory(false);
+    services->Attach(engine);
+    std::optional<eng::Replay> finished;
+    std::unique_ptr<eng::ReplayRecorder> recorder;
+    if (o.checkReplays)
+        recorder = std::make_unique<eng::ReplayRecorder>(engine, ReplayBuildId(),
+                                                         [&finished](const eng::Replay& r) { finished = r; });
+    const std::filesystem::path assets = o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets);
     try {
-        RegisterAllGames(engine, o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets));
+        RegisterAllGames(engine, assets);
     } catch (const std::exception& e) {
         fault(e.what());
         return result;
@@ -121,6 +146,24 @@ SoakResult RunSoak(const SoakOptions& o) {
             engine.LoadScene(engine.activeSceneName());
         }
         ++result.frames;
+        if (finished) {
+            // The game ended in this frame: its replay must end in the state the game is in now.
+            const std::string live = DumpState(engine);
+            const ReplayCheck check = CheckReplay(*finished, assets);
+            ++result.replaysChecked;
+            const eng::Replay& r = *finished;
+            // Its size as if the game had started at the scene load: what a minute of play costs.
+            eng::Replay alone = r;
+            std::erase_if(alone.inputs, [&r](const eng::ReplayInput& in) { return in.step < r.firstStep; });
+            result.replayBytes += static_cast<long>(eng::EncodeReplay(alone).size());
+            result.replaySteps += static_cast<long>(r.endStep - r.firstStep);
+            if (!check.matched || check.dump != live) {
+                ++result.replayDifferences;
+                fault("the replay of a " + r.scene + " " + r.mode + " game differs: " +
+                      (!check.matched ? check.mismatch : FirstDifference(live, check.dump)));
+            }
+            finished.reset();
+        }
         if (++framesSinceGame > o.framesPerGameLimit) {
             fault("no game ended in " + std::to_string(o.framesPerGameLimit) + " frames; the run stops");
             break;

@@ -29,6 +29,9 @@ struct SoakOptions {
     // A run that plays no game in this many frames has stalled past the player's own
     // recovery: it stops with a fault.
     long framesPerGameLimit = 60 * 30 * 60;
+    // Every game is recorded as a replay, played back in an engine of its own and its end
+    // compared with the game's: the same state dump, or a fault.
+    bool checkReplays = false;
     std::function<void(const std::string& scene, const std::string& line)> onGame;
     std::function<void(long games, const MemoryStatus&)> onProgress;  // every progressEvery games
     long progressEvery = 1000;
@@ -39,6 +42,9 @@ struct SoakResult {
     long frames = 0;
     int faults = 0;
     std::vector<std::string> faultLines;  // the first few, for the report
+    long replaysChecked = 0;
+    long replayDifferences = 0;
+    long replayBytes = 0, replaySteps = 0;  // of the games themselves (from their first step)
     MemoryStatus atStart;                 // once every scene has been played (first game of the last)
     MemoryStatus atEnd;
     double seconds = 0;

@@ -38,4 +38,19 @@ TEST(Soak, MixedGamesInEveryPlayedSceneWithoutFault) {
                                              "BallCourse"}));
 }
 
+// Every game of every scene is a replay that ends where the game did: played back in an engine
+// of its own it reaches the same score and the very same state dump (board, texts, stored values).
+TEST(Soak, EveryGameReplaysToTheStateItEndedIn) {
+    app::SoakOptions options;
+    options.games = 36;
+    options.gamesPerScene = 6;
+    options.seed = 23;
+    options.checkReplays = true;
+    const app::SoakResult r = app::RunSoak(options);
+    for (const std::string& line : r.faultLines) ADD_FAILURE() << line;
+    EXPECT_EQ(r.replayDifferences, 0);
+    // A course crash is an end too; a reload after a player's fault is not, hence "at least".
+    EXPECT_GE(r.replaysChecked, 30);
+}
+
 }  // namespace
