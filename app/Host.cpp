@@ -7,6 +7,8 @@
 #endif
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -48,6 +50,15 @@ constexpr long kDefaultHeadlessFrames = 60;
 
 // Taken while the program is being loaded, before main(): the start of the start-up time.
 const auto kProcessStart = std::chrono::steady_clock::now();
+
+// A kept file as the end screens show it: the home folder as "~".
+std::string ShownPlace(const std::filesystem::path& file) {
+    if (file.empty()) return {};
+    std::string shown = file.string();
+    const char* home = std::getenv("HOME");
+    if (home && *home && shown.rfind(std::string(home) + "/", 0) == 0) shown = "~" + shown.substr(std::strlen(home));
+    return "replay: " + eng::OneLogLine(shown, 90);
+}
 
 int Fail(const Failure& f) {
     // Reasons carry paths and values from outside: one line whatever they hold.
@@ -132,26 +143,6 @@ void FirstFrameShown(eng::Content& content, std::chrono::steady_clock::time_poin
     std::fflush(stdout);
 }
 
-// The dump and the screenshot the options ask for, once the run is over.
-std::optional<Failure> WriteOutputs(const Options& o, Session& s) {
-    if (!o.dump.empty()) {
-        std::string error;
-        if (!WriteDump(*s.engine, o.dump, error)) return Failure{error, 1};
-    }
-    if (o.screenshot.empty()) return std::nullopt;
-    eng::Scene* scene = s.engine->activeScene();
-    if (!s.renderer || !scene) return Failure{"no picture to write to " + eng::LogPath(o.screenshot), 1};
-    s.renderer->Render(*scene);
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    std::string error;
-    if (!s.renderer->ReadPixels(rgba, w, h))
-        return Failure{eng::LogPath(o.screenshot) + ": the frame could not be read back", 1};
-    // WritePng's message names the file and the reason already.
-    if (!eng::WritePng(o.screenshot, rgba, w, h, &error)) return Failure{error, 1};
-    return std::nullopt;
-}
-
 // 5. The frames: a script, the autoplayer or a person plays until the run ends.
 int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
     eng::Engine& engine = *s.engine;
@@ -178,6 +169,11 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         if (!gameLimit && !o.frames && o.headless) gameLimit = 1;
     }
 
+    // The end screens' REPLAY control: the last game played back in this window, then back here.
+    bool wantReplay = false;
+    if (!o.headless && s.replays) engine.playLastReplay = [&wantReplay] { wantReplay = true; };
+    const std::filesystem::path assets = o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets);
+
     bool firstFrameReported = false;
     std::optional<std::chrono::steady_clock::time_point> firstPresent;
     loop.presented = [&firstPresent] {
@@ -189,6 +185,10 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
             player->BeforeFrame();
         }
         if (!loop.RunFrame()) return false;
+        if (wantReplay) {
+            wantReplay = false;
+            if (s.replays->last() && !WatchInWindow(*s.replays->last(), s, assets)) return false;
+        }
         // About once a second: what a full disk refused is stored as soon as there is room.
         if (s.prefs && s.prefs->HasUnsaved() && loop.framesRun() % 30 == 0) s.prefs->RetryUnsaved();
         if (o.holdAtFrame && loop.framesRun() == *o.holdAtFrame) {
@@ -236,6 +236,25 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
 }
 
 }  // namespace
+
+std::optional<Failure> WriteOutputs(const Options& o, Session& s) {
+    if (!o.dump.empty()) {
+        std::string error;
+        if (!WriteDump(*s.engine, o.dump, error)) return Failure{error, 1};
+    }
+    if (o.screenshot.empty()) return std::nullopt;
+    eng::Scene* scene = s.engine->activeScene();
+    if (!s.renderer || !scene) return Failure{"no picture to write to " + eng::LogPath(o.screenshot), 1};
+    s.renderer->Render(*scene);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!s.renderer->ReadPixels(rgba, w, h))
+        return Failure{eng::LogPath(o.screenshot) + ": the frame could not be read back", 1};
+    // WritePng's message names the file and the reason already.
+    if (!eng::WritePng(o.screenshot, rgba, w, h, &error)) return Failure{error, 1};
+    return std::nullopt;
+}
 
 Session::Session() = default;
 Session::~Session() = default;
@@ -366,6 +385,9 @@ std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
     s.replays = std::make_unique<ReplayShelf>(s.dataDir);
+    s.replays->kept = [engine = s.engine.get()](const eng::Replay&, const std::filesystem::path& file) {
+        engine->replayPlace = ShownPlace(file);
+    };
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
                                                        [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
     try {

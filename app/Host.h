@@ -68,6 +68,9 @@ std::optional<Failure> WireEngine(const Options& options, Session& session);
 // The four steps in their order, then the first scene: what every front end runs at start.
 std::optional<Failure> StartSession(const Options& options, Session& session);
 
+// The dump and the screenshot the options ask for, once the run is over.
+std::optional<Failure> WriteOutputs(const Options& options, Session& session);
+
 // Runs the program as the options say (the steps, then the frame loop); returns the exit code.
 int RunGame(const Options& options);
 

@@ -71,6 +71,8 @@ Options ReplayOptions(const Options& o, const eng::Replay& replay) {
     r.width = replay.width;
     r.height = replay.height;
     r.autoplay = false;
+    // A replay steps exactly as it was recorded, in a window too.
+    r.fixedStep = true;
     return r;
 }
 
@@ -124,13 +126,15 @@ std::string Ending(const eng::ReplayPlayback& p) {
     return "DIFFERS: " + p.Mismatch();
 }
 
-int WatchReplay(Session& s, eng::ReplayPlayback& playback) {
-    eng::Engine& engine = *s.engine;
-    plat::Platform& platform = *s.platform;
+// What ended a watched replay: the back key or LEAVE, or the window closing.
+enum class Left { Back, Quit };
+
+Left WatchReplay(plat::Platform& platform, eng::Renderer* renderer, eng::Engine& engine, eng::ReplayPlayback& playback) {
     ReplayBar bar;
     if (eng::Scene* scene = engine.activeScene()) bar.Build(*scene);
-    engine.onSceneLoaded = [&bar, previous = engine.onSceneLoaded](eng::Scene& scene) {
-        if (previous) previous(scene);
+    auto previousLoaded = engine.onSceneLoaded;
+    engine.onSceneLoaded = [&bar, previousLoaded](eng::Scene& scene) {
+        if (previousLoaded) previousLoaded(scene);
         bar.Build(scene);
     };
     auto render = engine.render;
@@ -142,16 +146,19 @@ int WatchReplay(Session& s, eng::ReplayPlayback& playback) {
         playback.AfterStep();
     }
     engine.render = render;
+    if (renderer) renderer->Invalidate();
     int speed = 1;
-    bool paused = false, quit = false;
+    bool paused = false;
+    std::optional<Left> left;
     std::vector<plat::InputEvent> events;
-    while (!quit) {
+    while (!left) {
         const double start = platform.Now();
         events.clear();
         platform.PollEvents(events);
         using T = plat::InputEvent::Type;
         for (const plat::InputEvent& e : events) {
-            if (e.type == T::Quit || e.type == T::Back) quit = true;
+            if (e.type == T::Quit) left = Left::Quit;
+            else if (e.type == T::Back) left = Left::Back;
             else if (e.type == T::FocusLost) paused = true;
             else if (e.type == T::PointerDown) {
                 switch (bar.At(e.x, e.y, platform.DrawableWidth())) {
@@ -159,12 +166,12 @@ int WatchReplay(Session& s, eng::ReplayPlayback& playback) {
                     case ReplayBar::Press::Speed1: speed = 1; break;
                     case ReplayBar::Press::Speed4: speed = 4; break;
                     case ReplayBar::Press::Speed16: speed = 16; break;
-                    case ReplayBar::Press::Leave: quit = true; break;
+                    case ReplayBar::Press::Leave: left = Left::Back; break;
                     case ReplayBar::Press::None: break;
                 }
             }
         }
-        if (quit) break;
+        if (left) break;
         const int steps = paused || playback.done() ? 0 : speed;
         for (int i = 0; i < steps && !playback.done(); ++i) {
             // Only the last step of a fast frame is drawn.
@@ -175,12 +182,39 @@ int WatchReplay(Session& s, eng::ReplayPlayback& playback) {
         }
         engine.render = render;
         bar.Show(playback.step(), playback.replay().endStep, speed, paused, playback.done() ? Ending(playback) : "");
-        if (steps == 0 && s.renderer && engine.activeScene()) s.renderer->Render(*engine.activeScene());
-        if (!s.renderer || s.renderer->lastFrameDrawn()) platform.Present();
+        if (steps == 0 && renderer && engine.activeScene()) renderer->Render(*engine.activeScene());
+        if (!renderer || renderer->lastFrameDrawn()) platform.Present();
         const double spent = platform.Now() - start;
         if (spent < 1.0 / 30) platform.Sleep(1.0 / 30 - spent);
     }
-    return 0;
+    engine.onSceneLoaded = previousLoaded;
+    return *left;
+}
+
+// An engine of its own for a replay: its own store in memory, never the player's.
+struct PlaybackEngine {
+    std::unique_ptr<eng::Prefs> prefs;
+    std::unique_ptr<eng::GameServices> services;
+    std::unique_ptr<eng::Engine> engine;
+    ~PlaybackEngine() { engine.reset(); }
+};
+
+bool MakePlaybackEngine(const eng::Replay& replay, const fs::path& assets, PlaybackEngine& pb, std::string& error) {
+    pb.prefs = std::make_unique<eng::Prefs>(eng::Prefs::InMemory());
+    pb.services = eng::GameServices::InMemory(replay.servicesOffline);
+    if (replay.servicesSignedIn) pb.services->Authenticate(nullptr);
+    eng::EngineConfig config;
+    config.seed = replay.seed;
+    pb.engine = std::make_unique<eng::Engine>(config);
+    try {
+        RegisterAllGames(*pb.engine, assets.empty() ? DefaultAssetDir() : assets);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    pb.engine->prefs = pb.prefs.get();
+    pb.services->Attach(*pb.engine);
+    return true;
 }
 
 }  // namespace
@@ -231,20 +265,9 @@ void ReplayShelf::Keep(const eng::Replay& replay) {
 
 ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {
     ReplayCheck check;
-    Session s;
-    OpenReplayStore(replay, s);
-    eng::EngineConfig config;
-    config.seed = replay.seed;
-    s.engine = std::make_unique<eng::Engine>(config);
-    try {
-        RegisterAllGames(*s.engine, assets.empty() ? DefaultAssetDir() : assets);
-    } catch (const std::exception& e) {
-        check.mismatch = e.what();
-        return check;
-    }
-    s.engine->prefs = s.prefs.get();
-    s.services->Attach(*s.engine);
-    eng::ReplayPlayback playback(*s.engine, replay);
+    PlaybackEngine pb;
+    if (!MakePlaybackEngine(replay, assets, pb, check.mismatch)) return check;
+    eng::ReplayPlayback playback(*pb.engine, replay);
     std::string error;
     if (!playback.Start(error)) {
         check.mismatch = error;
@@ -252,14 +275,42 @@ ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {
     }
     while (!playback.done()) {
         playback.BeforeStep();
-        s.engine->StepFrame();
+        pb.engine->StepFrame();
         playback.AfterStep();
     }
     check.steps = playback.step();
     check.matched = playback.Matches();
     check.mismatch = playback.Mismatch();
-    check.dump = DumpState(*s.engine);
+    check.dump = DumpState(*pb.engine);
     return check;
+}
+
+bool WatchInWindow(const eng::Replay& replay, Session& host, const fs::path& assets) {
+    if (!host.platform || !host.engine) return true;
+    PlaybackEngine pb;
+    std::string error;
+    if (!MakePlaybackEngine(replay, assets, pb, error)) {
+        eng::Log::Error("replay: " + error);
+        return true;
+    }
+    eng::Engine& engine = *pb.engine;
+    engine.mixer = &host.mixer;
+    if (eng::Renderer* renderer = host.renderer.get())
+        engine.render = [renderer](eng::Scene& scene) { renderer->Render(scene); };
+    eng::ReplayPlayback playback(engine, replay);
+    Left left = Left::Back;
+    try {
+        if (!playback.Start(error)) {
+            eng::Log::Error("replay: " + error);
+            return true;
+        }
+        left = WatchReplay(*host.platform, host.renderer.get(), engine, playback);
+    } catch (const std::exception& e) {
+        eng::Log::Error(std::string("replay: ") + e.what());
+    }
+    // The game's own frame is drawn whole again: the replay drew over it.
+    if (host.renderer) host.renderer->Invalidate();
+    return left != Left::Quit;
 }
 
 int RunReplay(const Options& options) {
@@ -302,17 +353,20 @@ int RunReplay(const Options& options) {
                 playback.AfterStep();
             }
         } else {
-            code = WatchReplay(s, playback);
+            WatchReplay(*s.platform, s.renderer.get(), *s.engine, playback);
         }
     } catch (const std::exception& e) {
         std::cerr << "stackrise: " << eng::OneLogLine(e.what()) << "\n";
         return 1;
     }
-    if (!o.dump.empty()) {
-        if (!WriteDump(*s.engine, o.dump, error)) {
-            std::cerr << "stackrise: " << eng::OneLogLine(error) << "\n";
-            return 1;
+    try {
+        if (auto failure = WriteOutputs(o, s)) {
+            std::cerr << "stackrise: " << eng::OneLogLine(failure->message) << "\n";
+            return failure->code;
         }
+    } catch (const std::exception& e) {
+        std::cerr << "stackrise: " << eng::OneLogLine(e.what()) << "\n";
+        return 1;
     }
     if (!o.headless) return code;
     // The names come from the file: one line whatever they hold.

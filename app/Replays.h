@@ -54,6 +54,12 @@ struct ReplayCheck {
 };
 ReplayCheck CheckReplay(const eng::Replay& replay, const std::filesystem::path& assets);
 
+struct Session;
+
+// Plays a replay in the host's window (its own engine and store; the host's picture, sound and
+// input) until the player leaves it; false when the window was closed meanwhile.
+bool WatchInWindow(const eng::Replay& replay, Session& host, const std::filesystem::path& assets);
+
 // `--replay FILE`: headless, prints how it ended and exits 0 only when the game ended as
 // recorded; in a window, plays it to watch (pause, 1x/4x/16x, back to leave).
 int RunReplay(const Options& options);

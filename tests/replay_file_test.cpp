@@ -29,6 +29,7 @@ eng::Replay Sample() {
     r.mode = "rising";
     r.width = 540;
     r.height = 960;
+    r.language = "tr";
     r.seed = 0xFFFFFFFFFFFFFFFFull;
     r.random = {1, 2, 3, 0x8000000000000000ull};
     r.cosmetic = {5, 6, 7, 8};
@@ -68,6 +69,7 @@ void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
     EXPECT_EQ(a.mode, b.mode);
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.language, b.language);
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_EQ(a.random, b.random);
     EXPECT_EQ(a.cosmetic, b.cosmetic);

@@ -113,6 +113,11 @@ public:
         if (onGameEnd) onGameEnd(end);
     }
     std::function<void(const GameEnd&)> onGameEnd;
+    // The end screens' REPLAY control: plays the game that just ended back, where the host
+    // can (unset while a replay plays, and in tests). replayPlace says where that game's
+    // replay is kept, for the screen (a file's path; empty when it is only in memory).
+    std::function<void()> playLastReplay;
+    std::string replayPlace;
     // Replays: called with the scene's name before its builder runs, and with each frame's
     // events before the game sees them.
     std::function<void(const std::string&)> beforeSceneBuild;

@@ -250,6 +250,7 @@ std::string EncodeReplay(const Replay& replay) {
     w.Text(replay.mode);
     w.Signed(replay.width);
     w.Signed(replay.height);
+    w.Text(replay.language);
     w.Fixed(replay.seed, 8);
     for (std::uint64_t s : replay.random) w.Fixed(s, 8);
     for (std::uint64_t s : replay.cosmetic) w.Fixed(s, 8);
@@ -327,6 +328,7 @@ ReplayRead DecodeReplay(std::string_view bytes) {
     out.mode = r.Text("mode", kMaxText);
     out.width = r.Int("window width", kMinSize, kMaxSize);
     out.height = r.Int("window height", kMinSize, kMaxSize);
+    out.language = r.Text("language", 16);
     out.seed = r.Fixed(8, "seed");
     for (std::uint64_t& s : out.random) s = r.Fixed(8, "random state");
     for (std::uint64_t& s : out.cosmetic) s = r.Fixed(8, "random state");

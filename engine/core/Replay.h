@@ -44,6 +44,7 @@ struct Replay {
     std::string scene;
     std::string mode;  // the game's own name for what was played ("rising", "classic", ...)
     int width = 0, height = 0;  // the window's size in pixels when the game started
+    std::string language;       // the system's language then ("en", "tr", ...)
     std::uint64_t seed = 0;
     std::array<std::uint64_t, 4> random{};
     std::array<std::uint64_t, 4> cosmetic{};

@@ -34,6 +34,7 @@ void ReplayRecorder::Begin(const std::string& scene) {
     const Input& input = engine_.input();
     current_.width = input.screenWidth;
     current_.height = input.screenHeight;
+    current_.language = engine_.systemLanguage;
     current_.seed = engine_.config().seed;
     current_.random = engine_.random().State();
     current_.cosmetic = engine_.cosmeticRandom().State();
@@ -120,6 +121,7 @@ bool ReplayPlayback::Start(std::string& error) {
         for (const auto& [key, value] : replay_.values) engine_.prefs->SetInt(key, value);
         for (const ReplayRecord& r : replay_.records) engine_.prefs->WriteRecord(r.slot, r.version, r.data);
     }
+    engine_.systemLanguage = replay_.language;
     Input& input = engine_.input();
     input.screenWidth = replay_.width;
     input.screenHeight = replay_.height;

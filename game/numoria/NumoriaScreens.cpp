@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Particles.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/Builders.h"
+#include "game/common/LiveView.h"
 #include "game/common/SceneUi.h"
 #include "game/common/WorldAnchor.h"
 #include "game/numoria/BoardManagerB.h"
@@ -120,6 +122,21 @@ void BuildCornerButton(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
     })->gameObject();
 }
 
+// Under the restart, once a game is over: the game just played, back from its replay, and
+// where that replay is kept (where the host keeps one).
+void BuildReplayControl(SceneUi& ui, ShapeCheckerB& sc, SceneObject& rest) {
+    eng::Engine* engine = &sc.engine();
+    eng::Button* replay = TranslatedControl(ui, sc, "ReplayLast", T::kReplay, &rest, kMiddle, {0, -100}, {260, 70},
+                                            [engine] {
+                                                if (engine->playLastReplay) engine->playLastReplay();
+                                            });
+    eng::Text* place = ui.Label("replayPlace", &rest, kMiddle, {0, -158}, {480, 30}, "", 14, kWhite, false);
+    place->gameObject().AddComponent<LiveView>()->refresh = [engine, replay, place] {
+        replay->gameObject().SetActive(static_cast<bool>(engine->playLastReplay));
+        place->text = engine->replayPlace;
+    };
+}
+
 void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.EndUI = ui.Panel("EndUI", canvas, kShade, false, 0);
     // What the panel says stands on a card of its own over the dimmed game.
@@ -130,6 +147,7 @@ void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm
     bm.restButton = &TranslatedControl(ui, sc, "EndButton", T::kPlayAgain, end, kMiddle, {0, -130}, {260, 70},
                                        [&sc] { sc.EndButton(); })->gameObject();
     bm.restButton->SetActive(false);
+    BuildReplayControl(ui, sc, *bm.restButton);
     eng::Button* revive = TranslatedControl(ui, sc, "ReviveRequest", T::kRevive, end, kMiddle, {0, -230}, {260, 70},
                                             [&bm] { bm.ReviveRequest(); });
     bm.reviveButton = &revive->gameObject();

@@ -17,7 +17,7 @@ enum Index {
     kClassic, kEndless, kTime, kLevels, kClassicBest, kTimeBest, kNextLevel, kOptionsTitle,
     kScoreCaption, kSound, kLanguage, kRateUs, kMoreGames, kCredits, kBack, kCreditsBody,
     kRatePrompt, kRateYes, kRateLater, kTutoNext, kRevive, kPlayAgain, kBlockPuzzle, kTarget,
-    kNewGameAsk, kNewGameYes, kNewGameNo,
+    kNewGameAsk, kNewGameYes, kNewGameNo, kReplay,
     kCount
 };
 
@@ -49,6 +49,7 @@ inline constexpr std::array<Entry, kCount> kTable{{
     {"NewGameAskCaption", "Start a new game?\nThe game in progress\nwill be lost.", "Yeni oyun başlasın mı?\nSüren oyun silinecek."},
     {"NewGameYesCaption", "NEW GAME", "YENİ OYUN"},
     {"NewGameNoCaption", "Back", "Geri"},
+    {"ReplayCaption", "REPLAY", "TEKRAR İZLE"},
 }};
 
 }  // namespace NumoriaTexts
