@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
@@ -37,6 +38,11 @@ bool FrameLoop::Poll(bool paused) {
     return paused;
 }
 
+void FrameLoop::Resync() {
+    last_ = platform_.Now();
+    owed_ = 0;
+}
+
 bool FrameLoop::RunFrame() {
     if (quit_ || (limit_ >= 0 && framesRun_ >= limit_)) return false;
     const bool pausedBefore = paused_;
@@ -57,16 +63,28 @@ bool FrameLoop::RunFrame() {
     if (quit_) return false;
 
     const double now = platform_.Now();
-    const double dt = std::clamp(now - last_, 0.0, kMaxFrameSeconds);
+    const double step = engine_.config().frameSeconds;
+    int steps = 1;
+    if (!lockstep) {
+        owed_ += std::clamp(now - last_, 0.0, kMaxFrameSeconds);
+        steps = std::min(static_cast<int>(std::floor(owed_ / step + 1e-9)), kMaxStepsPerFrame);
+        owed_ = std::max(0.0, owed_ - steps * step);
+        // Further behind than the cap: the rest is dropped, not caught up later in a rush.
+        if (owed_ >= step) owed_ = std::fmod(owed_, step);
+    }
     last_ = now;
-    engine_.StepFrame(dt);
-    ++framesRun_;
+    for (int i = 0; i < steps; ++i) {
+        if (limit_ >= 0 && framesRun_ >= limit_) break;
+        engine_.StepFrame(step);
+        ++framesRun_;
+    }
     if (paced_) {
-        if (!frameDrawn || frameDrawn()) {
+        if (steps > 0 && (!frameDrawn || frameDrawn())) {
             platform_.Present();
             if (presented) presented();
         }
-        const double budget = 1.0 / std::max(1, engine_.targetFrameRate);
+        // Lockstep keeps the target rate; otherwise sleep until the next step is due.
+        const double budget = lockstep ? 1.0 / std::max(1, engine_.targetFrameRate) : step - owed_;
         const double spent = platform_.Now() - now;
         if (spent < budget) platform_.Sleep(budget - spent);
     }

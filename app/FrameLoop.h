@@ -34,6 +34,15 @@ public:
     // false: a paused frame returns at once instead of waiting for the focus to come back
     // (the browser calls a frame from its own callback and must never be held).
     bool waitWhilePaused = true;
+    // The game steps 1/30 s at a time on every front end. Lockstep runs one step a frame
+    // (headless, players and scripts, which act between steps); otherwise the real clock fills
+    // an accumulator and a frame runs the steps it holds: none when early, the missed ones
+    // when late (at most kMaxStepsPerFrame), so the same inputs on the same steps play the
+    // same game in a window, in a browser and headless.
+    bool lockstep = true;
+    static constexpr int kMaxStepsPerFrame = 4;
+    // Forgets the real time since the last frame (the host did something else meanwhile).
+    void Resync();
     bool paused() const { return paused_; }
     long framesRun() const { return framesRun_; }
     bool quit() const { return quit_; }
@@ -51,6 +60,7 @@ private:
     bool quit_ = false;
     bool paused_ = false;
     double last_ = 0;
+    double owed_ = 0;  // real time not yet stepped
     std::vector<plat::InputEvent> events_;
 };
 

@@ -147,6 +147,8 @@ void FirstFrameShown(eng::Content& content, std::chrono::steady_clock::time_poin
 int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
     eng::Engine& engine = *s.engine;
     FrameLoop loop(*s.platform, engine, &s.mixer, !o.headless);
+    // Players and scripts act between steps, one step a frame; a person plays on the clock.
+    loop.lockstep = o.headless || o.autoplay || script.has_value() || o.holdAtFrame.has_value();
     if (s.renderer && !o.headless) loop.frameDrawn = [&] { return s.renderer->lastFrameDrawn(); };
     loop.SetFrameLimit(o.frames ? *o.frames : (o.headless && !script && !o.autoplay ? kDefaultHeadlessFrames : -1));
 
@@ -188,6 +190,7 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         if (wantReplay) {
             wantReplay = false;
             if (s.replays->last() && !WatchInWindow(*s.replays->last(), s, assets)) return false;
+            loop.Resync();
         }
         // About once a second: what a full disk refused is stored as soon as there is room.
         if (s.prefs && s.prefs->HasUnsaved() && loop.framesRun() % 30 == 0) s.prefs->RetryUnsaved();
@@ -281,7 +284,8 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
 
 std::optional<Failure> RegisterGames(const Options& o, Session& s) {
     eng::EngineConfig config;
-    config.fixedStep = o.headless || o.fixedStep;
+    // 1/30 s a step on every front end: a window's game replays headless.
+    config.fixedStep = true;
     config.seed = o.seed ? *o.seed : (o.headless ? 1 : std::random_device{}());
     s.engine = std::make_unique<eng::Engine>(config);
     try {

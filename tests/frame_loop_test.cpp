@@ -65,7 +65,7 @@ TEST(FrameLoop, FocusLossHoldsFramesAndSoundUntilFocusReturns) {
     EXPECT_EQ(engine.time().frameCount, 2) << "exactly one frame once focus is back";
     EXPECT_EQ(platform.sleepsWhilePaused, 3);
     EXPECT_FALSE(mixer.Paused()) << "sound resumes with the game";
-    EXPECT_LT(engine.time().time - before, 0.01) << "paused time is not game time";
+    EXPECT_DOUBLE_EQ(engine.time().time - before, 1.0 / 30) << "paused time is not game time";
 }
 
 TEST(FrameLoop, QuitAndFrameLimitEndTheRun) {
@@ -81,6 +81,34 @@ TEST(FrameLoop, QuitAndFrameLimitEndTheRun) {
     platform.polls = {{Ev(T::Quit)}};
     EXPECT_FALSE(closing.RunFrame());
     EXPECT_TRUE(closing.quit());
+}
+
+// A person's game steps on the clock: 1/30 s of game time a step whatever the display's rate,
+// no step on a frame that comes early, the missed ones on a late frame, and a long stall
+// costs at most a tenth of a second.
+TEST(FrameLoop, TheClockPaysForWholeStepsOnly) {
+    FakePlatform platform;
+    eng::Engine engine;
+    app::FrameLoop loop(platform, engine, nullptr, false);
+    loop.lockstep = false;
+    const struct {
+        double clock;
+        int stepsSoFar;
+    } frames[] = {
+        {0.020, 0},             // early: nothing owed yet
+        {0.040, 1},             // one step due, 0.0067 s left over
+        {0.040 + 1.0 / 30, 2},  // a frame on time
+        {0.140 + 1.0 / 30, 5},  // a tenth of a second late: three steps
+        {9.0, 8},               // a stall: no more than a tenth of a second is made up
+        {9.0 + 1.0 / 60, 8},    // a 60 Hz display: every other frame steps
+        {9.0 + 2.0 / 60, 9},
+    };
+    for (const auto& f : frames) {
+        platform.clock = f.clock;
+        ASSERT_TRUE(loop.RunFrame());
+        EXPECT_EQ(engine.time().frameCount, f.stepsSoFar) << "at " << f.clock;
+    }
+    EXPECT_DOUBLE_EQ(engine.time().deltaTime, static_cast<float>(1.0 / 30));
 }
 
 }  // namespace

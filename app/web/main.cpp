@@ -83,15 +83,10 @@ bool FixedStep() {
 
 void Frame() {
     WebRun& run = *gRun;
-    // Browsers call back at the display's rate; the game runs at its own (30 a second). With a
-    // fixed step (the tests) every callback is one frame.
+    // Browsers call back at the display's rate; the frame loop steps the game 1/30 s at a
+    // time against the clock (none on most callbacks of a fast display). With a fixed step (the
+    // tests) every callback is one step.
     const double now = emscripten_get_now();
-    if (!run.options.fixedStep) {
-        const double budget = 1000.0 / std::max(1, run.session.engine->targetFrameRate);
-        // A little early is fine: a 60 Hz display's callbacks come every 16.7 ms.
-        if (now + 4.0 < run.nextFrameMs) return;
-        run.nextFrameMs = std::max(run.nextFrameMs + budget, now);
-    }
     const long before = run.loop->framesRun();
     try {
         if (!run.loop->RunFrame()) {
@@ -132,6 +127,7 @@ EMSCRIPTEN_KEEPALIVE void stackrise_start() {
     EM_ASM({ Module.stackriseSessionMs = performance.now(); });
     run.loop = std::make_unique<app::FrameLoop>(*run.session.platform, *run.session.engine, &run.session.mixer, false);
     run.loop->waitWhilePaused = false;
+    run.loop->lockstep = run.options.fixedStep;
     emscripten_set_main_loop(Frame, 0, 0);
 }
 
