@@ -22,6 +22,12 @@ namespace gesture {
 
 using Type = plat::InputEvent::Type;
 
+// Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
+inline constexpr int kMinStepFrames = 2;
+inline constexpr int kMaxStepFrames = 3;
+// After a gesture a player looks at the result for a moment before the next one.
+inline constexpr int kSettleFrames = 2;
+
 struct Step {
     int delay = 0;  // frames after the step before (the first: after Start); 0: the same frame
     Type type = Type::PointerDown;

@@ -17,14 +17,12 @@
 namespace numoria {
 namespace {
 
+using gesture::kMaxStepFrames;
+using gesture::kMinStepFrames;
+using gesture::kSettleFrames;
 using gesture::Type;
 using sceneops::Visible;
 
-// Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
-constexpr int kMinStepFrames = 2;
-constexpr int kMaxStepFrames = 3;
-// After a gesture the player looks at the result for a moment before the next one.
-constexpr int kSettleFrames = 2;
 // Long enough for the time game's 10 s to run out.
 constexpr int kDawdleFrames = 11 * 30;
 
