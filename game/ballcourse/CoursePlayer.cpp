@@ -569,7 +569,7 @@ void CoursePlayer::TapEndControl() {
     const std::optional<eng::Vec2> at = o ? eng::ScreenPointOf(*o) : std::nullopt;
     if (!at) {
         Fault("no control " + control + " to tap on the " + (finished ? "finish" : "game-over") + " panel");
-        wait_ = 30;
+        driver_.Rest(30);
         return;
     }
     driver_.Plan();
@@ -599,7 +599,7 @@ void CoursePlayer::BeforeFrame() {
                 result_ = finished ? "finish" : "crash";
                 Lift();
                 phase_ = Phase::Ending;
-                wait_ = options_.thinkFrames;
+                driver_.Rest(options_.thinkFrames);
                 return;
             }
             if (framesHere_ > options_.levelFrames) {
@@ -625,10 +625,7 @@ void CoursePlayer::BeforeFrame() {
                 }
                 return;
             }
-            if (wait_ > 0) {
-                --wait_;
-                return;
-            }
+            if (driver_.Resting()) return;
             if (!counted_) EndAttempt(result_);
             TapEndControl();
             return;
@@ -639,7 +636,7 @@ void CoursePlayer::BeforeFrame() {
                 Fault(tapped_ + " on level " + std::to_string(current_.level) + " did not lead to a new scene");
                 tapped_.clear();
                 phase_ = Phase::Ending;
-                wait_ = 30;
+                driver_.Rest(30);
             }
             return;
         case Phase::Stuck: return;

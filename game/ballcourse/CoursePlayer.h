@@ -157,7 +157,6 @@ private:
     int startDiamonds_ = 0;
     const char* result_ = "";  // of the attempt that is ending
     long framesHere_ = 0;      // since the scene's load
-    int wait_ = 0;
     std::string tapped_;     // the control pressed, until the new scene comes
     int tappedFrames_ = 0;
     // What the control pressed should bring: the level and the diamonds owned (-1: any).
