@@ -179,21 +179,21 @@ TEST(GestureDriver, ATouchAimedAtAnObjectThatIsGoneIsAFaultAndNothingIsSent) {
     eng::SceneObject* tile = rig.h.Obj("(2, 3)");
     ASSERT_NE(tile, nullptr);
     rig.driver.Plan();
-    ASSERT_TRUE(rig.driver.AddOn(tile, "(2, 3)", 0, Type::PointerDown));
+    ASSERT_TRUE(rig.driver.AddOn(tile, "tile (2, 3)", 0, Type::PointerDown));
     EXPECT_TRUE(rig.faults.empty());
 
     tile->SetActive(false);
     rig.driver.Plan();
-    EXPECT_FALSE(rig.driver.AddOn(tile, "(2, 3)", 0, Type::PointerDown));
+    EXPECT_FALSE(rig.driver.AddOn(tile, "tile (2, 3)", 0, Type::PointerDown));
     ASSERT_EQ(rig.faults.size(), 1u);
-    EXPECT_NE(rig.faults[0].find("(2, 3)"), std::string::npos) << rig.faults[0];
+    EXPECT_NE(rig.faults[0].find("tile (2, 3)"), std::string::npos) << rig.faults[0];
     EXPECT_EQ(rig.driver.planned(), 0u);
     EXPECT_FALSE(rig.driver.Start());
     EXPECT_TRUE(rig.sent.empty());
     EXPECT_EQ(rig.driver.faults(), 1);
 
     // No object at all is nothing to touch, and not the driver's fault to report.
-    EXPECT_FALSE(rig.driver.AddOn(nullptr, "(9, 9)", 0, Type::PointerDown));
+    EXPECT_FALSE(rig.driver.AddOn(nullptr, "tile (9, 9)", 0, Type::PointerDown));
     EXPECT_EQ(rig.faults.size(), 1u);
 }
 

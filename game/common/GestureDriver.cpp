@@ -39,16 +39,16 @@ bool Driver::PointOn(eng::SceneObject* obj, const std::string& label, eng::Vec2&
     auto p = eng::ScreenPointOf(*obj);
     eng::Scene& scene = *engine_.activeScene();
     if (!p) {
-        Fault("cube " + label + " has no point on the screen");
+        Fault(label + " has no point on the screen");
         return false;
     }
     if (eng::SceneObject* control = scene.System<eng::UiSystem>().ControlUnder(scene, *p)) {
-        Fault("cube " + label + " lies under the control '" + control->name + "'");
+        Fault(label + " lies under the control '" + control->name + "'");
         return false;
     }
     eng::SceneObject* hit = scene.System<eng::PointerDispatch>().ObjectUnder(scene, *p);
     if (hit != obj) {
-        Fault("a touch on cube " + label + " lands on '" + (hit ? hit->name : std::string("nothing")) + "'");
+        Fault("a touch on " + label + " lands on '" + (hit ? hit->name : std::string("nothing")) + "'");
         return false;
     }
     out = *p;

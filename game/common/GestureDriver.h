@@ -52,9 +52,9 @@ public:
     // ---- planning a gesture: Plan, steps, Start
     void Plan();
     void Add(int delay, Type type, eng::Vec2 at);
-    // The point a touch on obj lands on: false (with a fault naming it by label) when it has no
-    // point on the screen, a control covers it or the touch would land on something else; false
-    // and no fault when there is no object at all.
+    // The point a touch on obj lands on: false (with a fault naming it by label, "cube (2, 3)")
+    // when it has no point on the screen, a control covers it or the touch would land on
+    // something else; false and no fault when there is no object at all.
     bool PointOn(eng::SceneObject* obj, const std::string& label, eng::Vec2& out);
     bool AddOn(eng::SceneObject* obj, const std::string& label, int delay, Type type);
     std::size_t planned() const { return steps_.size(); }

@@ -284,7 +284,9 @@ bool NumoriaPlayer::TapObject(eng::SceneObject& obj) {
     return true;
 }
 
-bool NumoriaPlayer::CubePoint(eng::SceneObject& cube, eng::Vec2& out) { return driver_.PointOn(&cube, cube.name, out); }
+bool NumoriaPlayer::CubePoint(eng::SceneObject& cube, eng::Vec2& out) {
+    return driver_.PointOn(&cube, "cube " + cube.name, out);
+}
 
 bool NumoriaPlayer::PlanDeselect() {
     // A fresh touch on a selected cube takes it out of the sum.

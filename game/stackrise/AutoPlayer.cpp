@@ -291,7 +291,7 @@ bool AutoPlayer::TapObject(eng::SceneObject& obj) {
 
 bool AutoPlayer::CubePoint(int column, int row, eng::Vec2& out) {
     eng::SceneObject* cube = bm_->allBlocks[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-    return cube && driver_.PointOn(cube, BoardManager::SlotName(column, row), out);
+    return cube && driver_.PointOn(cube, "cube " + BoardManager::SlotName(column, row), out);
 }
 
 void AutoPlayer::Score(Candidate& c) const {
