@@ -66,8 +66,8 @@ bool Driver::Start() {
     busy_ = !steps_.empty();
     next_ = 0;
     wait_ = 0;
-    Progress();
     if (!busy_) return false;
+    Progress();
     const int first = steps_.front().delay;
     if (first > 0) {
         wait_ = first - 1;

@@ -40,13 +40,14 @@ public:
     // listens to (the owner's onFault unset) goes to the log when warnUnheard.
     Driver(eng::Engine& engine, eng::Player& owner, long stallFrames, bool warnUnheard);
 
-    // ---- once a frame, before anything else
+    // ---- each frame
+    // First thing in the player's frame: the re-tap guard counts by it.
     void CountFrame() { ++frames_; }
     long frames() const { return frames_; }
     // Counts one more frame without progress; true once there were more than stallFrames in a
     // row, and the count starts again.
     bool Stalled();
-    // A step going out is progress; so is whatever else the player says is.
+    // A gesture started and each event sent are progress; so is whatever else the player says is.
     void Progress() { idle_ = 0; }
 
     // ---- planning a gesture: Plan, steps, Start
