@@ -28,7 +28,7 @@ namespace ballcourse {
 
 namespace {
 
-using Type = plat::InputEvent::Type;
+using gesture::Type;
 
 constexpr const char* kMode = "play";
 
@@ -350,7 +350,13 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 CoursePlayer::CoursePlayer(eng::Engine& engine, CoursePlayerOptions options)
-    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xC0475EBA11ull) {}
+    : eng::Player(engine),
+      engine_(engine),
+      options_(options),
+      // Its finger moves every frame: an attempt that goes nowhere is told by the level's
+      // clock (framesHere_), never by the driver's stall count.
+      driver_(engine, *this, options.levelFrames, /*warnUnheard=*/false),
+      rng_(options.seed ^ 0xC0475EBA11ull) {}
 
 void CoursePlayer::OnSceneLoaded(eng::Scene&) {
     // The old course is gone, and the finger with it: a new attempt starts from nothing.
@@ -360,22 +366,16 @@ void CoursePlayer::OnSceneLoaded(eng::Scene&) {
     launcherObj_ = nullptr;
     pieces_.clear();
     piecesVersion_ = 0;
-    fingerDown_ = false;
+    driver_.Cancel();
     expectX_ = false;
     framesHere_ = 0;
     tappedFrames_ = 0;
 }
 
-void CoursePlayer::Fault(const std::string& what) {
-    ++faults_;
-    if (onFault) onFault(what);
-}
-
-void CoursePlayer::Queue(Type type, eng::Vec2 at) { engine_.QueueEvent({type, 0, at.x, at.y}); }
+void CoursePlayer::Fault(const std::string& what) { driver_.Fault(what); }
 
 void CoursePlayer::Lift() {
-    if (fingerDown_) Queue(Type::PointerUp, finger_);
-    fingerDown_ = false;
+    driver_.Lift();
     expectX_ = false;
 }
 
@@ -515,17 +515,16 @@ void CoursePlayer::Steer() {
     const float x = launcher_->PTp->localPosition.x;
     GatherAhead(launcher_->PTp->position().z);
     const Lane lane = ChooseLane(x, ahead_, o);
-    if (!fingerDown_) {
+    if (!driver_.fingerDown()) {
         // Any grip steers the same; this one leaves the most room both ways.
-        finger_ = {w * (0.5f + x / kSteerX), h * kGripY};
-        Queue(Type::PointerDown, finger_);
-        fingerDown_ = true;
+        driver_.Send(Type::PointerDown, {w * (0.5f + x / kSteerX), h * kGripY});
         return;
     }
+    const eng::Vec2 finger = driver_.finger();
     const float dt = static_cast<float>(engine_.config().frameSeconds);
     const float most = o.steerSpeed * dt;
     const float dx = std::clamp(lane.x - x, -most, most);
-    eng::Vec2 next = finger_ + eng::Vec2(dx / kSteerX * w, lane.hold ? -o.forwardSpeed * dt / kSteerZ * h : 0);
+    eng::Vec2 next = finger + eng::Vec2(dx / kSteerX * w, lane.hold ? -o.forwardSpeed * dt / kSteerZ * h : 0);
     // The game takes a finger at the very middle of the screen for no finger at all, and would
     // skip that frame's drag: keep a pixel off it.
     if (std::fabs(next.x - w / 2) < 1 && std::fabs(next.y - h / 2) < 1) next.y -= 1;
@@ -533,10 +532,9 @@ void CoursePlayer::Steer() {
         Lift();
         return;
     }
-    Queue(Type::PointerMove, next);
+    driver_.Send(Type::PointerMove, next);
     expectX_ = launcher_->canMove;
-    expectedX_ = std::clamp(x + (next.x / w - finger_.x / w) * kSteerX, -kSideLimit, kSideLimit);
-    finger_ = next;
+    expectedX_ = std::clamp(x + (next.x / w - finger.x / w) * kSteerX, -kSideLimit, kSideLimit);
 }
 
 void CoursePlayer::EndAttempt(const char* result) {
@@ -571,11 +569,13 @@ void CoursePlayer::TapEndControl() {
     const std::optional<eng::Vec2> at = o ? eng::ScreenPointOf(*o) : std::nullopt;
     if (!at) {
         Fault("no control " + control + " to tap on the " + (finished ? "finish" : "game-over") + " panel");
-        wait_ = 30;
+        driver_.Rest(30);
         return;
     }
-    engine_.QueueEvent({Type::PointerDown, 0, at->x, at->y});
-    engine_.QueueEvent({Type::PointerUp, 0, at->x, at->y});
+    driver_.Plan();
+    driver_.Add(0, Type::PointerDown, *at);
+    driver_.Add(0, Type::PointerUp, *at);
+    driver_.Start();
     tapped_ = control;
     tappedFrames_ = 0;
     phase_ = Phase::Tapped;
@@ -599,7 +599,7 @@ void CoursePlayer::BeforeFrame() {
                 result_ = finished ? "finish" : "crash";
                 Lift();
                 phase_ = Phase::Ending;
-                wait_ = options_.thinkFrames;
+                driver_.Rest(options_.thinkFrames);
                 return;
             }
             if (framesHere_ > options_.levelFrames) {
@@ -625,10 +625,7 @@ void CoursePlayer::BeforeFrame() {
                 }
                 return;
             }
-            if (wait_ > 0) {
-                --wait_;
-                return;
-            }
+            if (driver_.Resting()) return;
             if (!counted_) EndAttempt(result_);
             TapEndControl();
             return;
@@ -639,7 +636,7 @@ void CoursePlayer::BeforeFrame() {
                 Fault(tapped_ + " on level " + std::to_string(current_.level) + " did not lead to a new scene");
                 tapped_.clear();
                 phase_ = Phase::Ending;
-                wait_ = 30;
+                driver_.Rest(30);
             }
             return;
         case Phase::Stuck: return;

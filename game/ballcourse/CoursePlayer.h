@@ -14,7 +14,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
-#include "platform/InputEvent.h"
+#include "game/common/GestureDriver.h"
 
 namespace eng {
 class Collider;
@@ -106,7 +106,7 @@ public:
 
     void BeforeFrame() override;
     int gamesPlayed() const override { return gamesPlayed_; }
-    int faults() const override { return faults_; }
+    int faults() const override { return driver_.faults(); }
 
     // Each finished attempt, before onGameEnd gets its line.
     std::function<void(const GameRecord&)> onGame;
@@ -133,12 +133,12 @@ private:
     void EndAttempt(const char* result);
     void TapEndControl();
     void Fault(const std::string& what);
-    void Queue(plat::InputEvent::Type type, eng::Vec2 at);
     void Lift();
     bool PanelShown(const eng::SceneObject* panel) const;
 
     eng::Engine& engine_;
     CoursePlayerOptions options_;
+    gesture::Driver driver_;  // the steering finger and the panel taps
     eng::Random rng_;
 
     Phase phase_ = Phase::Binding;
@@ -149,8 +149,6 @@ private:
     std::uint64_t piecesVersion_ = 0;  // the scene's structure they were read from
     std::vector<AheadPiece> ahead_;
 
-    bool fingerDown_ = false;
-    eng::Vec2 finger_{0.0f};
     bool expectX_ = false;
     float expectedX_ = 0;
 
@@ -159,7 +157,6 @@ private:
     int startDiamonds_ = 0;
     const char* result_ = "";  // of the attempt that is ending
     long framesHere_ = 0;      // since the scene's load
-    int wait_ = 0;
     std::string tapped_;     // the control pressed, until the new scene comes
     int tappedFrames_ = 0;
     // What the control pressed should bring: the level and the diamonds owned (-1: any).
@@ -169,7 +166,6 @@ private:
     int crashesHere_ = 0;
 
     int gamesPlayed_ = 0;
-    int faults_ = 0;
 };
 
 // The player of "BallCourse", its one mode "play".

@@ -18,7 +18,12 @@
 namespace drawboard {
 
 namespace {
-using Type = plat::InputEvent::Type;
+using gesture::Type;
+
+// Each event of a gesture goes out a frame after the one before, the first a frame after the
+// decision; a tap's press and release share a frame.
+constexpr int kNextFrame = 1;
+constexpr int kSameFrame = 0;
 
 int CellOf(float v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
@@ -31,16 +36,17 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 DrawBoardPlayer::DrawBoardPlayer(eng::Engine& engine, PlayerOptions options)
-    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xD5A3B0A2Dull) {
-}
+    : eng::Player(engine),
+      engine_(engine),
+      options_(options),
+      driver_(engine, *this, options.stallFrames, /*warnUnheard=*/false),
+      rng_(options.seed ^ 0xD5A3B0A2Dull) {}
 
 void DrawBoardPlayer::OnSceneLoaded(eng::Scene&) {
     // The old board is gone, and with it any touch in progress on it.
     rebind_ = true;
     gesture_ = Gesture::None;
-    steps_.clear();
-    next_ = 0;
-    wait_ = 0;
+    driver_.Cancel();
 }
 
 bool DrawBoardPlayer::Bind() {
@@ -84,50 +90,32 @@ bool DrawBoardPlayer::Point(const eng::SceneObject& obj, eng::Vec2& out) const {
     return true;
 }
 
-void DrawBoardPlayer::Fault(const std::string& what) {
-    ++faults_;
-    if (onFault) onFault(what);
-}
+void DrawBoardPlayer::Fault(const std::string& what) { driver_.Fault(what); }
 
 void DrawBoardPlayer::BeforeFrame() {
     const bool bound = Bind();
     ++current_.frames;
     if (!bound) {
-        if (++idle_ > options_.stallFrames) {
-            Fault("no drawing board to play in scene " + engine_.activeSceneName());
-            idle_ = 0;
-        }
+        if (driver_.Stalled()) Fault("no drawing board to play in scene " + engine_.activeSceneName());
         return;
     }
-    if (next_ < steps_.size()) {
-        for (; next_ < steps_.size(); ++next_) {
-            const Step& s = steps_[next_];
-            engine_.QueueEvent({s.type, 0, s.at.x, s.at.y});
-            if (!s.withNext) break;
-        }
-        ++next_;
+    if (driver_.Busy()) {
+        driver_.Advance();
         return;
     }
     if (gesture_ != Gesture::None) {
         Check();
         gesture_ = Gesture::None;
-        wait_ = options_.thinkFrames;
+        driver_.Rest(options_.thinkFrames);
     }
-    if (wait_ > 0) {
-        --wait_;
-        return;
-    }
+    if (driver_.Resting()) return;
     Decide();
-    if (gesture_ == Gesture::None && ++idle_ > options_.stallFrames) {
+    if (gesture_ == Gesture::None && driver_.Stalled())
         Fault("the board offers nothing to do (" + current_.mode + ", " + std::to_string(current_.shapes) +
               " shapes)");
-        idle_ = 0;
-    }
 }
 
 void DrawBoardPlayer::Decide() {
-    steps_.clear();
-    next_ = 0;
     const bool drawOnly = dcm_->blockCut;
     if (dcm_->roundOver) {
         EndGame("PlayAgain");
@@ -179,17 +167,17 @@ bool DrawBoardPlayer::PlanStroke() {
         if (next.empty()) break;
         stroke_.push_back(next[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(next.size())))]);
     }
+    driver_.Plan();
     for (std::size_t i = 0; i < stroke_.size(); ++i) {
-        Step s;
-        s.type = i == 0 ? Type::PointerDown : Type::PointerMove;
-        if (!Point(TileAt(CellOf(stroke_[i].x), CellOf(stroke_[i].y))->gameObject(), s.at)) return false;
-        steps_.push_back(s);
+        eng::Vec2 at;
+        if (!Point(TileAt(CellOf(stroke_[i].x), CellOf(stroke_[i].y))->gameObject(), at)) return false;
+        driver_.Add(kNextFrame, i == 0 ? Type::PointerDown : Type::PointerMove, at);
     }
-    steps_.push_back({Type::PointerUp, steps_.back().at});
+    driver_.Add(kNextFrame, Type::PointerUp, driver_.lastPoint());
     heldBefore_ = HeldCubes();
     scoreBefore_ = dcm_->Score;
     gesture_ = Gesture::Stroke;
-    idle_ = 0;
+    driver_.Start();
     return true;
 }
 
@@ -212,28 +200,33 @@ bool DrawBoardPlayer::PlanDrop() {
     DrawTile* grip = TileAt(from.c, from.r);
     DrawTile* target = TileAt(from.c + shift.c, from.r + shift.r);
     if (!grip || !target) return false;
-    Step down{Type::PointerDown, {}}, move{Type::PointerMove, {}};
-    if (!Point(grip->gameObject(), down.at) || !Point(target->gameObject(), move.at)) return false;
-    steps_ = {down, move, {Type::PointerUp, move.at}};
+    eng::Vec2 down, move;
+    if (!Point(grip->gameObject(), down) || !Point(target->gameObject(), move)) return false;
+    driver_.Plan();
+    driver_.Add(kNextFrame, Type::PointerDown, down);
+    driver_.Add(kNextFrame, Type::PointerMove, move);
+    driver_.Add(kNextFrame, Type::PointerUp, move);
     heldBefore_ = HeldCubes();
     scoreBefore_ = dcm_->Score;
     placedBefore_ = dcm_->CubesOnBoard.size();
     gesture_ = Gesture::Drop;
-    idle_ = 0;
+    driver_.Start();
     return true;
 }
 
 bool DrawBoardPlayer::PlanTap(std::string_view control, Gesture gesture) {
     eng::Scene* scene = engine_.activeScene();
     eng::SceneObject* o = scene ? scene->Find(control) : nullptr;
-    Step down{Type::PointerDown, {}, true};
-    if (!o || !Point(*o, down.at)) {
+    eng::Vec2 at;
+    if (!o || !Point(*o, at)) {
         Fault("no control " + std::string(control) + " to tap");
         return false;
     }
-    steps_ = {down, {Type::PointerUp, down.at}};
+    driver_.Plan();
+    driver_.Add(kNextFrame, Type::PointerDown, at);
+    driver_.Add(kSameFrame, Type::PointerUp, at);
     gesture_ = gesture;
-    idle_ = 0;
+    driver_.Start();
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
-#include "platform/InputEvent.h"
+#include "game/common/GestureDriver.h"
 
 namespace eng {
 class Engine;
@@ -56,15 +56,10 @@ public:
 
     void BeforeFrame() override;
     int gamesPlayed() const override { return gamesPlayed_; }
-    int faults() const override { return faults_; }
+    int faults() const override { return driver_.faults(); }
 
 private:
     void OnSceneLoaded(eng::Scene& scene) override;
-    struct Step {
-        plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
-        eng::Vec2 at{0.0f};
-        bool withNext = false;  // the next step goes in the same frame (a tap)
-    };
     enum class Gesture { None, Stroke, Drop, Cut, EndRound, Restart };
 
     bool Bind();
@@ -81,15 +76,13 @@ private:
 
     eng::Engine& engine_;
     PlayerOptions options_;
+    gesture::Driver driver_;
     eng::Random rng_;
     bool rebind_ = true;
     DrawCubeManager* dcm_ = nullptr;
     std::vector<DrawTile*> tiles_;  // column by column within each row, as the board lists them
 
-    Gesture gesture_ = Gesture::None;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int wait_ = 0;
+    Gesture gesture_ = Gesture::None;  // the one the driver plays, until it is checked
     std::vector<eng::Vec2> stroke_;  // board cells of the stroke being drawn or held
     int heldBefore_ = 0;
     int scoreBefore_ = 0;
@@ -98,8 +91,6 @@ private:
 
     GameRecord current_;
     int gamesPlayed_ = 0;
-    int faults_ = 0;
-    long idle_ = 0;
 };
 
 }  // namespace drawboard

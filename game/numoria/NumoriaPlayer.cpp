@@ -5,12 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/input/PointerDispatch.h"
-#include "engine/input/ScreenPoint.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/SceneOps.h"
 #include "game/numoria/BoardManagerB.h"
@@ -21,17 +17,12 @@
 namespace numoria {
 namespace {
 
-using Type = plat::InputEvent::Type;
-using sceneops::IsWithin;
+using gesture::kMaxStepFrames;
+using gesture::kMinStepFrames;
+using gesture::kSettleFrames;
+using gesture::Type;
 using sceneops::Visible;
 
-// Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
-constexpr int kMinStepFrames = 2;
-constexpr int kMaxStepFrames = 3;
-// A control is not tapped again this soon: its first tap may still be playing out (a fade).
-constexpr long kRetapFrames = 45;
-// After a gesture the player looks at the result for a moment before the next one.
-constexpr int kSettleFrames = 2;
 // Long enough for the time game's 10 s to run out.
 constexpr int kDawdleFrames = 11 * 30;
 
@@ -69,8 +60,11 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 NumoriaPlayer::NumoriaPlayer(eng::Engine& engine, PlayerOptions options)
-    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0x6e756d6f726961ULL) {
-    steps_.reserve(64);
+    : eng::Player(engine),
+      engine_(engine),
+      options_(options),
+      driver_(engine, *this, options.stallFrames, /*warnUnheard=*/true),
+      rng_(options.seed ^ 0x6e756d6f726961ULL) {
     cells_.reserve(BoardManagerB::kRows * BoardManagerB::kMaxColumns);
     cubes_.reserve(BoardManagerB::kRows * BoardManagerB::kMaxColumns);
 }
@@ -80,8 +74,7 @@ void NumoriaPlayer::OnSceneLoaded(eng::Scene&) {
     rebind_ = true;
     gesture_ = Gesture::None;
     checking_ = Gesture::None;
-    steps_.clear();
-    wait_ = 0;
+    driver_.Cancel();
 }
 
 bool NumoriaPlayer::Bind() {
@@ -127,11 +120,7 @@ std::string NumoriaPlayer::BoardPicture() const {
     return out;
 }
 
-void NumoriaPlayer::Fault(const std::string& what) {
-    ++faults_;
-    if (onFault) onFault(what);
-    else eng::Log::Warning("autoplay: " + what);
-}
+void NumoriaPlayer::Fault(const std::string& what) { driver_.Fault(what); }
 
 void NumoriaPlayer::StartRecord() {
     current_ = GameRecord{};
@@ -149,12 +138,12 @@ void NumoriaPlayer::FinishGame() {
 }
 
 void NumoriaPlayer::BeforeFrame() {
-    ++frames_;
+    driver_.CountFrame();
     const bool bound = Bind();
     if (bound) Observe();
     if (!recorded_) ++current_.frames;
 
-    if (++idle_ > options_.stallFrames) {
+    if (driver_.Stalled()) {
         std::string state = "away from the game";
         if (bound) {
             char s[160];
@@ -164,22 +153,20 @@ void NumoriaPlayer::BeforeFrame() {
         }
         Fault("the game took no touch for " + std::to_string(options_.stallFrames) + " frames (" + state +
               "); loading it afresh");
-        idle_ = 0;
         recorded_ = true;  // the stuck game is not reported as played
         gesture_ = Gesture::None;
+        driver_.Cancel();
         engine_.LoadScene(kNumoriaSceneName);
         return;
     }
 
-    if (gesture_ != Gesture::None) {
-        Advance();
+    if (driver_.Busy()) {
+        if (driver_.Due() && gesture_ == Gesture::Select && bm_) CheckSelectionStep();
+        if (driver_.Advance()) checking_ = gesture_;
         return;
     }
     if (checking_ != Gesture::None) AfterGesture();
-    if (wait_ > 0) {
-        --wait_;
-        return;
-    }
+    if (driver_.Resting()) return;
     if (bound) Decide();
     else DecideAway();
 }
@@ -227,8 +214,8 @@ void NumoriaPlayer::Decide() {
     }
     if (bm_->timeMode && !dawdled_ && rng_.Value() < options_.dawdleChance) {
         dawdled_ = true;
-        wait_ = kDawdleFrames;
-        idle_ = 0;
+        driver_.Rest(kDawdleFrames);
+        driver_.Progress();
         return;
     }
     dawdled_ = false;
@@ -261,7 +248,7 @@ void NumoriaPlayer::DecideEnd() {
             }
         }
         // Declined: the offer runs out and the restart control comes up.
-        idle_ = 0;
+        driver_.Progress();
         return;
     }
     if (!Visible(bm_->restButton)) return;
@@ -277,12 +264,10 @@ void NumoriaPlayer::DecideEnd() {
 void NumoriaPlayer::Leave() {
     // The back key leads out to the block puzzle, whose card for this game leads back to its
     // home menu.
-    steps_.clear();
-    steps_.push_back(Step{0, Type::Back, {0, 0}});
+    driver_.Plan();
+    driver_.Add(0, Type::Back, {0, 0});
     gesture_ = Gesture::Back;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
+    if (driver_.Start()) checking_ = gesture_;
 }
 
 bool NumoriaPlayer::Tap(std::string_view controlName) {
@@ -292,63 +277,33 @@ bool NumoriaPlayer::Tap(std::string_view controlName) {
 }
 
 bool NumoriaPlayer::TapObject(eng::SceneObject& obj) {
-    if (lastTap_ == obj.name && frames_ - lastTapFrame_ < kRetapFrames) return false;
+    // A control that is greyed out would take the touch and do nothing.
     if (const auto* b = obj.GetComponent<eng::Button>(); b && !b->interactable) return false;
-    auto p = eng::ScreenPointOf(obj);
-    if (!p) return false;
-    eng::Scene& scene = *engine_.activeScene();
-    // Only a tap that lands: another panel over the control would take it.
-    if (!IsWithin(scene.System<eng::UiSystem>().ControlUnder(scene, *p), obj)) return false;
-    lastTap_ = obj.name;
-    lastTapFrame_ = frames_;
-    steps_.clear();
-    steps_.push_back(Step{0, Type::PointerDown, *p});
-    steps_.push_back(Step{1, Type::PointerUp, *p});
+    if (!driver_.Tap(obj)) return false;
     gesture_ = Gesture::Tap;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
     return true;
 }
 
 bool NumoriaPlayer::CubePoint(eng::SceneObject& cube, eng::Vec2& out) {
-    auto p = eng::ScreenPointOf(cube);
-    eng::Scene& scene = *engine_.activeScene();
-    if (!p) {
-        Fault("cube " + cube.name + " has no point on the screen");
-        return false;
-    }
-    if (eng::SceneObject* control = scene.System<eng::UiSystem>().ControlUnder(scene, *p)) {
-        Fault("cube " + cube.name + " lies under the control '" + control->name + "'");
-        return false;
-    }
-    eng::SceneObject* hit = scene.System<eng::PointerDispatch>().ObjectUnder(scene, *p);
-    if (hit != &cube) {
-        Fault("a touch on cube " + cube.name + " lands on '" + (hit ? hit->name : std::string("nothing")) + "'");
-        return false;
-    }
-    out = *p;
-    return true;
+    return driver_.PointOn(&cube, "cube " + cube.name, out);
 }
 
 bool NumoriaPlayer::PlanDeselect() {
     // A fresh touch on a selected cube takes it out of the sum.
-    steps_.clear();
+    driver_.Plan();
     for (int c = 0; c < bm_->width; ++c) {
         for (int r = 0; r < BoardManagerB::kRows; ++r) {
             CubeManB* cube = bm_->CubeAt(c, r);
             if (!cube || !bm_->On(c, r) || !cube->drawed) continue;
             eng::Vec2 p;
             if (!CubePoint(cube->gameObject(), p)) return false;
-            steps_.push_back(Step{steps_.empty() ? 0 : kMinStepFrames, Type::PointerDown, p});
-            steps_.push_back(Step{1, Type::PointerUp, p});
+            driver_.Add(driver_.planned() == 0 ? 0 : kMinStepFrames, Type::PointerDown, p);
+            driver_.Add(1, Type::PointerUp, p);
         }
     }
-    if (steps_.empty()) return false;
+    if (driver_.planned() == 0) return false;
     gesture_ = Gesture::Tap;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
+    driver_.Start();
     return true;
 }
 
@@ -382,69 +337,44 @@ bool NumoriaPlayer::PlanSelection() {
     // No sum on the board: the rise (the timer's, in the time game) brings new cubes.
     if (pick.empty()) return false;
 
-    steps_.clear();
+    driver_.Plan();
     for (std::size_t k = 0; k < pick.size(); ++k) {
         eng::Vec2 p;
         if (!CubePoint(*cubes_[static_cast<std::size_t>(pick[k])], p)) {
-            steps_.clear();
+            driver_.Plan();
             return false;
         }
         const int delay = k == 0 ? 0 : rng_.Range(kMinStepFrames, kMaxStepFrames + 1);
         if (slide) {
-            steps_.push_back(Step{delay, k == 0 ? Type::PointerDown : Type::PointerMove, p});
+            driver_.Add(delay, k == 0 ? Type::PointerDown : Type::PointerMove, p);
         } else {
-            steps_.push_back(Step{delay, Type::PointerDown, p});
-            steps_.push_back(Step{1, Type::PointerUp, p});
+            driver_.Add(delay, Type::PointerDown, p);
+            driver_.Add(1, Type::PointerUp, p);
         }
     }
-    if (slide) steps_.push_back(Step{rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, steps_.back().at});
+    if (slide) driver_.Add(rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, driver_.lastPoint());
     gesture_ = Gesture::Select;
     plannedGoal_ = target;
     plannedCubes_ = static_cast<int>(pick.size());
     clean_ = true;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
+    driver_.Start();
     return true;
 }
 
-void NumoriaPlayer::Advance() {
-    if (wait_ > 0) {
-        --wait_;
-        return;
+void NumoriaPlayer::CheckSelectionStep() {
+    // The timer ran out meanwhile (a new target, touch taken away, the board moving): what is
+    // left of the gesture says nothing about the selection; the finger lifts.
+    const bool cut = !bm_->canDraw && bm_->numberCurrent == plannedGoal_;
+    if (clean_ && !cut && (bm_->numberGoal != plannedGoal_ || !bm_->canDraw || bm_->AnyCubeMoving())) {
+        clean_ = false;
+        driver_.CutShort();
     }
-    Step step = steps_[next_];
-    if (gesture_ == Gesture::Select && bm_) {
-        // The timer ran out meanwhile (a new target, touch taken away, the board moving): what
-        // is left of the gesture says nothing about the selection; the finger lifts.
-        const bool cut = !bm_->canDraw && bm_->numberCurrent == plannedGoal_;
-        if (clean_ && !cut && (bm_->numberGoal != plannedGoal_ || !bm_->canDraw || bm_->AnyCubeMoving())) {
-            clean_ = false;
-            step.type = Type::PointerUp;
-            next_ = steps_.size() - 1;
-        }
-    }
-    plat::InputEvent e;
-    e.type = step.type;
-    e.x = step.at.x;
-    e.y = step.at.y;
-    engine_.QueueEvent(e);
-    idle_ = 0;
-    ++next_;
-    if (next_ < steps_.size()) {
-        wait_ = steps_[next_].delay - 1;
-        return;
-    }
-    // The last event goes out with this frame: its result shows before the next one.
-    checking_ = gesture_;
-    gesture_ = Gesture::None;
-    wait_ = 0;
 }
 
 void NumoriaPlayer::AfterGesture() {
     const Gesture done = checking_;
     checking_ = Gesture::None;
-    wait_ = kSettleFrames;
+    driver_.Rest(kSettleFrames);
     if (done != Gesture::Select || !clean_ || !bm_) return;
     // A sum equal to the target is cut at once: touch stays off until the next target.
     if (bm_->canDraw && !bm_->gameOver) {
@@ -453,7 +383,7 @@ void NumoriaPlayer::AfterGesture() {
         return;
     }
     ++current_.cuts;
-    wait_ += options_.thinkFrames;
+    driver_.Rest(kSettleFrames + options_.thinkFrames);
 }
 
 }  // namespace numoria

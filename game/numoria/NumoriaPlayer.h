@@ -18,7 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
-#include "platform/InputEvent.h"
+#include "game/common/GestureDriver.h"
 
 namespace eng {
 class Engine;
@@ -81,18 +81,13 @@ public:
 
     void BeforeFrame() override;
     int gamesPlayed() const override { return gamesPlayed_; }
-    int faults() const override { return faults_; }
+    int faults() const override { return driver_.faults(); }
 
     // Each finished game, before onGameEnd gets its line.
     std::function<void(const GameRecord&)> onGame;
 
 private:
     void OnSceneLoaded(eng::Scene& scene) override;
-    struct Step {
-        int delay = 0;  // frames after the step before
-        plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
-        eng::Vec2 at{0.0f};
-    };
     enum class Gesture { None, Select, Tap, Back };
 
     bool Bind();
@@ -100,7 +95,7 @@ private:
     void Decide();
     void DecideAway();
     void DecideEnd();
-    void Advance();
+    void CheckSelectionStep();
     void AfterGesture();
     void Fault(const std::string& what);
     void StartRecord();
@@ -119,21 +114,17 @@ private:
 
     eng::Engine& engine_;
     PlayerOptions options_;
+    gesture::Driver driver_;
     eng::Random rng_;
     bool rebind_ = true;
     BoardManagerB* bm_ = nullptr;
     ShapeCheckerB* sc_ = nullptr;
 
-    Gesture gesture_ = Gesture::None;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int wait_ = 0;
+    Gesture gesture_ = Gesture::None;  // the one the driver plays
     Gesture checking_ = Gesture::None;
     bool clean_ = true;  // the target and touch stayed as planned all through the selection
     int plannedGoal_ = 0;
     int plannedCubes_ = 0;
-    std::string lastTap_;
-    long lastTapFrame_ = -1000;
 
     std::vector<Cell> cells_;
     std::vector<eng::SceneObject*> cubes_;  // the objects of cells_
@@ -143,9 +134,6 @@ private:
     bool reviveDecided_ = false;
     bool dawdled_ = false;     // this target is left to run out
     int gamesPlayed_ = 0;
-    int faults_ = 0;
-    long frames_ = 0;
-    long idle_ = 0;
 };
 
 }  // namespace numoria

@@ -5,12 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/input/PointerDispatch.h"
-#include "engine/input/ScreenPoint.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/SceneOps.h"
 #include "game/stackrise/BlockParent.h"
@@ -21,17 +17,12 @@
 namespace stackrise {
 namespace {
 
-using Type = plat::InputEvent::Type;
-using sceneops::IsWithin;
+using gesture::kMaxStepFrames;
+using gesture::kMinStepFrames;
+using gesture::kSettleFrames;
+using gesture::Type;
 using sceneops::Visible;
 
-// Frames between the events of a gesture, as a quick finger makes them at 30 frames a second.
-constexpr int kMinStepFrames = 2;
-constexpr int kMaxStepFrames = 3;
-// A control is not tapped again this soon: its first tap may still be playing out (a fade).
-constexpr long kRetapFrames = 45;
-// After a gesture the player looks at the result for a moment before the next one.
-constexpr int kSettleFrames = 2;
 
 struct Prompt {
     const char* panel;
@@ -72,8 +63,11 @@ std::string FormatGameLine(const GameRecord& g) {
 }
 
 AutoPlayer::AutoPlayer(eng::Engine& engine, AutoPlayerOptions options)
-    : eng::Player(engine), engine_(engine), options_(options), rng_(options.seed ^ 0xa070b1a7e5ULL) {
-    steps_.reserve(32);
+    : eng::Player(engine),
+      engine_(engine),
+      options_(options),
+      driver_(engine, *this, options.stallFrames, /*warnUnheard=*/true),
+      rng_(options.seed ^ 0xa070b1a7e5ULL) {
     walk_.reserve(8);
     cells_.reserve(3 * 54 * 5);
     candidates_.reserve(3 * 54);
@@ -84,8 +78,7 @@ void AutoPlayer::OnSceneLoaded(eng::Scene&) {
     // The old scene's objects are gone, and so is any touch in progress on them.
     rebind_ = true;
     gesture_ = Gesture::None;
-    steps_.clear();
-    wait_ = 0;
+    driver_.Cancel();
 }
 
 bool AutoPlayer::Bind() {
@@ -160,13 +153,7 @@ std::string AutoPlayer::TraceDescription() const {
     return out;
 }
 
-void AutoPlayer::Fault(const std::string& what) {
-    ++faults_;
-    if (onFault)
-        onFault(what);
-    else
-        eng::Log::Warning("autoplay: " + what);
-}
+void AutoPlayer::Fault(const std::string& what) { driver_.Fault(what); }
 
 void AutoPlayer::StartRecord() {
     current_ = GameRecord{};
@@ -185,12 +172,12 @@ void AutoPlayer::FinishGame() {
 }
 
 void AutoPlayer::BeforeFrame() {
-    ++frames_;
+    driver_.CountFrame();
     if (!Bind()) return;
     Observe();
     if (!recorded_) ++current_.frames;
 
-    if (++idle_ > options_.stallFrames) {
+    if (driver_.Stalled()) {
         char state[160];
         std::snprintf(state, sizeof state,
                       "canDraw=%d gameOver=%d lvlCompleted=%d goin=%d gameplayStart=%d rowPwrActivated=%d",
@@ -198,22 +185,20 @@ void AutoPlayer::BeforeFrame() {
                       bm_->rowPwrActivated);
         Fault("the game took no touch for " + std::to_string(options_.stallFrames) + " frames (" + state +
               "); reloading the scene");
-        idle_ = 0;
         recorded_ = true;  // the stuck game is not reported as played
         gesture_ = Gesture::None;
+        driver_.Cancel();
         engine_.LoadScene(engine_.activeSceneName());
         return;
     }
 
-    if (gesture_ != Gesture::None) {
-        Advance();
+    if (driver_.Busy()) {
+        if (driver_.Due() && gesture_ == Gesture::Trace) CheckTraceStep();
+        if (driver_.Advance()) checking_ = gesture_;
         return;
     }
     if (checking_ != Gesture::None) AfterGesture();
-    if (wait_ > 0) {
-        --wait_;
-        return;
-    }
+    if (driver_.Resting()) return;
     Decide();
 }
 
@@ -299,46 +284,14 @@ bool AutoPlayer::Tap(std::string_view controlName) {
 }
 
 bool AutoPlayer::TapObject(eng::SceneObject& obj) {
-    if (lastTap_ == obj.name && frames_ - lastTapFrame_ < kRetapFrames) return false;
-    auto p = eng::ScreenPointOf(obj);
-    if (!p) return false;
-    eng::Scene& scene = *engine_.activeScene();
-    // Only a tap that lands: another panel over the control would take it.
-    eng::SceneObject* under = scene.System<eng::UiSystem>().ControlUnder(scene, *p);
-    if (!IsWithin(under, obj)) return false;
-    lastTap_ = obj.name;
-    lastTapFrame_ = frames_;
-    steps_.clear();
-    steps_.push_back(Step{0, Type::PointerDown, *p});
-    steps_.push_back(Step{1, Type::PointerUp, *p});
+    if (!driver_.Tap(obj)) return false;
     gesture_ = Gesture::Tap;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
     return true;
 }
 
 bool AutoPlayer::CubePoint(int column, int row, eng::Vec2& out) {
     eng::SceneObject* cube = bm_->allBlocks[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
-    if (!cube) return false;
-    auto p = eng::ScreenPointOf(*cube);
-    eng::Scene& scene = *engine_.activeScene();
-    const std::string where = BoardManager::SlotName(column, row);
-    if (!p) {
-        Fault("cube " + where + " has no point on the screen");
-        return false;
-    }
-    if (eng::SceneObject* control = scene.System<eng::UiSystem>().ControlUnder(scene, *p)) {
-        Fault("cube " + where + " lies under the control '" + control->name + "'");
-        return false;
-    }
-    eng::SceneObject* hit = scene.System<eng::PointerDispatch>().ObjectUnder(scene, *p);
-    if (hit != cube) {
-        Fault("a touch on cube " + where + " lands on '" + (hit ? hit->name : std::string("nothing")) + "'");
-        return false;
-    }
-    out = *p;
-    return true;
+    return cube && driver_.PointOn(cube, "cube " + BoardManager::SlotName(column, row), out);
 }
 
 void AutoPlayer::Score(Candidate& c) const {
@@ -479,27 +432,25 @@ bool AutoPlayer::PlanTrace() {
         depth = 0;
     }
 
-    steps_.clear();
+    driver_.Plan();
     for (int k = 0; k < pathLen; ++k) {
         eng::Vec2 p;
         const ShapeRules::Fit& cell = cells[path[k]];
         if (!CubePoint(cell.column, cell.row, p)) {
-            steps_.clear();
+            driver_.Plan();
             return false;
         }
         const int delay = k == 0 ? 0 : rng_.Range(kMinStepFrames, kMaxStepFrames + 1);
-        steps_.push_back(Step{delay, k == 0 ? Type::PointerDown : Type::PointerMove, p});
+        driver_.Add(delay, k == 0 ? Type::PointerDown : Type::PointerMove, p);
     }
-    steps_.push_back(Step{rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, steps_.back().at});
+    driver_.Add(rng_.Range(kMinStepFrames, kMaxStepFrames + 1), Type::PointerUp, driver_.lastPoint());
     gesture_ = Gesture::Trace;
     traceShape_ = sc_->CurrMinos[static_cast<std::size_t>(chosen.shape)];
     for (int k = 0; k < n && k < static_cast<int>(traceCells_.size()); ++k) traceCells_[static_cast<std::size_t>(k)] = cells[k];
     traceSize_ = n;
     traceBase_ = static_cast<int>(bm_->CubesToCut.size());
     gestureClean_ = true;
-    next_ = 0;
-    wait_ = 0;
-    Advance();
+    driver_.Start();
     return true;
 }
 
@@ -521,57 +472,33 @@ bool AutoPlayer::PlanPowerTap() {
         if (!o || !o->activeSelf()) continue;
         eng::Vec2 p;
         if (!CubePoint(c, bestRow, p)) return false;
-        steps_.clear();
-        steps_.push_back(Step{0, Type::PointerDown, p});
-        steps_.push_back(Step{1, Type::PointerUp, p});
+        driver_.Plan();
+        driver_.Add(0, Type::PointerDown, p);
+        driver_.Add(1, Type::PointerUp, p);
         gesture_ = Gesture::PowerTap;
-        next_ = 0;
-        wait_ = 0;
-        Advance();
+        driver_.Start();
         return true;
     }
     return false;
 }
 
-void AutoPlayer::Advance() {
-    if (wait_ > 0) {
-        --wait_;
-        return;
-    }
-    const Step& step = steps_[next_];
-    if (gesture_ == Gesture::Trace) {
-        // Something took tracing away meanwhile, or the shape left the display (the tutorial
-        // hides shapes on its own clock): the result says nothing about recognition.
-        if (!bm_->canDraw || !traceShape_->OnDisplay()) gestureClean_ = false;
-        if (step.type == Type::PointerUp && gestureClean_) {
-            const int took = static_cast<int>(bm_->CubesToCut.size()) - traceBase_;
-            if (took != traceSize_) {
-                Fault("a trace over " + std::to_string(traceSize_) + " cubes took " + std::to_string(took) + " (" + BoardPicture() + ")");
-                gestureClean_ = false;
-            }
+void AutoPlayer::CheckTraceStep() {
+    // Something took tracing away meanwhile, or the shape left the display (the tutorial
+    // hides shapes on its own clock): the result says nothing about recognition.
+    if (!bm_->canDraw || !traceShape_->OnDisplay()) gestureClean_ = false;
+    if (driver_.nextType() == Type::PointerUp && gestureClean_) {
+        const int took = static_cast<int>(bm_->CubesToCut.size()) - traceBase_;
+        if (took != traceSize_) {
+            Fault("a trace over " + std::to_string(traceSize_) + " cubes took " + std::to_string(took) + " (" + BoardPicture() + ")");
+            gestureClean_ = false;
         }
     }
-    plat::InputEvent e;
-    e.type = step.type;
-    e.x = step.at.x;
-    e.y = step.at.y;
-    engine_.QueueEvent(e);
-    idle_ = 0;
-    ++next_;
-    if (next_ < steps_.size()) {
-        wait_ = steps_[next_].delay - 1;
-        return;
-    }
-    // The last event goes out with this frame: its result shows before the next one.
-    checking_ = gesture_;
-    gesture_ = Gesture::None;
-    wait_ = 0;
 }
 
 void AutoPlayer::AfterGesture() {
     const Gesture done = checking_;
     checking_ = Gesture::None;
-    wait_ = kSettleFrames + (done == Gesture::Trace ? options_.thinkFrames : 0);
+    driver_.Rest(kSettleFrames + (done == Gesture::Trace ? options_.thinkFrames : 0));
     if (done != Gesture::Trace || !gestureClean_) return;
     // A cut keeps tracing off until its chain ends; an undone trace hands it back at once.
     if (bm_->canDraw && !bm_->gameOver) {

@@ -17,8 +17,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
+#include "game/common/GestureDriver.h"
 #include "game/stackrise/ShapeRules.h"
-#include "platform/InputEvent.h"
 
 namespace eng {
 class Engine;
@@ -88,16 +88,11 @@ public:
     std::function<void(const GameRecord&)> onGame;
 
     int gamesPlayed() const override { return gamesPlayed_; }
-    int faults() const override { return faults_; }
-    long framesSeen() const { return frames_; }
+    int faults() const override { return driver_.faults(); }
+    long framesSeen() const { return driver_.frames(); }
 
 private:
     void OnSceneLoaded(eng::Scene& scene) override;
-    struct Step {
-        int delay = 0;  // frames after the step before
-        plat::InputEvent::Type type = plat::InputEvent::Type::PointerDown;
-        eng::Vec2 at{0.0f};
-    };
     enum class Gesture { None, Trace, Tap, PowerTap };
     struct Candidate {
         int shape = 0;
@@ -109,7 +104,7 @@ private:
     bool Bind();
     void Observe();
     void Decide();
-    void Advance();
+    void CheckTraceStep();
     void AfterGesture();
     void Fault(const std::string& what);
     std::string BoardPicture() const;
@@ -129,6 +124,7 @@ private:
 
     eng::Engine& engine_;
     AutoPlayerOptions options_;
+    gesture::Driver driver_;
     eng::Random rng_;
     bool rebind_ = true;
     BoardManager* bm_ = nullptr;
@@ -136,19 +132,14 @@ private:
     // Panels that can cover the game (prompts, service screens), looked up once per scene.
     std::array<eng::SceneObject*, 8> prompts_{};
 
-    // The gesture in progress.
+    // The gesture the driver plays.
     Gesture gesture_ = Gesture::None;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int wait_ = 0;
     bool gestureClean_ = true;  // tracing stayed allowed all through
     int traceSize_ = 0;
     int traceBase_ = 0;                 // cubes in the board's trace list before it began
     const BlockParent* traceShape_ = nullptr;
     std::array<ShapeRules::Fit, 8> traceCells_{};
     Gesture checking_ = Gesture::None;  // finished last frame: its result is to be read
-    std::string lastTap_;
-    long lastTapFrame_ = -1000;
 
     // Scratch for choosing a move, kept between frames so that choosing allocates nothing.
     ShapeRules::FitGrid grid_;
@@ -163,9 +154,6 @@ private:
     int lastUpCount_ = 0;
     bool nothingFitsReported_ = false;
     int gamesPlayed_ = 0;
-    int faults_ = 0;
-    long frames_ = 0;
-    long idle_ = 0;
 };
 
 }  // namespace stackrise
