@@ -11,7 +11,6 @@
 #include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
 
 namespace app {
 namespace {
@@ -52,7 +51,7 @@ SoakResult RunSoak(const SoakOptions& o) {
 
     std::optional<eng::Prefs> prefs;
     try {
-        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir, PrefKeys::Ranges()));
+        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir, GameKeyRanges()));
     } catch (const std::exception& e) {
         fault(std::string("cannot open the store: ") + e.what());
         return result;

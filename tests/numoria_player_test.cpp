@@ -12,6 +12,7 @@
 #include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/NumoriaGame.h"
 #include "game/numoria/NumoriaPlayer.h"
@@ -79,7 +80,6 @@ PlayRun Play(numoria::PlayerOptions options, int games, bool returning, std::uin
     prefs.SetInt(PrefKeys::LangState, 2);
     engine.prefs = &prefs;
     app::RegisterAllGames(engine, TestAssets());
-    if (!engine.HasScene(kNumoriaSceneName)) RegisterNumoriaGame(engine, TestAssets());
     engine.LoadSceneNow(kNumoriaSceneName);
     numoria::NumoriaPlayer player(engine, options);
     PlayRun run;

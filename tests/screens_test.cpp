@@ -15,6 +15,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
