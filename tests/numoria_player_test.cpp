@@ -14,7 +14,6 @@
 #include "game/common/PrefKeys.h"
 #include "game/numoria/NumoriaKeys.h"
 #include "game/numoria/BoardManagerB.h"
-#include "game/numoria/NumoriaGame.h"
 #include "game/numoria/NumoriaPlayer.h"
 #include "game/numoria/NumoriaScene.h"
 #include "support/TestAssets.h"
