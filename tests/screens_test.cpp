@@ -361,6 +361,12 @@ TEST(Screens, TheHomeListsTheRegisteredGamesOnly) {
         entry.title = "MARBLES";
         entry.icon = "disc";
         games.AddHomeEntry(std::move(entry));
+        // An entry for a scene nobody registered would fade the home into nothing.
+        HomeEntry ghost;
+        ghost.scene = "NoSuchScene";
+        ghost.name = "GhostCard";
+        ghost.spot = HomeSpot::Card;
+        games.AddHomeEntry(std::move(ghost));
     };
     static const KeyTable noKeys{"Marbles", {}};
     std::vector<app::ListedGame> list{app::ListedGames().front(),
@@ -370,7 +376,7 @@ TEST(Screens, TheHomeListsTheRegisteredGamesOnly) {
                    [&](eng::Engine& e) { app::RegisterListedGames(e, TestAssets(), list); });
     h.Step();
 
-    for (const char* absent : {"MathLevel", "highSMathTxt", "DrawBoard", "BallCourse"})
+    for (const char* absent : {"MathLevel", "highSMathTxt", "DrawBoard", "BallCourse", "GhostCard"})
         EXPECT_EQ(h.engine.activeScene()->FindAny(absent), nullptr) << absent;
     // The card beside the modes has no game: it says one is coming and takes no touch.
     ASSERT_NE(h.Comp<eng::Button>("MoreGamesSoon"), nullptr);

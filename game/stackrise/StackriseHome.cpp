@@ -214,10 +214,14 @@ void Podium(SceneUi& ui, SceneObject* parent) {
     ui.Picture("podiumRight", parent, kMiddle, {14, -9}, {12, 14}, "white", kWhite);
 }
 
+// An entry whose scene the app lacks is left out: a fade towards a scene that cannot load
+// would cover the screen for good.
+bool Opens(const eng::Engine& engine, const HomeEntry& e) { return engine.HasScene(e.scene); }
+
 // The first entry that asked for the card beside the modes; there is room for one.
-const HomeEntry* CardEntry(const std::vector<HomeEntry>& entries) {
+const HomeEntry* CardEntry(const eng::Engine& engine, const std::vector<HomeEntry>& entries) {
     for (const HomeEntry& e : entries)
-        if (e.spot == HomeSpot::Card) return &e;
+        if (e.spot == HomeSpot::Card && Opens(engine, e)) return &e;
     return nullptr;
 }
 
@@ -267,7 +271,7 @@ void BuildGameBadges(SceneUi& ui, SceneObject* home, BoardManager& bm, const std
     eng::Engine& engine = home->scene().engine();
     std::size_t next = 0;
     for (const HomeEntry& e : entries) {
-        if (e.spot != HomeSpot::Badge) continue;
+        if (e.spot != HomeSpot::Badge || !Opens(engine, e)) continue;
         if (next == std::size(kBadgePlaces)) {
             eng::Log::Warning("home: no room left for the badge of " + eng::QuoteLogText(e.name));
             continue;
@@ -331,7 +335,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     ui.Label("LevelsMode hint", levels, kMiddle, {0, -20}, {170, 26}, "fill the bar", 18, kInkSoft);
     AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, askFirst(play([&bm] { bm.LevelsMode(); })));
 
-    BuildGameCard(ui, home, bm, CardEntry(entries));
+    BuildGameCard(ui, home, bm, CardEntry(engine, entries));
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)

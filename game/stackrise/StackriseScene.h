@@ -21,7 +21,7 @@ inline constexpr const char* kBlockCutEraseSceneName = "BlockCutErase";
 // Builds one of the two variants into an empty scene, offering these shape templates; the home
 // screen lists these games' entries.
 void BuildStackriseScene(eng::Scene& scene, bool eraseMode, const std::vector<ShapeTemplate>& shapes,
-                         const std::vector<HomeEntry>& homeEntries = {});
+                         const std::vector<HomeEntry>& homeEntries);
 // Registers both scenes; reads the shape templates from the content folder at once, so a
 // broken or missing file throws (std::runtime_error, naming it) before a window opens. The
 // entries are read at each build, so games registered after this one are listed too.
