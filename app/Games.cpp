@@ -4,19 +4,33 @@
 
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
-#include "game/ballcourse/BallCourseGame.h"
-#include "game/drawboard/DrawBoardGame.h"
-#include "game/numoria/NumoriaGame.h"
-#include "game/stackrise/StackriseGame.h"
+#include "engine/prefs/KeyRanges.h"
+#include "game/common/GameList.h"
+#include "game/common/PrefKeys.h"
 
 namespace app {
 
-void RegisterAllGames(eng::Engine& engine, const std::filesystem::path& assets) {
-    RegisterStackriseGame(engine, assets);
-    RegisterNumoriaGame(engine, assets);
-    RegisterDrawBoardGame(engine, assets);
-    RegisterBallCourseGame(engine, assets);
+eng::KeyRanges KeyRangesOf(const std::vector<ListedGame>& games) {
+    std::vector<const KeyTable*> tables{&PrefKeys::SharedKeys()};
+    for (const ListedGame& g : games) tables.push_back(&g.keys());
+    return MergeKeyTables(tables);
+}
+
+const eng::KeyRanges& GameKeyRanges() {
+    static const eng::KeyRanges ranges = KeyRangesOf(ListedGames());
+    return ranges;
+}
+
+void RegisterListedGames(eng::Engine& engine, const std::filesystem::path& assets, const std::vector<ListedGame>& games) {
+    // A key named twice stops the start even where no store file is opened.
+    KeyRangesOf(games);
+    GameList list(engine, assets);
+    for (const ListedGame& g : games) g.registerGame(list);
     engine.RegisterScene(kTestSceneName, BuildTestScene);
+}
+
+void RegisterAllGames(eng::Engine& engine, const std::filesystem::path& assets) {
+    RegisterListedGames(engine, assets, ListedGames());
 }
 
 std::filesystem::path DefaultAssetDir() {

@@ -40,7 +40,6 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/services/GameServices.h"
-#include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -270,7 +269,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
     } else {
         try {
             s.dataDir = o.dataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(o.dataDir);
-            s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(s.dataDir, PrefKeys::Ranges()));
+            s.prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(s.dataDir, GameKeyRanges()));
             s.prefs->afterWrite = s.afterPrefsWrite;
         } catch (const std::exception& e) {
             return Failure{e.what(), 1};

@@ -15,7 +15,6 @@
 #include "engine/core/ReplayRecorder.h"
 #include "engine/services/GameServices.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
 
 namespace app {
 namespace {
@@ -68,7 +67,7 @@ SoakResult RunSoak(const SoakOptions& o) {
 
     std::optional<eng::Prefs> prefs;
     try {
-        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir, PrefKeys::Ranges()));
+        prefs.emplace(o.dataDir.empty() ? eng::Prefs::InMemory() : eng::Prefs::OpenFile(o.dataDir, GameKeyRanges()));
     } catch (const std::exception& e) {
         fault(std::string("cannot open the store: ") + e.what());
         return result;

@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "platform/Platform.h"
 
 namespace bench {

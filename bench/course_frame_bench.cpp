@@ -16,6 +16,7 @@
 #include "Quick.h"
 #include "engine/render/Renderer.h"
 #include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace {
 

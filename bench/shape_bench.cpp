@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/PictureCanvas.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/common/GameList.h"
 #include "game/stackrise/StackriseGame.h"
 #include "support/TestAssets.h"
 
@@ -40,7 +41,8 @@ int AlphaAt(const eng::SpriteAtlas& a, const eng::AtlasRegion& r, float fx, floa
 const eng::SpriteAtlas& PuzzleAtlas() {
     static const eng::SpriteAtlas atlas = [] {
         eng::Engine engine;
-        RegisterStackriseGame(engine, TestAssets());
+        GameList games(engine, TestAssets());
+        RegisterStackriseGame(games);
         return eng::SpriteAtlas(engine.content().pictures());
     }();
     return atlas;
@@ -280,7 +282,8 @@ TEST(SpriteAtlas, ADrawFunctionThatThrowsLeavesOnlyItsPictureBlankWithOneWarning
 
 TEST(SpriteAtlas, ABackgroundBakeIsTheSameAtlasAndOutlivesItsContent) {
     auto engine = std::make_unique<eng::Engine>();
-    RegisterStackriseGame(*engine, TestAssets());
+    GameList games(*engine, TestAssets());
+    RegisterStackriseGame(games);
     std::future<eng::SpriteAtlas> baking = eng::BakeAtlasInBackground(engine->content());
     engine.reset();  // the bake took a copy of the pictures
     const eng::SpriteAtlas baked = baking.get();

@@ -17,6 +17,7 @@
 #include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/ShapeChecker.h"

@@ -25,6 +25,7 @@
 #include "game/ballcourse/GameManager.h"
 #include "game/ballcourse/LevelManager.h"
 #include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace {
 

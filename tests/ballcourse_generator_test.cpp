@@ -13,7 +13,9 @@
 #include "engine/prefs/Prefs.h"
 #include "game/ballcourse/CourseRules.h"
 #include "game/ballcourse/CourseStart.h"
+#include "app/Games.h"
 #include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace {
 
@@ -264,7 +266,7 @@ TEST(CourseRecord, AStoredTierCodeThatNamesNoTierLeavesItsChunkOut) {
         eng::Random made(5);
         const CourseLayout course = GenerateCourse(kLists, c.easy ? 11 : 0, false, made);
         ASSERT_EQ(course.easy, c.easy);
-        eng::Prefs prefs(std::make_unique<eng::MemoryPrefsBackend>(), PrefKeys::Ranges());
+        eng::Prefs prefs(std::make_unique<eng::MemoryPrefsBackend>(), app::GameKeyRanges());
         StoreCourse(prefs, course, 20);
         const std::size_t kept = course.chunks.size() - 1;
         // Through a store opened on the saved values, as at the next launch.
@@ -276,7 +278,7 @@ TEST(CourseRecord, AStoredTierCodeThatNamesNoTierLeavesItsChunkOut) {
         }
         backend->set(PrefKeys::ez, c.easy ? 1 : 0);
         backend->set(kCourseLevelKey, 20);
-        eng::Prefs reopened(std::move(backend), PrefKeys::Ranges());
+        eng::Prefs reopened(std::move(backend), app::GameKeyRanges());
         ASSERT_EQ(reopened.GetInt(PrefKeys::TierChunk(c.n)), c.code) << named;
 
         Warnings w;

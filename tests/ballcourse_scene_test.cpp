@@ -22,6 +22,7 @@
 #include "game/ballcourse/FollowPlayer.h"
 #include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 #include "support/SceneHarness.h"
 
 namespace {

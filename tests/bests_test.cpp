@@ -10,6 +10,7 @@
 
 #include "board_fixture.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 
 namespace {
 

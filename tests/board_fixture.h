@@ -20,6 +20,8 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/GameList.h"
+#include "game/numoria/NumoriaGame.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
@@ -51,6 +53,17 @@ inline eng::ObjectTemplate EffectTemplate(const std::string& name, float seconds
                                    o->AddComponent<OffAfter>(seconds);
                                    return o;
                                }};
+}
+
+// The home screen's card as the number puzzle hands it in.
+inline const HomeEntry& HomeCard() {
+    static const HomeEntry card = [] {
+        eng::Engine engine;
+        GameList games(engine, TestAssets());
+        RegisterNumoriaGame(games);
+        return games.homeEntries()->at(0);
+    }();
+    return card;
 }
 
 struct Board {
@@ -273,6 +286,8 @@ private:
         bm->highSTxt = MakeText(s, "highSTxt");
         bm->highStTxt = MakeText(s, "highStTxt");
         bm->highSMathTxt = MakeText(s, "highSMathTxt");
+        bm->mathScene = HomeCard().scene;
+        bm->mathBest = HomeCard().best;
         bm->curLvlTxt = MakeText(s, "curLvlTxt");
         bm->nxtLvlTxt = MakeText(s, "nxtLvlTxt");
         bm->LvlsTxt = MakeText(s, "LvlsTxt");

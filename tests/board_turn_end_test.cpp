@@ -9,6 +9,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/SceneOps.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"

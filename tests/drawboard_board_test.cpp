@@ -15,6 +15,7 @@
 #include "engine/input/ScreenPoint.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/common/PrefKeys.h"
+#include "game/drawboard/DrawBoardKeys.h"
 #include "game/drawboard/DrawCubeManager.h"
 #include "game/drawboard/DrawRules.h"
 #include "game/drawboard/DrawTile.h"

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/drawboard/DrawBoardPlayer.h"
 #include "game/drawboard/DrawCubeManager.h"
 #include "support/SceneHarness.h"

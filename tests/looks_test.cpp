@@ -21,6 +21,7 @@
 #include "game/common/CommonLooks.h"
 #include "game/common/Links.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/RatePrompt.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"

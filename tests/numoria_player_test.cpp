@@ -12,8 +12,8 @@
 #include "engine/core/Player.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/numoria/BoardManagerB.h"
-#include "game/numoria/NumoriaGame.h"
 #include "game/numoria/NumoriaPlayer.h"
 #include "game/numoria/NumoriaScene.h"
 #include "support/TestAssets.h"
@@ -79,7 +79,6 @@ PlayRun Play(numoria::PlayerOptions options, int games, bool returning, std::uin
     prefs.SetInt(PrefKeys::LangState, 2);
     engine.prefs = &prefs;
     app::RegisterAllGames(engine, TestAssets());
-    if (!engine.HasScene(kNumoriaSceneName)) RegisterNumoriaGame(engine, TestAssets());
     engine.LoadSceneNow(kNumoriaSceneName);
     numoria::NumoriaPlayer player(engine, options);
     PlayRun run;

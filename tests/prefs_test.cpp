@@ -32,7 +32,11 @@
 #include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
+#include "app/Games.h"
+#include "game/ballcourse/BallCourseKeys.h"
+#include "game/common/GameList.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 
 #include "support/TempDir.h"
 
@@ -121,29 +125,73 @@ Entries Sorted(Entries e) {
     return e;
 }
 
-std::vector<std::string> EveryGameKey() {
-    std::vector<std::string> keys(PrefKeys::Fixed.begin(), PrefKeys::Fixed.end());
-    for (int n = 0; n < PrefKeys::ChunkCount; ++n) {
-        keys.push_back(PrefKeys::TierChunk(n));
-        keys.push_back(PrefKeys::RowChunk(n));
-        keys.push_back(PrefKeys::BlackChunk(n));
+// Every key the games keep, as the store holds them: players' progress is stored under these
+// names, so each stays letter for letter, with the range it has always had.
+struct StoredKey {
+    std::string key;
+    int min;
+    int max;
+};
+std::vector<StoredKey> EveryStoredKey() {
+    constexpr int kCount = 1'000'000'000;
+    std::vector<StoredKey> keys{
+        {"HighScore", 0, INT_MAX},  {"HighScoreSt", 0, INT_MAX}, {"HighScoreB", 0, INT_MAX},
+        {"HighScoreT", 0, INT_MAX}, {"HighScoreD", 0, INT_MAX},  {"Stage", 0, 10'000},
+        {"upAch", 0, INT_MAX},      {"Zorvu", 0, 1},             {"logged", 0, 1},
+        {"From", 0, 1},             {"NightMode", 0, 1},         {"BlackSeen", 0, 1},
+        {"LangState", 0, 2},        {"Rest", 0, 1},              {"sfx", -80, 0},
+        {"RateCheck", 0, kCount},   {"LvlNum", 0, kCount},       {"LastLevel", 0, kCount},
+        {"Restart", 0, 3},          {"DiaCount", 0, kCount},     {"difficulty", 0, 20},
+        {"ez", 0, 1},               {"CourseLevel", 0, kCount},
+    };
+    for (int n = 0; n < 5; ++n) {
+        keys.push_back({"TierChunk" + std::to_string(n), INT_MIN, INT_MAX});
+        keys.push_back({"RowChunk" + std::to_string(n), 0, 255});
+        keys.push_back({"BlackChunk" + std::to_string(n), 0, 255});
     }
     return keys;
 }
 
-TEST(PrefKeys, EveryKeyHasARangeHoldingTheFirstLaunchZero) {
-    for (const auto& key : EveryGameKey()) {
-        EXPECT_TRUE(PrefKeys::Ranges().Has(key)) << key;
-        EXPECT_TRUE(PrefKeys::Ranges().Of(key).Contains(0)) << key;
-    }
+std::vector<std::string> EveryGameKey() {
+    std::vector<std::string> keys;
+    for (const auto& k : EveryStoredKey()) keys.push_back(k.key);
+    return keys;
 }
 
-TEST(PrefKeys, AreDistinctAndChunkKeysAppendTheIndex) {
-    auto keys = EveryGameKey();
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size());
+TEST(PrefKeys, TheGamesTablesKeepEveryStoredKeyWithItsRange) {
+    const eng::KeyRanges& ranges = app::GameKeyRanges();
+    for (const auto& [key, min, max] : EveryStoredKey()) {
+        ASSERT_TRUE(ranges.Has(key)) << key;
+        EXPECT_EQ(ranges.Of(key).min, min) << key;
+        EXPECT_EQ(ranges.Of(key).max, max) << key;
+    }
     EXPECT_EQ(PrefKeys::TierChunk(0), "TierChunk0");
     EXPECT_EQ(PrefKeys::RowChunk(4), "RowChunk4");
     EXPECT_EQ(PrefKeys::BlackChunk(3), "BlackChunk3");
+}
+
+// Two games naming one key would read each other's values: the start stops, naming both.
+TEST(PrefKeys, AKeyNamedByTwoGamesIsRefusedNamingTheKeyAndBoth) {
+    const KeyTable mine{"Mine", {{"Coins", {0, 9}}, {"Level", {0, 5}}}};
+    const KeyTable theirs{"Theirs", {{"Level", {0, 7}}}};
+    try {
+        MergeKeyTables({&mine, &theirs});
+        FAIL() << "merged a key named twice";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "preference key \"Level\" is named by both Mine and Theirs");
+    }
+    EXPECT_EQ(MergeKeyTables({&mine}).Of("Level").max, 5);
+
+    // A game of the list that takes a key another already has is refused the same way.
+    static const KeyTable copycat{"Copycat", {{"HighScore", {0, 1}}}};
+    std::vector<app::ListedGame> games = app::ListedGames();
+    games.push_back({"Copycat", [](GameList&) {}, []() -> const KeyTable& { return copycat; }});
+    try {
+        app::KeyRangesOf(games);
+        FAIL() << "merged a game's key into another's";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "preference key \"HighScore\" is named by both Stackrise and Copycat");
+    }
 }
 
 // ---- behaviour both backends share -------------------------------------------------------
@@ -412,7 +460,7 @@ TEST(PrefsFile, UnusableSaveIsMovedAsideWithTheRowsItStillHoldsKept) {
         const std::string logBefore = hadLog ? ReadBytes(file.string() + "-wal") : "";
 
         LogCapture log;
-        std::optional<Prefs> prefs(Prefs::OpenFile(dir.path(), PrefKeys::Ranges()));
+        std::optional<Prefs> prefs(Prefs::OpenFile(dir.path(), app::GameKeyRanges()));
         auto moved = CorruptFiles(dir.path());
 
         if (!c.movedAside) {
@@ -502,7 +550,7 @@ void CheckBadRowIsDropped(const BadRow& c) {
                      c.row + ";");
     {
         LogCapture log;
-        Prefs prefs = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+        Prefs prefs = Prefs::OpenFile(dir.path(), app::GameKeyRanges());
         EXPECT_TRUE(CorruptFiles(dir.path()).empty());
         EXPECT_EQ(prefs.All(), (Entries{{"HighScoreSt", 75}, {"LangState", 2}, {"upAch", 5}}));
         ASSERT_EQ(log.lines.size(), 1u);
@@ -519,7 +567,7 @@ void CheckBadRowIsDropped(const BadRow& c) {
         prefs.RaiseInt(c.key, 0);
     }
     LogCapture log;
-    Prefs reopened = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+    Prefs reopened = Prefs::OpenFile(dir.path(), app::GameKeyRanges());
     EXPECT_TRUE(reopened.HasKey(c.key));
     EXPECT_EQ(reopened.GetInt(c.key), 0);
     EXPECT_EQ(reopened.GetInt("HighScoreSt"), 75);
@@ -668,7 +716,7 @@ TEST(PrefsFile, StartWarningsAreFewShortSingleLines) {
         MakeDb(dir.path() / "prefs.db", "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER);"
                                         "INSERT INTO prefs VALUES('HighScoreSt', 75), " + c.rows + ";");
         LogCapture log;
-        Prefs prefs = Prefs::OpenFile(dir.path(), PrefKeys::Ranges());
+        Prefs prefs = Prefs::OpenFile(dir.path(), app::GameKeyRanges());
         EXPECT_EQ(prefs.All(), (Entries{{"HighScoreSt", 75}}));
         ASSERT_EQ(log.lines.size(), c.lines);
         for (const auto& [level, line] : log.lines) {

@@ -27,7 +27,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "app/Games.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/SceneOps.h"
 #include "game/stackrise/BlockParent.h"
 #include "game/stackrise/BoardManager.h"
@@ -1032,7 +1034,7 @@ TEST(Resume, KilledAtAnyMomentLeavesNoSaveOrOneThatResumesIntoASoundBoard) {
         }
         // Restart: the store opens clean, and a save is either absent or plays on.
         LogCapture log;
-        eng::Prefs store = eng::Prefs::OpenFile(data, PrefKeys::Ranges());
+        eng::Prefs store = eng::Prefs::OpenFile(data, app::GameKeyRanges());
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         const eng::SavedRecordRead read = store.ReadRecord(kRisingSlot);
         ASSERT_EQ(read.problem, "");

@@ -14,12 +14,17 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "app/Games.h"
+#include "game/common/GameList.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "support/SceneHarness.h"
+#include "support/TestAssets.h"
 #include "support/StackriseFixtures.h"
 
 namespace {
@@ -345,6 +350,49 @@ TEST(Screens, LinkControlsOpenTheirConfiguredAddresses) {
     EXPECT_EQ(log.Count(std::string("open url: ") + Links::DrizzleFoxStore), 1);
 }
 
+// The home lists what the game list registered: here the block puzzle and a made-up game
+// that exists only in this list, without the number puzzle or the drawing board.
+TEST(Screens, TheHomeListsTheRegisteredGamesOnly) {
+    const auto marbles = [](GameList& games) {
+        games.engine().RegisterScene("Marbles", [](eng::Scene& s) { s.CreateObject("marblesRoot"); });
+        HomeEntry entry;
+        entry.scene = "Marbles";
+        entry.name = "MarbleRun";
+        entry.title = "MARBLES";
+        entry.icon = "disc";
+        games.AddHomeEntry(std::move(entry));
+        // An entry for a scene nobody registered would fade the home into nothing.
+        HomeEntry ghost;
+        ghost.scene = "NoSuchScene";
+        ghost.name = "GhostCard";
+        ghost.spot = HomeSpot::Card;
+        games.AddHomeEntry(std::move(ghost));
+    };
+    static const KeyTable noKeys{"Marbles", {}};
+    std::vector<app::ListedGame> list{app::ListedGames().front(),
+                                      {"Marbles", marbles, []() -> const KeyTable& { return noKeys; }}};
+    ASSERT_STREQ(list.front().name, "Stackrise");
+    SceneHarness h("Stackrise", 1, kReturning,
+                   [&](eng::Engine& e) { app::RegisterListedGames(e, TestAssets(), list); });
+    h.Step();
+
+    for (const char* absent : {"MathLevel", "highSMathTxt", "DrawBoard", "BallCourse", "GhostCard"})
+        EXPECT_EQ(h.engine.activeScene()->FindAny(absent), nullptr) << absent;
+    // The card beside the modes has no game: it says one is coming and takes no touch.
+    ASSERT_NE(h.Comp<eng::Button>("MoreGamesSoon"), nullptr);
+    EXPECT_FALSE(h.Comp<eng::Button>("MoreGamesSoon")->interactable);
+    EXPECT_EQ(h.TextOf("MoreGamesSoon"), "COMING SOON");
+    h.Tap("MoreGamesSoon");
+    h.StepSeconds(1.0);
+    EXPECT_EQ(h.engine.activeSceneName(), "Stackrise");
+
+    // The made-up game takes the first badge place and opens its scene after the fade.
+    EXPECT_EQ(h.TextOf("marbleRunTxt"), "MARBLES");
+    EXPECT_EQ(h.Comp<eng::Image>("marbleRunIcon")->sprite, "disc");
+    h.Tap("MarbleRun");
+    ASSERT_TRUE(h.StepUntil([&] { return h.engine.activeSceneName() == "Marbles"; }, 2.0));
+}
+
 TEST(Screens, TheNumberPuzzleCardShowsItsBestAndOpensIt) {
     Prefs prefs = kReturning;
     prefs.push_back({PrefKeys::HighScoreB, 73});
@@ -352,7 +400,7 @@ TEST(Screens, TheNumberPuzzleCardShowsItsBestAndOpensIt) {
     h.Step();
     ASSERT_TRUE(h.engine.HasScene("Numoria"));
     EXPECT_TRUE(h.Comp<eng::Button>("MathLevel")->interactable);
-    EXPECT_EQ(h.engine.activeScene()->FindAny("MathLevel soon"), nullptr);
+    EXPECT_EQ(h.engine.activeScene()->FindAny("MoreGamesSoon"), nullptr);
     EXPECT_EQ(h.TextOf("highSMathTxt"), "Best\n73");
     h.Tap("MathLevel");
     h.StepSeconds(1.0);

@@ -19,6 +19,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/ui/Widgets.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/StackriseScene.h"
 #include "game/stackrise/AnalyticsSc.h"
 #include "game/stackrise/BoardManager.h"

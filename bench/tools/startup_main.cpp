@@ -24,6 +24,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace ballcourse {
 

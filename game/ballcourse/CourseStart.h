@@ -3,7 +3,7 @@
 // how, then CourseFor for a generated level's layout.
 #pragma once
 #include "game/ballcourse/CourseRules.h"
-#include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace eng {
 class Prefs;

@@ -14,7 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ballcourse/BallLauncher.h"
 #include "game/ballcourse/FollowPlayer.h"
-#include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace ballcourse {
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/ballcourse/CourseLinks.h"
 #include "game/ballcourse/GameManager.h"
-#include "game/common/PrefKeys.h"
+#include "game/ballcourse/BallCourseKeys.h"
 
 namespace ballcourse {
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
+#include "game/common/GameList.h"
+#include "game/common/SceneUi.h"
 #include "game/drawboard/DrawBoardLooks.h"
 #include "game/drawboard/DrawBoardPlayer.h"
 #include "game/drawboard/DrawBoardScene.h"
@@ -28,10 +30,19 @@ std::shared_ptr<eng::PlayerEntry> PlayerFor(const char* mode) {
 
 }  // namespace
 
-void RegisterDrawBoardGame(eng::Engine& engine, const std::filesystem::path&) {
+void RegisterDrawBoardGame(GameList& games) {
+    eng::Engine& engine = games.engine();
     engine.RegisterScene(kDrawBoardSceneName, [](eng::Scene& s) { BuildDrawBoardScene(s, false); });
     engine.RegisterScene(kDrawOnlySceneName, [](eng::Scene& s) { BuildDrawBoardScene(s, true); });
     RegisterDrawBoardLooks(engine.content());
     engine.RegisterPlayer(kDrawBoardSceneName, PlayerFor("place"));
     engine.RegisterPlayer(kDrawOnlySceneName, PlayerFor("draw"));
+
+    HomeEntry entry;
+    entry.scene = kDrawBoardSceneName;
+    entry.name = "DrawBoard";
+    entry.title = "DRAW";
+    entry.icon = "cube";
+    entry.iconColor = palette::kMenuDay;
+    games.AddHomeEntry(std::move(entry));
 }

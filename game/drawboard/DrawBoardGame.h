@@ -1,12 +1,9 @@
 // The drawing board as the app sees it: one call registers its two scenes ("DrawBoard" and its
-// drawing-only mode "DrawBoardBlockCut"), its looks and an autoplayer for each scene.
-// app/Games.cpp calls it with the other games.
+// drawing-only mode "DrawBoardBlockCut"), its looks, an autoplayer for each scene and its badge
+// on the home screen. The app's game list calls it; its stored key is in DrawBoardKeys.h.
 #pragma once
-#include <filesystem>
 
-namespace eng {
-class Engine;
-}
+class GameList;
 
-// assets is the content folder; the drawing board reads nothing from it.
-void RegisterDrawBoardGame(eng::Engine& engine, const std::filesystem::path& assets);
+// The drawing board reads nothing from the content folder.
+void RegisterDrawBoardGame(GameList& games);

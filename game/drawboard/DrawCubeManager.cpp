@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PrefKeys.h"
+#include "game/drawboard/DrawBoardKeys.h"
 #include "game/drawboard/DrawBoardScene.h"
 #include "game/drawboard/DrawRules.h"
 #include "game/drawboard/DrawTile.h"

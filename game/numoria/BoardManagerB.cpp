@@ -11,7 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/common/SceneOps.h"
 #include "game/numoria/CubeManB.h"
 #include "game/numoria/NumoriaRules.h"

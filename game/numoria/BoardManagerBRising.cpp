@@ -9,7 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/common/SceneOps.h"
 #include "game/numoria/BoardManagerB.h"
 #include "game/numoria/CubeManB.h"

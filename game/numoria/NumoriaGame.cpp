@@ -6,11 +6,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
+#include "engine/prefs/Prefs.h"
+#include "game/common/GameList.h"
+#include "game/common/PrefKeys.h"
 #include "game/numoria/NumoriaLooks.h"
 #include "game/numoria/NumoriaPlayer.h"
 #include "game/numoria/NumoriaScene.h"
 
-void RegisterNumoriaGame(eng::Engine& engine, const std::filesystem::path&) {
+void RegisterNumoriaGame(GameList& games) {
+    eng::Engine& engine = games.engine();
     // Every build of the scene shares the mark its self-reload sets.
     auto reloadMark = std::make_shared<bool>(false);
     engine.RegisterScene(kNumoriaSceneName, [reloadMark](eng::Scene& s) { BuildNumoriaScene(s, reloadMark); });
@@ -29,4 +33,13 @@ void RegisterNumoriaGame(eng::Engine& engine, const std::filesystem::path&) {
         return std::make_unique<numoria::NumoriaPlayer>(e, o);
     };
     engine.RegisterPlayer(kNumoriaSceneName, player);
+
+    HomeEntry entry;
+    entry.scene = kNumoriaSceneName;
+    entry.name = "MathLevel";
+    entry.title = "NUMBERS";
+    entry.spot = HomeSpot::Card;
+    entry.bestName = "highSMathTxt";
+    entry.best = [](const eng::Prefs& prefs) { return "Best\n" + std::to_string(prefs.GetInt(PrefKeys::HighScoreB)); };
+    games.AddHomeEntry(std::move(entry));
 }

@@ -1,11 +1,9 @@
 // The number puzzle as the app sees it: one call registers its scene ("Numoria"), its looks
-// (pictures and clips) and its autoplayer. app/Games.cpp calls it after the block puzzle's.
+// (pictures and clips), its autoplayer and its card on the home screen. The app's game list
+// calls it; its stored keys are in NumoriaKeys.h.
 #pragma once
-#include <filesystem>
 
-namespace eng {
-class Engine;
-}
+class GameList;
 
-// assets is the content folder; the number puzzle reads nothing from it today.
-void RegisterNumoriaGame(eng::Engine& engine, const std::filesystem::path& assets);
+// The number puzzle reads nothing from the content folder today.
+void RegisterNumoriaGame(GameList& games);

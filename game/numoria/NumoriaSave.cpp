@@ -1,6 +1,6 @@
 #include "game/numoria/NumoriaSave.h"
 
-#include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/common/RecordBytes.h"
 
 namespace numoriasave {

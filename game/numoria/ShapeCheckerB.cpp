@@ -15,7 +15,7 @@
 #include "game/common/LayoutWatch.h"
 #include "game/common/Links.h"
 #include "game/common/PanelFade.h"
-#include "game/common/PrefKeys.h"
+#include "game/numoria/NumoriaKeys.h"
 #include "game/common/RatePrompt.h"
 #include "game/common/SceneOps.h"
 #include "game/common/SoundSwitch.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 

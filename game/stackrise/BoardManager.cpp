@@ -16,7 +16,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/SceneOps.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
@@ -114,7 +114,7 @@ void BoardManager::Start() {
     SetText(highSTxt, "Stage\n" + std::to_string(stage + 1));
     highScoreSt = prefs().GetInt(PrefKeys::HighScoreSt);
     SetText(highStTxt, "Best\n" + std::to_string(highScoreSt));
-    SetText(highSMathTxt, "Best\n" + std::to_string(prefs().GetInt(PrefKeys::HighScoreB)));
+    if (mathBest) SetText(highSMathTxt, mathBest(prefs()));
     upAch = prefs().GetInt(PrefKeys::upAch);
 
     eng::FillPool(scene(), pooledParts, ExpPart, 5);
@@ -430,6 +430,7 @@ void BoardManager::LoadInfinite() {
 }
 
 void BoardManager::MathLevel() {
+    if (mathScene.empty()) return;  // no game took the home card
     if (sc) sc->CancelInv();
     StartRoutine("StartMathLevel", StartMathLevel());
 }
@@ -443,7 +444,7 @@ eng::Routine BoardManager::StartMathLevel() {
         }
         mathPanel->alpha = 1;
     }
-    engine().LoadScene("Numoria");
+    engine().LoadScene(mathScene);
 }
 
 // ---- tracing ----

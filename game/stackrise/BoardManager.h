@@ -10,6 +10,7 @@
 // BoardManagerTutorial.cpp (the tutorial steps).
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class Animation;
 class SoundSource;
 class FadePanel;
 class ReviewService;
+class Prefs;
 }  // namespace eng
 
 class ShapeChecker;
@@ -65,6 +67,10 @@ public:
     eng::Text* highSTxt = nullptr;
     eng::Text* highStTxt = nullptr;
     eng::Text* highSMathTxt = nullptr;
+    // The game on the home screen's card (HomeSpot::Card): the scene MathLevel opens and the
+    // best line highSMathTxt shows. Empty when no game took the card.
+    std::string mathScene;
+    std::function<std::string(const eng::Prefs&)> mathBest;
     eng::Text* curLvlTxt = nullptr;
     eng::Text* nxtLvlTxt = nullptr;
     eng::Text* LvlsTxt = nullptr;

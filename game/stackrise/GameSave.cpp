@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/RecordBytes.h"
 #include "game/stackrise/ShapeRules.h"
 
@@ -44,7 +44,7 @@ std::string CheckValues(const SavedGame& g, std::size_t templateCount) {
              Outside("score", g.score, 0, countMax),
              Outside("next supply score", g.scoreFiveh, 0, countMax),
              Outside("next milestone", g.nextScore, 0, 64),
-             Outside("stage", g.stage, 0, PrefKeys::Ranges().Of(PrefKeys::Stage).max),
+             Outside("stage", g.stage, 0, PrefKeys::StageMax),
              Outside("coins in flight", g.coinsInFlight, 0, slots),
              Outside("combo", g.upCleared, 0, kMaxCombo),
              Outside("combo counter", g.comboCounter, 0, 3),

@@ -17,7 +17,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/common/LayoutWatch.h"
 #include "game/common/PanelFade.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/RatePrompt.h"
 #include "game/common/SceneOps.h"
 #include "game/common/SoundSwitch.h"

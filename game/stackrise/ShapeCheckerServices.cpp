@@ -12,7 +12,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/services/ServiceScreenHost.h"
 #include "engine/ui/Widgets.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeChecker.h"
 

@@ -5,12 +5,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
+#include "game/common/GameList.h"
 #include "game/stackrise/AutoPlayer.h"
 #include "game/stackrise/StackriseLooks.h"
 #include "game/stackrise/StackriseScene.h"
 
-void RegisterStackriseGame(eng::Engine& engine, const std::filesystem::path& assets) {
-    RegisterStackriseScenes(engine, assets);
+void RegisterStackriseGame(GameList& games) {
+    eng::Engine& engine = games.engine();
+    // The home screen is this game's: it lists the others' entries, so it has none of its own.
+    RegisterStackriseScenes(engine, games.assets(), games.homeEntries());
     RegisterStackriseLooks(engine.content());
 
     auto player = std::make_shared<eng::PlayerEntry>();

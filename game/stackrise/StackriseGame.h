@@ -1,12 +1,11 @@
 // The block-shape puzzle as the app sees it: one call registers its scenes ("Stackrise",
 // "BlockCutErase"), its looks (pictures and clips) and the autoplayer both scenes share.
+// Its home screen lists the other games' entries on the same list. Its stored keys are in
+// StackriseKeys.h.
 #pragma once
-#include <filesystem>
 
-namespace eng {
-class Engine;
-}
+class GameList;
 
-// assets is the content folder (shapes.json); a broken or missing file throws
-// std::runtime_error naming it, before any scene exists.
-void RegisterStackriseGame(eng::Engine& engine, const std::filesystem::path& assets);
+// The content folder's shapes.json, broken or missing, throws std::runtime_error naming it,
+// before any scene exists.
+void RegisterStackriseGame(GameList& games);

@@ -1,13 +1,19 @@
 #include "game/stackrise/StackriseHome.h"
 
+#include <cctype>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "game/common/GameList.h"
 #include "game/common/LiveView.h"
 #include "game/common/PanelFade.h"
 #include "game/common/SceneUi.h"
@@ -16,7 +22,7 @@
 #include "game/stackrise/ContinueCard.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/stackrise/StackriseLooks.h"
 
 namespace {
@@ -208,9 +214,81 @@ void Podium(SceneUi& ui, SceneObject* parent) {
     ui.Picture("podiumRight", parent, kMiddle, {14, -9}, {12, 14}, "white", kWhite);
 }
 
+// An entry whose scene the app lacks is left out: a fade towards a scene that cannot load
+// would cover the screen for good.
+bool Opens(const eng::Engine& engine, const HomeEntry& e) { return engine.HasScene(e.scene); }
+
+// The first entry that asked for the card beside the modes; there is room for one.
+const HomeEntry* CardEntry(const eng::Engine& engine, const std::vector<HomeEntry>& entries) {
+    for (const HomeEntry& e : entries)
+        if (e.spot == HomeSpot::Card && Opens(engine, e)) return &e;
+    return nullptr;
+}
+
+// The card beside the levels: the game's title and best line. Without a game it says one is
+// coming and takes no touch.
+void BuildGameCard(SceneUi& ui, SceneObject* home, BoardManager& bm, const HomeEntry* entry) {
+    if (!entry) {
+        eng::Button* soon = ui.Control("MoreGamesSoon", home, kMiddle, {98, -158}, kSmallCardSize, "panel", kWhite, [] {});
+        soon->interactable = false;
+        ui.Label("MoreGamesSoon caption", &soon->gameObject(), kMiddle, {0, 0}, {170, 30}, "COMING SOON", 18, kInk, true);
+        return;
+    }
+    bm.mathScene = entry->scene;
+    bm.mathBest = entry->best;
+    SceneObject* card = &ui.Control(entry->name, home, kMiddle, {98, -158}, kSmallCardSize, "panel", kWhite,
+                                    [&bm] { bm.MathLevel(); })
+                             ->gameObject();
+    ui.Label(entry->name + " caption", card, kMiddle, {0, 24}, {170, 32}, entry->title, 26, kInk, true);
+    // Shown as the store has it once the board starts; until then the line a new player sees.
+    bm.highSMathTxt = ui.Label(entry->bestName, card, kMiddle, {0, -20}, {170, 46}, "Best\n0", 18, kInkSoft);
+}
+
+// The places along the top edge, in the game list's order: the corner facing the bonus, then
+// between the two. The title's width leaves the picture its room at the badge's left end.
+struct BadgePlace {
+    Vec2 anchor;
+    Vec2 pos;
+    float width;
+    float iconX;
+    float titleX;
+    float titleWidth;
+};
+constexpr BadgePlace kBadgePlaces[] = {
+    {{0.0f, 1.0f}, {84, -54}, 140, -42, 16, 84},
+    {{0.5f, 1.0f}, {0, -54}, 150, -46, 18, 96},
+};
+
+// "DrawBoard" -> "drawBoard": a badge's parts are named after it as its fields would be.
+std::string PartName(const std::string& name, const char* part) {
+    std::string s = name;
+    s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s + part;
+}
+
+// The other games' badges: each opens its scene after the home's fade.
+void BuildGameBadges(SceneUi& ui, SceneObject* home, BoardManager& bm, const std::vector<HomeEntry>& entries) {
+    eng::Engine& engine = home->scene().engine();
+    std::size_t next = 0;
+    for (const HomeEntry& e : entries) {
+        if (e.spot != HomeSpot::Badge || !Opens(engine, e)) continue;
+        if (next == std::size(kBadgePlaces)) {
+            eng::Log::Warning("home: no room left for the badge of " + eng::QuoteLogText(e.name));
+            continue;
+        }
+        const BadgePlace& at = kBadgePlaces[next++];
+        SceneObject* badge = &ui.Control(e.name, home, at.anchor, at.pos, {at.width, kThumb}, "panel", Color(1, 1, 1, 0.95f),
+                                         FadeToScene(bm, [&engine, scene = e.scene] { engine.LoadScene(scene); }))
+                                  ->gameObject();
+        ui.Picture(PartName(e.name, "Icon"), badge, kMiddle, {at.iconX, 0}, {e.iconSize, e.iconSize}, e.icon, e.iconColor);
+        ui.Label(PartName(e.name, "Txt"), badge, kMiddle, {at.titleX, 0}, {at.titleWidth, 30}, e.title, 20, kInk, true);
+    }
+}
+
 }  // namespace
 
-void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
+void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc,
+                        const std::vector<HomeEntry>& entries) {
     eng::Engine& engine = canvas->scene().engine();
     sc.homeUI = ui.Panel("homeUI", canvas, kMenuDay, false, 1);
     SceneObject* home = &sc.homeUI->gameObject();
@@ -257,19 +335,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     ui.Label("LevelsMode hint", levels, kMiddle, {0, -20}, {170, 26}, "fill the bar", 18, kInkSoft);
     AddContinueRow(ui, levels, "LevelsMode", false, bm, Mode::Levels, askFirst(play([&bm] { bm.LevelsMode(); })));
 
-    // The number puzzle is a scene of its own; until the app has it, the card says so and takes
-    // no touch (a fade towards a scene that cannot load would cover the screen for good).
-    const bool numbers = engine.HasScene("Numoria");
-    eng::Button* mathButton = ui.Control("MathLevel", home, kMiddle, {98, -158}, kSmallCardSize, "panel", kWhite,
-                                         [&bm] { bm.MathLevel(); });
-    SceneObject* math = &mathButton->gameObject();
-    ui.Label("MathLevel caption", math, kMiddle, {0, 24}, {170, 32}, "NUMBERS", 26, kInk, true);
-    bm.highSMathTxt = ui.Label("highSMathTxt", math, kMiddle, {0, -20}, {170, 46}, "Best\n0", 18, kInkSoft);
-    if (!numbers) {
-        mathButton->interactable = false;
-        bm.highSMathTxt->gameObject().SetActive(false);
-        ui.Label("MathLevel soon", math, kMiddle, {0, -20}, {170, 30}, "COMING SOON", 18, kInk, true);
-    }
+    BuildGameCard(ui, home, bm, CardEntry(engine, entries));
 
     // The other board of this puzzle, and back.
     if (bm.eraseMode)
@@ -306,22 +372,7 @@ void BuildStackriseHome(SceneUi& ui, SceneObject* canvas, BoardManager& bm, Shap
     ui.Label("bonusTxt", bonus, kMiddle, {16, 0}, {84, 30}, "BONUS", 20, kInk, true);
     sc.ZorvuAchB = bonus;
 
-    // The drawing board is a scene of its own: its card sits in the corner facing the bonus.
-    if (engine.HasScene("DrawBoard")) {
-        SceneObject* draw = &ui.Control("DrawBoard", home, {0.0f, 1.0f}, {84, -54}, {140, kThumb}, "panel",
-                                        Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("DrawBoard"); }))
-                                 ->gameObject();
-        ui.Picture("drawBoardIcon", draw, kMiddle, {-42, 0}, {32, 32}, "cube", kMenuDay);
-        ui.Label("drawBoardTxt", draw, kMiddle, {16, 0}, {84, 30}, "DRAW", 20, kInk, true);
-    }
-    // The ball course likewise, between the two.
-    if (engine.HasScene("BallCourse")) {
-        SceneObject* course = &ui.Control("BallCourse", home, {0.5f, 1.0f}, {0, -54}, {150, kThumb}, "panel",
-                                          Color(1, 1, 1, 0.95f), FadeToScene(bm, [e = &engine] { e->LoadScene("BallCourse"); }))
-                                   ->gameObject();
-        ui.Picture("ballCourseIcon", course, kMiddle, {-46, 0}, {26, 26}, "disc", Color::Rgb255(255, 92, 128));
-        ui.Label("ballCourseTxt", course, kMiddle, {18, 0}, {96, 30}, "COURSE", 20, kInk, true);
-    }
+    BuildGameBadges(ui, home, bm, entries);
 
     BuildOptions(ui, home, bm, sc);
     BuildCredits(ui, home, sc);

@@ -3,7 +3,9 @@
 // its question), the credits and the rate panel. Part of the scene builder; every object is
 // named after the field that holds it, every control after the operation it calls.
 #pragma once
+#include <vector>
 
+struct HomeEntry;
 namespace eng {
 class SceneObject;
 }
@@ -11,4 +13,6 @@ class BoardManager;
 class SceneUi;
 class ShapeChecker;
 
-void BuildStackriseHome(SceneUi& ui, eng::SceneObject* canvas, BoardManager& bm, ShapeChecker& sc);
+// The other games show as the entries they registered, in the game list's order.
+void BuildStackriseHome(SceneUi& ui, eng::SceneObject* canvas, BoardManager& bm, ShapeChecker& sc,
+                        const std::vector<HomeEntry>& entries);

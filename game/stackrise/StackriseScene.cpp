@@ -22,6 +22,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/common/Builders.h"
 #include "game/common/GameEndWatch.h"
+#include "game/common/GameList.h"
 #include "game/common/OneShotEffect.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseLooks.h"
@@ -233,7 +234,8 @@ void BuildEffects(BoardManager& bm) {
 
 }  // namespace
 
-void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeTemplate>& shapes) {
+void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeTemplate>& shapes,
+                         const std::vector<HomeEntry>& homeEntries) {
     s.System<eng::UiSystem>();
     s.System<eng::PointerDispatch>();
     s.System<eng::PhysicsWorld>();
@@ -271,7 +273,7 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeT
     BuildBoard(s, *bm);
     BuildOffer(s, *sc, shapes);
     BuildEffects(*bm);
-    BuildStackriseScreens(s, *bm, *sc);
+    BuildStackriseScreens(s, *bm, *sc, homeEntries);
     BuildStackriseServicesScreens(s, *bm, *sc);
     FinishStackriseLooks(s);
 
@@ -283,11 +285,16 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeT
     };
 }
 
-void RegisterStackriseScenes(eng::Engine& engine, const std::filesystem::path& assets) {
+void RegisterStackriseScenes(eng::Engine& engine, const std::filesystem::path& assets,
+                             std::shared_ptr<const std::vector<HomeEntry>> homeEntries) {
     // Read once, before any scene exists: a broken file stops the start with its message.
     auto shapes = std::make_shared<const std::vector<ShapeTemplate>>(
         ShapeTemplates::Load(assets / ShapeTemplates::kFileName));
-    engine.RegisterScene(kStackriseSceneName, [shapes](eng::Scene& s) { BuildStackriseScene(s, true, *shapes); });
-    engine.RegisterScene(kBlockCutEraseSceneName,
-                         [shapes](eng::Scene& s) { BuildStackriseScene(s, false, *shapes); });
+    if (!homeEntries) homeEntries = std::make_shared<const std::vector<HomeEntry>>();
+    engine.RegisterScene(kStackriseSceneName, [shapes, homeEntries](eng::Scene& s) {
+        BuildStackriseScene(s, true, *shapes, *homeEntries);
+    });
+    engine.RegisterScene(kBlockCutEraseSceneName, [shapes, homeEntries](eng::Scene& s) {
+        BuildStackriseScene(s, false, *shapes, *homeEntries);
+    });
 }

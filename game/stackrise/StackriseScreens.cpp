@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "engine/prefs/Prefs.h"
-#include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "game/common/LiveView.h"
 #include "game/common/SceneUi.h"
 #include "game/stackrise/StackriseHome.h"
@@ -391,7 +391,7 @@ void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& 
 
 }  // namespace
 
-void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc) {
+void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc, const std::vector<HomeEntry>& homeEntries) {
     SceneUi ui(s);
     SceneObject* canvasObj = s.CreateObject("Canvas");
     auto* canvas = canvasObj->AddComponent<eng::Canvas>();
@@ -402,7 +402,7 @@ void BuildStackriseScreens(eng::Scene& s, BoardManager& bm, ShapeChecker& sc) {
 
     BuildHud(ui, canvasObj, bm, sc);
     BuildEnd(ui, canvasObj, bm, sc);
-    BuildStackriseHome(ui, canvasObj, bm, sc);
+    BuildStackriseHome(ui, canvasObj, bm, sc, homeEntries);
 
 
     // Faded in over everything before the number puzzle loads.

@@ -21,6 +21,7 @@
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/GameSave.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/common/GameList.h"
 #include "game/stackrise/StackriseGame.h"
 
 namespace {
@@ -34,7 +35,8 @@ struct Game {
     Game() {
         engine.prefs = &prefs;
         eng::Log::SetSink([this](eng::LogLevel, std::string_view line) { log.emplace_back(line); });
-        RegisterStackriseGame(engine, STACKRISE_ASSET_DIR);
+        GameList games(engine, STACKRISE_ASSET_DIR);
+        RegisterStackriseGame(games);
         Launch();
         for (const BlockParent* t : sc().PrefMinos) steps.push_back(t->diffs);
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"
+#include "game/stackrise/StackriseKeys.h"
 #include "support/TestAssets.h"
 
 struct ReturningPlayer {

@@ -21,11 +21,13 @@ eng::EngineConfig ConfigWithSeed(std::uint64_t seed) {
 }
 }  // namespace
 
-SceneHarness::SceneHarness(std::string scene, std::uint64_t seed, std::vector<std::pair<std::string, int>> storedPrefs)
+SceneHarness::SceneHarness(std::string scene, std::uint64_t seed, std::vector<std::pair<std::string, int>> storedPrefs,
+                           const std::function<void(eng::Engine&)>& registerGames)
     : engine(ConfigWithSeed(seed)), prefs(eng::Prefs::InMemory()) {
     for (auto& [key, value] : storedPrefs) prefs.SetInt(key, value);
     engine.prefs = &prefs;
-    app::RegisterAllGames(engine, TestAssets());
+    if (registerGames) registerGames(engine);
+    else app::RegisterAllGames(engine, TestAssets());
     if (!engine.LoadSceneNow(scene)) throw std::runtime_error("no scene named " + scene);
 }
 

@@ -24,8 +24,10 @@ struct SceneHarness {
     eng::Prefs prefs;
 
     // Stored preferences are written before the scene is built, as on a later launch.
+    // registerGames replaces the app's game list (every game) when given.
     explicit SceneHarness(std::string scene, std::uint64_t seed = 1,
-                          std::vector<std::pair<std::string, int>> storedPrefs = {});
+                          std::vector<std::pair<std::string, int>> storedPrefs = {},
+                          const std::function<void(eng::Engine&)>& registerGames = {});
 
     void Step(int frames = 1);
     // Whole frames covering at least s seconds.
