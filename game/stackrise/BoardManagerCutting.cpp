@@ -395,8 +395,7 @@ eng::Routine BoardManager::DecreaseFullRow() {
         co_return;
     }
     if (!eraseMode) {
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
         co_return;
     }
     co_await ComboStep();
@@ -452,8 +451,7 @@ eng::Routine BoardManager::ComboStep() {
         SizeComboBox(comboTxt, R::kComboBoxAtRest);
     }
     if (!tetMode) {
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
     } else {
         StartRoutine("DecreaseRowCo", DecreaseRowCo());
     }
@@ -542,8 +540,7 @@ eng::Routine BoardManager::DecreaseRowCo() {
         // Tracing comes back through the fit check: a settled board where nothing fits must
         // end the game or bring the rescue, not wait for a trace that cannot be made.
         if (!lvlCompleted && !gameOver) {
-            ResetScanState();
-            BoardCubes();
+            FreshFitCheck();
         }
         co_return;
     }
@@ -560,8 +557,7 @@ eng::Routine BoardManager::DecreaseRowCo() {
     if (rowPwrActivated) {
         // The blast costs no rise; whether tracing comes back is the fit check's verdict.
         rowPwrActivated = false;
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
     } else {
         StartRoutine("IncreaseFullRow", IncreaseFullRow());
     }
@@ -604,8 +600,7 @@ void BoardManager::AutoFill() {
         grow->GetComponent<CubeMan>()->ReSpawn();
     }
     CubesToCut.clear();
-    ResetScanState();
-    BoardCubes();
+    FreshFitCheck();
 }
 
 void BoardManager::RefillBoard() {
