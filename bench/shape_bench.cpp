@@ -55,8 +55,7 @@ void BM_FitCheckPassOnTheBoard(benchmark::State& state) {
         sc->CurrMinos.push_back(sc->PrefMinos[p]);
     }
     for (auto _ : state) {
-        bm->minoCount = bm->noPosMino = bm->nullCount = 0;
-        bm->BoardCubes();
+        bm->FreshFitCheck();
         benchmark::DoNotOptimize(bm->canDraw);
     }
 }

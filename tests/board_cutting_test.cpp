@@ -277,7 +277,7 @@ TEST(BoardCutting, ARowMarkBlastsItsWholeRow) {
     EXPECT_EQ(b.bm->powerupCount, 1);
     ASSERT_TRUE(b.SettleUntilTraceable());
     EXPECT_EQ(b.bm->powerupCount, 0);
-    EXPECT_FALSE(b.bm->checkAgain);
+    EXPECT_FALSE(b.bm->RescanPending());
     EXPECT_EQ(b.CountOn(), 54);
     EXPECT_EQ(RowObjects(b, 8), row4);
     EXPECT_EQ(b.bm->Score, 1 + 25);

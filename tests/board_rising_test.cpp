@@ -180,8 +180,7 @@ TEST(BoardRising, TheFitCheckEndsAStaticGameWhenOnlyBlackCubesRemain) {
     b.sc->Filled = false;
     b.bm->Score = 30;
     auto fitCheck = [&] {
-        b.bm->minoCount = b.bm->noPosMino = b.bm->nullCount = 0;
-        b.bm->BoardCubes();
+        b.bm->FreshFitCheck();
     };
     fitCheck();
     EXPECT_TRUE(b.bm->gameOver);

@@ -29,8 +29,7 @@ TEST(RiseHeight, WithOnlySingleCubesOfferedTheStackClimbsToTheTopAndEndsThere) {
 
     // One row is too low to play on: the fit check raises one, and play goes on.
     b.bm->canDraw = false;
-    b.bm->minoCount = b.bm->noPosMino = b.bm->nullCount = 0;
-    b.bm->BoardCubes();
+    b.bm->FreshFitCheck();
     ASSERT_TRUE(b.SettleUntilTraceable(300));
     EXPECT_EQ(b.Occupancy(3), (Art{"......", "o.....", "oooooo"}));
 

@@ -24,8 +24,7 @@ eng::Color ColourOf(SceneHarness& h, int templateIndex) {
 void FitCheck(SceneHarness& h) {
     BoardManager& bm = h.bm();
     bm.canDraw = false;
-    bm.minoCount = bm.noPosMino = bm.nullCount = 0;
-    bm.BoardCubes();
+    bm.FreshFitCheck();
 }
 
 const std::vector<std::string> kAllBlack(9, "bbbbbb");

@@ -199,8 +199,7 @@ TEST(StackriseScene, AGameReachesItsEndAndTheRestartControlStartsAnother) {
     for (int c = 0; c < 6; ++c)
         for (int r = 0; r < 9; ++r) bm.allBlocks[c][r]->GetComponent<CubeMan>()->BlackBlock = true;
     sc.Filled = false;
-    bm.minoCount = bm.noPosMino = bm.nullCount = 0;
-    bm.BoardCubes();
+    bm.FreshFitCheck();
     EXPECT_TRUE(bm.gameOver);
     EXPECT_EQ(h.TextOf("EndTxt"), "NO MOVES LEFT");
     h.StepSeconds(1.5);

@@ -20,6 +20,7 @@
 #include "game/common/SceneOps.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/StackriseRules.h"
 #include "game/stackrise/TileParent.h"
 
 using namespace sceneops;
@@ -65,15 +66,13 @@ void BoardManager::SetBarMax(float max) {
 }
 
 void BoardManager::UpdateScoreLine() {
-    std::string line = std::to_string(Score);
-    if (upCleared > 0) line += "+" + std::to_string(upCleared);
-    SetText(scoreTxt, line);
+    SetText(scoreTxt, StackriseRules::ScoreLine(Score, upCleared));
 }
 
 void BoardManager::MilestoneCheck() {
-    if (nextScore < 0 || nextScore >= static_cast<int>(achScores.size())) return;
-    if (Score < achScores[static_cast<std::size_t>(nextScore)]) return;
-    if (nextScore <= 4) nextScore += 1;
+    const StackriseRules::Milestone m = StackriseRules::MilestoneAfter(Score, achScores, nextScore);
+    if (!m.reached) return;
+    nextScore = m.nextScore;
     if (tetMode && !levelMode && Score > highScore && sc) sc->achScore = Score;
 }
 

@@ -135,21 +135,16 @@ public:
     int handed = 0;
     bool lvlCompleted = false;
     bool levelMode = false;
-    bool checkAgain = false;
     int lvlNum = 0;  // (scene) never loaded from storage
     int scoreFiveh = 0;
-    int counter = 0, minoCount = 0, dx = 0, dz = 0, checkx = 0, checkz = 0, noPosMino = 0;
-    int nullCount = 0;
     int highScore = 0;
     int highScoreSt = 0;
     int nextScore = 0;
     int upAch = 0;
     int upCount = 0;
     int comboCounter = 0;
-    int startingRows = 0;
     float effectZ = 0;
     bool revieved = false;
-    bool cPowered = false;
     int noMatchCounter = 0;
     bool reviveCounting = false;
     bool glowing = false;
@@ -187,8 +182,13 @@ public:
     // ---- recognition and the fit check (BoardManagerFitCheck.cpp) ----
     // Release of a trace: hands the traced cubes to the recognition.
     void CutCubes();
-    // The fit check; callers reset minoCount, noPosMino and nullCount first.
+    // The fit check; it goes on from the scan state it finds, reset at the end of each chain.
     void BoardCubes();
+    // A fit check from the first offered shape, as the end of a chain runs it.
+    void FreshFitCheck() {
+        ResetScanState();
+        BoardCubes();
+    }
     // The board as the fit search sees it, up to the given number of rows: the cubes a shape
     // may be traced over (on, not black, not already in the trace). The fit check and the
     // autoplayer both ask it.
@@ -289,8 +289,20 @@ public:
     // The score-milestone step that follows every change of Score.
     void MilestoneCheck();
     bool AnyCubeMoving(int columns, int rows) const;
+    // A power mark fired during the last collapse scan, so the scan runs once more.
+    bool RescanPending() const { return checkAgain; }
 
 private:
+    // ---- working state of a turn, never saved ----
+    // The fit check's walk: the offered shape tried, the shapes found not to fit, the step
+    // index and the current and next point.
+    int counter = 0, minoCount = 0, dx = 0, dz = 0, checkx = 0, checkz = 0, noPosMino = 0;
+    // Run of cells that cannot anchor a shape (fit check), or of empty slots (collapse scans).
+    int nullCount = 0;
+    bool checkAgain = false;  // a power mark fired during a collapse scan; scan again
+    bool cPowered = false;    // a column-marked cube was cut this turn
+    int startingRows = 0;     // the top row filled when a rising-mode game is laid out
+
     // True while a rise moves the rows; a fit check asked for meanwhile (the rescue's) waits
     // for the one the rise ends with, so no trace or second chain runs over moving cubes.
     bool RiseMoving() const;
@@ -343,6 +355,17 @@ private:
     void CollapsePoints();
     void BlastRowCubes(int row);
     void BlastColumnCubes(int column);
+    // The collapse scans walk the board along rows or along columns.
+    enum class Axis { Rows, Columns };
+    int Lines(Axis a) const;
+    int LineLength(Axis a) const;
+    eng::SceneObject* SlotAlong(Axis a, int line, int k) const;
+    void LineEffect(Axis a, int line);
+    // Starts the effect of every line that is all empty; true when there was one.
+    bool ShowEmptyLines(Axis a);
+    void BlastLine(Axis a, int line);
+    void FireMark(bool& mark);
+    eng::Routine CollapseEmptyLines(Axis a);
     eng::Routine CollapseRow(int i);
     eng::Routine CollapseColumn(int i);
     eng::Routine ComboStep();

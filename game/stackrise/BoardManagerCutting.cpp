@@ -18,6 +18,7 @@
 #include "game/stackrise/BoardManager.h"
 #include "game/stackrise/CubeMan.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "game/stackrise/StackriseRules.h"
 #include "game/stackrise/TileParent.h"
 
 using namespace sceneops;
@@ -35,14 +36,14 @@ void PlayAt(eng::SoundSource* s, float volume, float pitch) {
     s->Play();
 }
 
-void SizeComboBox(eng::Text* comboTxt, float w, float h) {
+void SizeComboBox(eng::Text* comboTxt, eng::Vec2 size) {
     if (!comboTxt) return;
-    if (auto* rt = comboTxt->gameObject().GetComponent<eng::RectTransform>()) rt->sizeDelta = eng::Vec2(w, h);
+    if (auto* rt = comboTxt->gameObject().GetComponent<eng::RectTransform>()) rt->sizeDelta = size;
 }
 
 }  // namespace
 
-void BoardManager::CollapsePoints() { Score += upCleared == 0 ? 25 + 5 * stage : 25 * upCleared + 5 * stage; }
+void BoardManager::CollapsePoints() { Score += StackriseRules::CollapsePoints(stage, upCleared); }
 
 // ---- the cut ----
 
@@ -72,11 +73,12 @@ eng::Routine BoardManager::CheckCutting() {
                 if (bar.value() == bar.maxValue) lvlCompleted = true;
             }
         } else {
-            Score += stage + 1;
+            Score += StackriseRules::CubePoints(stage);
             UpdateScoreLine();
-            if (Score > scoreFiveh && sc) {
-                scoreFiveh += sc->onerLimit <= 11 ? 600 : (sc->onerLimit <= 21 ? 1000 : 2000);
-                sc->onerLimit += stage;
+            if (sc) {
+                const auto supply = StackriseRules::GrowSupply(Score, {scoreFiveh, sc->onerLimit}, stage);
+                scoreFiveh = supply.scoreFiveh;
+                sc->onerLimit = supply.onerLimit;
             }
             MilestoneCheck();
         }
@@ -98,7 +100,7 @@ eng::Routine BoardManager::CheckCutting() {
     }
 
     Score += upCleared;
-    SetText(plusAnimTxt, "+" + std::to_string(cutCount * (stage + 1) + upCleared));
+    SetText(plusAnimTxt, StackriseRules::CutCaption(cutCount, stage, upCleared));
     if (plusAnimTxt) {
         eng::SceneObject& caption = plusAnimTxt->gameObject();
         eng::SceneObject* holder = caption.parent() ? caption.parent() : &caption;
@@ -147,22 +149,40 @@ eng::Routine BoardManager::CheckCutting() {
 
 // ---- looking for empty rows and columns ----
 
-eng::Routine BoardManager::PreDecreaseFullRow() {
-    bool emptyRow = false;
-    for (int r = 0; r < height; ++r) {
+int BoardManager::Lines(Axis a) const { return a == Axis::Rows ? height : width; }
+int BoardManager::LineLength(Axis a) const { return a == Axis::Rows ? width : height; }
+eng::SceneObject* BoardManager::SlotAlong(Axis a, int line, int k) const {
+    return a == Axis::Rows ? allBlocks[k][line] : allBlocks[line][k];
+}
+
+void BoardManager::LineEffect(Axis a, int line) {
+    if (a == Axis::Rows)
+        StartRoutine("TileEffect", TileEffect(line));
+    else
+        StartRoutine("ColumnEffect", ColumnEffect(line));
+}
+
+bool BoardManager::ShowEmptyLines(Axis a) {
+    bool any = false;
+    for (int i = 0; i < Lines(a); ++i) {
         nullCount = 0;
-        for (int c = 0; c < width; ++c) {
-            if (On(allBlocks[c][r])) {
+        for (int k = 0; k < LineLength(a); ++k) {
+            if (On(SlotAlong(a, i, k))) {
                 nullCount = 0;
                 continue;
             }
             nullCount += 1;
-            if (nullCount == width && c == width - 1) {
-                StartRoutine("TileEffect", TileEffect(r));
-                emptyRow = true;
+            if (nullCount == LineLength(a) && k == LineLength(a) - 1) {
+                LineEffect(a, i);
+                any = true;
             }
         }
     }
+    return any;
+}
+
+eng::Routine BoardManager::PreDecreaseFullRow() {
+    const bool emptyRow = ShowEmptyLines(Axis::Rows);
     if (emptyRow && !cPowered) {
         co_await eng::Wait(0.4);
         StartRoutine("DecreaseFullRow", DecreaseFullRow());
@@ -174,22 +194,7 @@ eng::Routine BoardManager::PreDecreaseFullRow() {
 }
 
 eng::Routine BoardManager::PreDecreaseFullColumn() {
-    bool emptyColumn = false;
-    for (int c = 0; c < width; ++c) {
-        nullCount = 0;
-        for (int r = 0; r < height; ++r) {
-            if (On(allBlocks[c][r])) {
-                nullCount = 0;
-                continue;
-            }
-            nullCount += 1;
-            if (nullCount == height && r == height - 1) {
-                StartRoutine("ColumnEffect", ColumnEffect(c));
-                emptyColumn = true;
-            }
-        }
-    }
-    if (emptyColumn) co_await eng::Wait(0.5);
+    if (ShowEmptyLines(Axis::Columns)) co_await eng::Wait(0.5);
     StartRoutine("DecreaseFullColumn", DecreaseFullColumn());
 }
 
@@ -317,71 +322,94 @@ eng::Routine BoardManager::CollapseColumn(int i) {
     CubesToCut.clear();
 }
 
-// ---- the row scan ----
+// ---- the collapse scans ----
 
-eng::Routine BoardManager::DecreaseFullRow() {
-    for (int i = 0; i < height; ++i) {
+// The row sweep plays over the blasted row; the column's effect comes first, then its cubes.
+void BoardManager::BlastLine(Axis a, int line) {
+    if (a == Axis::Rows) {
+        BlastRowCubes(line);
+        LineEffect(a, line);
+    } else {
+        LineEffect(a, line);
+        BlastColumnCubes(line);
+    }
+}
+
+void BoardManager::FireMark(bool& mark) {
+    checkAgain = true;
+    mark = false;
+    if (sc) PlaySound(sc->LvlCompSound);
+    powerupCount -= 1;
+}
+
+// Empty lines collapse; a power mark met on an empty cube blasts its own line, which then
+// collapses, or the crossing line. A column blasted from the row scan counts as cleared: no
+// column collapse follows it; a row blasted from the column scan is the row scan's to collapse.
+eng::Routine BoardManager::CollapseEmptyLines(Axis a) {
+    const Axis cross = a == Axis::Rows ? Axis::Columns : Axis::Rows;
+    for (int i = 0; i < Lines(a); ++i) {
         nullCount = 0;
-        for (int j = 0; j < width; ++j) {
-            eng::SceneObject* o = allBlocks[j][i];
+        for (int k = 0; k < LineLength(a); ++k) {
+            eng::SceneObject* o = SlotAlong(a, i, k);
             if (o->activeSelf()) {
                 nullCount = 0;
                 continue;
             }
             nullCount += 1;
             CubeMan* cube = o->GetComponent<CubeMan>();
+            bool& ownMark = a == Axis::Rows ? cube->rowPow : cube->columnPow;
+            bool& crossMark = a == Axis::Rows ? cube->columnPow : cube->rowPow;
             bool collapse = false;
-            if (cube->rowPow) {
-                checkAgain = true;
-                cube->rowPow = false;
-                if (sc) PlaySound(sc->LvlCompSound);
-                powerupCount -= 1;
-                BlastRowCubes(i);
-                StartRoutine("TileEffect", TileEffect(i));
+            if (ownMark) {
+                FireMark(ownMark);
+                BlastLine(a, i);
                 co_await eng::Wait(0.5);
                 collapse = true;
-            } else if (cube->columnPow) {
-                checkAgain = true;
-                cube->columnPow = false;
-                if (sc) PlaySound(sc->LvlCompSound);
-                powerupCount -= 1;
-                StartRoutine("ColumnEffect", ColumnEffect(j));
-                upCount += 1;
-                BlastColumnCubes(j);
-                co_await eng::Wait(0.4);
-            } else if (nullCount == width && j == width - 1) {
+            } else if (crossMark) {
+                FireMark(crossMark);
+                if (cross == Axis::Columns) upCount += 1;
+                BlastLine(cross, k);
+                co_await eng::Wait(cross == Axis::Columns ? 0.4 : 0.5);
+            } else if (nullCount == LineLength(a) && k == LineLength(a) - 1) {
                 collapse = true;
             }
             if (collapse) {
-                co_await CollapseRow(i);
-                // The row above has moved into this one: scan it again from its first column.
+                if (a == Axis::Rows)
+                    co_await CollapseRow(i);
+                else
+                    co_await CollapseColumn(i);
+                // The next line has moved into this one: scan it again from its start.
                 nullCount = 0;
-                j = -1;
-                if (i >= height) break;
+                k = -1;
+                if (i >= Lines(a)) break;
             }
         }
     }
+}
 
+eng::Routine BoardManager::DecreaseFullRow() {
+    co_await CollapseEmptyLines(Axis::Rows);
     if (checkAgain) {
         checkAgain = false;
         StartRoutine("DecreaseFullRow", DecreaseFullRow());
         co_return;
     }
     if (!eraseMode) {
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
         co_return;
     }
     co_await ComboStep();
 }
 
 eng::Routine BoardManager::ComboStep() {
+    namespace R = StackriseRules;
+    const R::ComboTurn turn = R::ComboAfterTurn({upCleared, comboCounter}, upCount);
     if (upCount > 0) {
-        upCleared += upCount;
-        if (clearSound && clearSound->pitch < 2.2f) {
-            clearSound->pitch += 0.1f;
-            clearSound->volume += 0.1f;
-            SizeComboBox(comboTxt, 208.0f + 15.0f * upCleared, 99.0f + upCleared);
+        upCleared = turn.combo.upCleared;
+        if (clearSound && clearSound->pitch < R::kComboPitchTop) {
+            clearSound->pitch += R::kComboPitchStep;
+            clearSound->volume += R::kComboPitchStep;
+            SizeComboBox(comboTxt, R::ComboBox(upCleared));
         }
         PlaySound(clearSound);
         if (comboTxt) {
@@ -389,14 +417,14 @@ eng::Routine BoardManager::ComboStep() {
             caption.SetActive(false);
             eng::SceneObject* holder = caption.parent() ? caption.parent() : &caption;
             holder->transform.SetPosition(eng::Vec3(2.5f, 0.0f, effectZ));
-            comboTxt->text = "Combo x" + std::to_string(upCleared);
+            comboTxt->text = R::ComboCaption(upCleared);
             caption.SetActive(true);
         }
-        comboCounter = 3;
+        comboCounter = turn.combo.comboCounter;
         UpdateScoreLine();
         ReplayAnim(scoreTxtAnim);
         if (sc) sc->Shake(upCleared);
-        if (upCleared > 2 && upCleared > upAch) {
+        if (R::ComboRecord(upCleared, upAch)) {
             prefs().RaiseInt(PrefKeys::upAch, upCleared);
             upAch = upCleared;
             if (sc) sc->UpAchCheck();
@@ -412,68 +440,26 @@ eng::Routine BoardManager::ComboStep() {
         co_return;
     }
 
-    if (comboCounter >= 2) {
-        comboCounter -= 1;
-        UpdateScoreLine();
-    } else {
-        upCleared = 0;
-        UpdateScoreLine();
+    upCleared = turn.combo.upCleared;
+    comboCounter = turn.combo.comboCounter;
+    UpdateScoreLine();
+    if (turn.ended) {
         if (clearSound) {
-            clearSound->pitch = 0.7f;
-            clearSound->volume = 0.7f;
+            clearSound->pitch = R::kComboPitchAtRest;
+            clearSound->volume = R::kComboPitchAtRest;
         }
-        SizeComboBox(comboTxt, 208.0f, 99.0f);
+        SizeComboBox(comboTxt, R::kComboBoxAtRest);
     }
     if (!tetMode) {
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
     } else {
         StartRoutine("DecreaseRowCo", DecreaseRowCo());
     }
 }
 
-// ---- the column scan (static mode) ----
-
+// Static mode only: its end hands over to the row scan.
 eng::Routine BoardManager::DecreaseFullColumn() {
-    for (int i = 0; i < width; ++i) {
-        nullCount = 0;
-        for (int j = 0; j < height; ++j) {
-            eng::SceneObject* o = allBlocks[i][j];
-            if (o->activeSelf()) {
-                nullCount = 0;
-                continue;
-            }
-            nullCount += 1;
-            CubeMan* cube = o->GetComponent<CubeMan>();
-            bool collapse = false;
-            if (cube->columnPow) {
-                checkAgain = true;
-                cube->columnPow = false;
-                if (sc) PlaySound(sc->LvlCompSound);
-                powerupCount -= 1;
-                StartRoutine("ColumnEffect", ColumnEffect(i));
-                BlastColumnCubes(i);
-                co_await eng::Wait(0.5);
-                collapse = true;
-            } else if (cube->rowPow) {
-                checkAgain = true;
-                cube->rowPow = false;
-                if (sc) PlaySound(sc->LvlCompSound);
-                powerupCount -= 1;
-                BlastRowCubes(j);
-                StartRoutine("TileEffect", TileEffect(j));
-                co_await eng::Wait(0.5);
-            } else if (nullCount == height && j == height - 1) {
-                collapse = true;
-            }
-            if (collapse) {
-                co_await CollapseColumn(i);
-                nullCount = 0;
-                j = -1;
-            }
-        }
-    }
-
+    co_await CollapseEmptyLines(Axis::Columns);
     if (checkAgain) {
         checkAgain = false;
         StartRoutine("DecreaseFullColumn", DecreaseFullColumn());
@@ -554,8 +540,7 @@ eng::Routine BoardManager::DecreaseRowCo() {
         // Tracing comes back through the fit check: a settled board where nothing fits must
         // end the game or bring the rescue, not wait for a trace that cannot be made.
         if (!lvlCompleted && !gameOver) {
-            ResetScanState();
-            BoardCubes();
+            FreshFitCheck();
         }
         co_return;
     }
@@ -572,8 +557,7 @@ eng::Routine BoardManager::DecreaseRowCo() {
     if (rowPwrActivated) {
         // The blast costs no rise; whether tracing comes back is the fit check's verdict.
         rowPwrActivated = false;
-        ResetScanState();
-        BoardCubes();
+        FreshFitCheck();
     } else {
         StartRoutine("IncreaseFullRow", IncreaseFullRow());
     }
@@ -616,8 +600,7 @@ void BoardManager::AutoFill() {
         grow->GetComponent<CubeMan>()->ReSpawn();
     }
     CubesToCut.clear();
-    ResetScanState();
-    BoardCubes();
+    FreshFitCheck();
 }
 
 void BoardManager::RefillBoard() {

@@ -61,8 +61,7 @@ eng::Routine BoardManager::IncreaseFullRow() {
     // The next fit check measures the stack again; until then the scans must stay on the board.
     height = std::min(height + 1, kRows);
     riseMoving_ = false;
-    ResetScanState();
-    BoardCubes();
+    FreshFitCheck();
     co_await eng::NextFrame();
 }
 
