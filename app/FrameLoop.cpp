@@ -77,6 +77,10 @@ bool FrameLoop::RunFrame() {
         if (limit_ >= 0 && framesRun_ >= limit_) break;
         engine_.StepFrame(step);
         ++framesRun_;
+        if (stopAfterStep && stopAfterStep()) {
+            quit_ = true;
+            break;
+        }
     }
     if (paced_) {
         if (steps > 0 && (!frameDrawn || frameDrawn())) {

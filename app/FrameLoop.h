@@ -41,6 +41,8 @@ public:
     // same game in a window, in a browser and headless.
     bool lockstep = true;
     static constexpr int kMaxStepsPerFrame = 4;
+    // Asked after every step: true ends the run there (no further step of this frame runs).
+    std::function<bool()> stopAfterStep;
     // Forgets the real time since the last frame (the host did something else meanwhile).
     void Resync();
     bool paused() const { return paused_; }

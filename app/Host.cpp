@@ -174,6 +174,14 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
     bool wantReplay = false;
     if (!o.headless && s.replays) engine.playLastReplay = [&wantReplay] { wantReplay = true; };
     const std::filesystem::path assets = o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets);
+    bool gameEnded = false;
+    if (o.stopAtGameEnd && s.replays) {
+        s.replays->kept = [&gameEnded, kept = s.replays->kept](const eng::Replay& r, const std::filesystem::path& f) {
+            if (kept) kept(r, f);
+            gameEnded = true;
+        };
+        loop.stopAfterStep = [&gameEnded] { return gameEnded; };
+    }
 
     bool firstFrameReported = false;
     std::optional<std::chrono::steady_clock::time_point> firstPresent;

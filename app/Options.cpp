@@ -155,6 +155,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                  "stop once the first frame is shown; print its time and the memory in use");
     cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");
+    cli.add_flag("--stop-at-game-end", o.stopAtGameEnd,
+                 "stop once the first game has ended (the --dump then shows where its replay ends)");
     cli.add_option("--replay", o.replay,
                    "play this replay file (headless: check it ends as recorded, exit 0 when it does)")
         ->check(NotEmpty("file"));

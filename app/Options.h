@@ -30,6 +30,9 @@ struct Options {
     bool servicesOffline = false;  // the game-services sign-in fails, as with no connection
     // Exactly 1/30 s a frame in a window too, so a seed replays exactly (the browser's tests).
     bool fixedStep = false;
+    // Stops at the end of the step in which the first game ended (the dump then shows the
+    // state its replay ends in).
+    bool stopAtGameEnd = false;
     // Plays this replay file instead of a game: to watch in a window, or headless to check.
     std::string replay;
 };

@@ -25,6 +25,7 @@
 #include "game/common/PrefKeys.h"
 #include "game/stackrise/AutoPlayer.h"
 #include "platform/Platform.h"
+#include "support/PrivateXServer.h"
 #include "support/ReturningPlayer.h"
 #include "support/TestAssets.h"
 
@@ -34,42 +35,6 @@
 #include <X11/Xutil.h>
 
 namespace {
-
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        for (int n = 90 + static_cast<int>(getpid() % 50); n < 200 && pid_ <= 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            struct stat st {};
-            if (stat(socket.c_str(), &st) == 0 || access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
-                continue;
-            display_ = ":" + std::to_string(n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1400x1100x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (stat(socket.c_str(), &st) != 0) Stop();
-        }
-    }
-    ~PrivateXServer() { Stop(); }
-    bool running() const { return pid_ > 0; }
-    const std::string& display() const { return display_; }
-
-private:
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The least of a window manager, on a connection and thread of its own (the game waits for
 // its window to be mapped): it maps and configures windows as asked and switches them to and

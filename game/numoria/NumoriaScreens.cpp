@@ -126,15 +126,13 @@ void BuildCornerButton(SceneUi& ui, SceneObject* canvas, ShapeCheckerB& sc) {
 // where that replay is kept (where the host keeps one).
 void BuildReplayControl(SceneUi& ui, ShapeCheckerB& sc, SceneObject& rest) {
     eng::Engine* engine = &sc.engine();
-    eng::Button* replay = TranslatedControl(ui, sc, "ReplayLast", T::kReplay, &rest, kMiddle, {0, -100}, {260, 70},
+    TranslatedControl(ui, sc, "ReplayLast", T::kReplay, &rest, kMiddle, {0, -100}, {260, 70},
                                             [engine] {
                                                 if (engine->playLastReplay) engine->playLastReplay();
                                             });
     eng::Text* place = ui.Label("replayPlace", &rest, kMiddle, {0, -158}, {480, 30}, "", 14, kWhite, false);
-    place->gameObject().AddComponent<LiveView>()->refresh = [engine, replay, place] {
-        replay->gameObject().SetActive(static_cast<bool>(engine->playLastReplay));
-        place->text = engine->replayPlace;
-    };
+    // Shown on every front end, so a game and its replay end on the same screen.
+    place->gameObject().AddComponent<LiveView>()->refresh = [engine, place] { place->text = engine->replayPlace; };
 }
 
 void BuildEnd(eng::Scene& s, SceneUi& ui, SceneObject* canvas, BoardManagerB& bm, ShapeCheckerB& sc) {

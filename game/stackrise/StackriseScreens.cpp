@@ -322,16 +322,14 @@ void BuildCelebration(SceneUi& ui, SceneObject* end, ShapeChecker& sc) {
 // Under the restart, once a game is over: the game just played, back from its replay, and
 // where that replay is kept (where the host keeps one).
 void BuildReplayControl(SceneUi& ui, SceneObject& rest, eng::Engine& engine) {
-    eng::Button* replay = ui.Control("ReplayLast", &rest, kMiddle, {0, -178}, {200, 56}, "panel", kWhite,
+    ui.Control("ReplayLast", &rest, kMiddle, {0, -178}, {200, 56}, "panel", kWhite,
                                      [e = &engine] {
                                          if (e->playLastReplay) e->playLastReplay();
                                      },
                                      "REPLAY", 24);
     eng::Text* place = ui.Label("replayPlace", &rest, kMiddle, {0, -350}, {520, 24}, "", 14, kWhite, false);
-    place->gameObject().AddComponent<LiveView>()->refresh = [e = &engine, replay, place] {
-        replay->gameObject().SetActive(static_cast<bool>(e->playLastReplay));
-        place->text = e->replayPlace;
-    };
+    // Shown on every front end, so a game and its replay end on the same screen.
+    place->gameObject().AddComponent<LiveView>()->refresh = [e = &engine, place] { place->text = e->replayPlace; };
 }
 
 void BuildEnd(SceneUi& ui, SceneObject* canvas, BoardManager& bm, ShapeChecker& sc) {
