@@ -3,6 +3,7 @@
 #include "engine/DefaultSystems.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
+#include "engine/core/Scene.h"
 
 namespace eng {
 

@@ -22,7 +22,6 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Random.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "platform/InputEvent.h"
@@ -30,6 +29,8 @@
 namespace eng {
 
 class Prefs;
+// Units that reach into the scene include Scene.h themselves.
+class Scene;
 // Autoplayers are looked up by scene; only the host and tests need their full type.
 struct PlayerEntry;
 class Mixer;
