@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/DefaultSystems.h"
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
 #include "engine/core/Scene.h"
@@ -8,7 +9,9 @@
 namespace eng {
 
 Engine::Engine(EngineConfig config)
-    : config_(config), random_(config.seed), cosmetic_(config.seed ^ 0x5eedc0de5eedc0deULL) {}
+    : config_(config),
+      content_(std::make_unique<Content>()),
+      random_(config.seed), cosmetic_(config.seed ^ 0x5eedc0de5eedc0deULL) {}
 
 Engine::~Engine() { scene_.reset(); }
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Content.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -31,6 +30,8 @@ namespace eng {
 class Prefs;
 // Units that reach into the scene include Scene.h themselves.
 class Scene;
+// Held by pointer: only the scene builders and the host read the games' looks.
+class Content;
 // Autoplayers are looked up by scene; only the host and tests need their full type.
 struct PlayerEntry;
 class Mixer;
@@ -79,8 +80,8 @@ public:
     Input& input() { return input_; }
     const EngineConfig& config() const { return config_; }
     // The pictures and clips the games registered with their scenes (none of the engine's own).
-    Content& content() { return content_; }
-    const Content& content() const { return content_; }
+    Content& content() { return *content_; }
+    const Content& content() const { return *content_; }
 
     // Shared services, owned by the host and kept across scene loads.
     Prefs* prefs = nullptr;
@@ -104,7 +105,7 @@ private:
     void ReplaceScene(const std::string& name);
 
     EngineConfig config_;
-    Content content_;  // before scene_: its clips outlive the scene's sound sources
+    std::unique_ptr<Content> content_;  // before scene_: its clips outlive the scene's sound sources
     Time time_;
     Random random_;
     Random cosmetic_;
