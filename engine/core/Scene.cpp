@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ObjectTemplate.h"
 
 namespace eng {
 

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/ObjectTemplate.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneSystem.h"
@@ -18,6 +17,7 @@
 namespace eng {
 
 class Engine;
+struct ObjectTemplate;
 
 class Scene {
 public:
