@@ -28,6 +28,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/BakeCache.h"

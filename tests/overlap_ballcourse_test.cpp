@@ -21,6 +21,7 @@
 #include "game/ballcourse/CourseContent.h"
 #include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
+#include "platform/InputEvent.h"
 #include "support/OverlapCheck.h"
 #include "support/SceneHarness.h"
 

@@ -19,6 +19,7 @@
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "platform/InputEvent.h"
 #include "support/SceneHarness.h"
 #include "support/StackriseFixtures.h"
 
