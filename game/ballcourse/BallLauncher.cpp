@@ -1,6 +1,7 @@
 #include "game/ballcourse/BallLauncher.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
