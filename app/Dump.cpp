@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/LogText.h"
+#include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"

@@ -32,6 +32,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/core/ReplayRecorder.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/DataDir.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/BakeCache.h"

@@ -10,6 +10,7 @@
 #include "engine/core/LogText.h"
 #include "engine/core/Scene.h"
 #include "engine/input/ScreenPoint.h"
+#include "platform/InputEvent.h"
 
 namespace app {
 

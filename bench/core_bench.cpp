@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/input/PointerDispatch.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -12,6 +12,7 @@
 
 #include "app/ProcessStatus.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "game/ballcourse/CourseContent.h"

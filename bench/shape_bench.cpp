@@ -5,6 +5,7 @@
 
 #include "app/Games.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/prefs/Prefs.h"
 #include "game/common/PrefKeys.h"

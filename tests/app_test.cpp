@@ -18,6 +18,7 @@
 #include "app/TestScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LogText.h"
+#include "engine/core/Scene.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"

@@ -9,6 +9,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -26,6 +27,7 @@
 #include "game/ballcourse/LevelManager.h"
 #include "game/common/PrefKeys.h"
 #include "game/ballcourse/BallCourseKeys.h"
+#include "platform/InputEvent.h"
 
 namespace {
 

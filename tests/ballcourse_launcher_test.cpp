@@ -23,6 +23,7 @@
 #include "game/ballcourse/CylinderManager.h"
 #include "game/ballcourse/LauncherRules.h"
 #include "game/ballcourse/TargetManager.h"
+#include "platform/InputEvent.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,6 +24,7 @@
 #include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
 #include "game/ballcourse/BallCourseKeys.h"
+#include "platform/InputEvent.h"
 #include "support/SceneHarness.h"
 
 namespace {

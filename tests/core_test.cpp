@@ -16,6 +16,7 @@
 #include "engine/core/ObjectPool.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scheduler.h"
 
 namespace {
 

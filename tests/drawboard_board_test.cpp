@@ -19,6 +19,7 @@
 #include "game/drawboard/DrawCubeManager.h"
 #include "game/drawboard/DrawRules.h"
 #include "game/drawboard/DrawTile.h"
+#include "platform/InputEvent.h"
 #include "support/SceneHarness.h"
 
 namespace {

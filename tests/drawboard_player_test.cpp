@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "game/common/PrefKeys.h"
 #include "game/stackrise/StackriseKeys.h"

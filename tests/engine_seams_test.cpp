@@ -9,12 +9,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
+#include "platform/InputEvent.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/input/PointerDispatch.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

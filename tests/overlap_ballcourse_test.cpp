@@ -22,6 +22,7 @@
 #include "game/ballcourse/GameManager.h"
 #include "game/common/PrefKeys.h"
 #include "game/ballcourse/BallCourseKeys.h"
+#include "platform/InputEvent.h"
 #include "support/OverlapCheck.h"
 #include "support/SceneHarness.h"
 

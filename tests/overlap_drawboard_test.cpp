@@ -17,6 +17,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/drawboard/DrawBoardScene.h"
 #include "game/drawboard/DrawCubeManager.h"
+#include "platform/InputEvent.h"
 #include "support/OverlapCheck.h"
 #include "support/SceneHarness.h"
 

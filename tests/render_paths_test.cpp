@@ -13,6 +13,7 @@
 #include "app/Games.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Player.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/core/Content.h"
 #include "engine/core/Scene.h"

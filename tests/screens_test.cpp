@@ -23,6 +23,7 @@
 #include "game/stackrise/Links.h"
 #include "game/stackrise/MainCam.h"
 #include "game/stackrise/ShapeChecker.h"
+#include "platform/InputEvent.h"
 #include "support/SceneHarness.h"
 #include "support/TestAssets.h"
 #include "support/StackriseFixtures.h"

@@ -7,7 +7,6 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/core/Routine.h"
 
 namespace eng {
 
@@ -17,6 +16,7 @@ class Scene;
 class Engine;
 class Random;
 class Prefs;
+class Routine;
 
 class Component {
 public:

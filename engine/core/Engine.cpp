@@ -1,15 +1,26 @@
 #include "engine/core/Engine.h"
 
 #include "engine/DefaultSystems.h"
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Player.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "platform/InputEvent.h"
 
 namespace eng {
 
 Engine::Engine(EngineConfig config)
-    : config_(config), random_(config.seed), cosmetic_(config.seed ^ 0x5eedc0de5eedc0deULL) {}
+    : config_(config),
+      content_(std::make_unique<Content>()),
+      random_(std::make_unique<Random>(config.seed)),
+      cosmetic_(std::make_unique<Random>(config.seed ^ 0x5eedc0de5eedc0deULL)),
+      input_(std::make_unique<Input>()) {}
 
 Engine::~Engine() { scene_.reset(); }
+
+void Engine::QueueEvent(const plat::InputEvent& e) { pending_.push_back(e); }
 
 void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
 
@@ -87,7 +98,7 @@ void Engine::StepFrame(double realDelta) {
 
     // 1. input
     if (beforeInput) beforeInput(pending_);
-    input_.BeginFrame(pending_);
+    input_->BeginFrame(pending_);
     pending_.clear();
     if (!scene_) return;
     Scene& s = *scene_;

@@ -20,16 +20,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Content.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "platform/InputEvent.h"
+
+namespace plat {
+// The host queues the platform's events; games read them through Input.
+struct InputEvent;
+}
 
 namespace eng {
 
 class Prefs;
+// Held by pointer, so a change to them rebuilds only the units that use them.
+class Random;
+class Input;
+// Units that reach into the scene include Scene.h themselves.
+class Scene;
+// Held by pointer: only the scene builders and the host read the games' looks.
+class Content;
 // Autoplayers are looked up by scene; only the host and tests need their full type.
 struct PlayerEntry;
 class Mixer;
@@ -75,20 +82,20 @@ public:
     // Scenes with a player, in the order they were registered.
     std::vector<std::string> PlayedScenes() const;
 
-    void QueueEvent(const plat::InputEvent& e) { pending_.push_back(e); }
+    void QueueEvent(const plat::InputEvent& e);
     // Runs one frame. realDelta is used only when the step is not fixed.
     void StepFrame(double realDelta = 0);
 
     const Time& time() const { return time_; }
     // A replay starts from the time its game was recorded at.
     void SetTime(const Time& t) { time_ = t; }
-    Random& random() { return random_; }
-    Random& cosmeticRandom() { return cosmetic_; }
-    Input& input() { return input_; }
+    Random& random() { return *random_; }
+    Random& cosmeticRandom() { return *cosmetic_; }
+    Input& input() { return *input_; }
     const EngineConfig& config() const { return config_; }
     // The pictures and clips the games registered with their scenes (none of the engine's own).
-    Content& content() { return content_; }
-    const Content& content() const { return content_; }
+    Content& content() { return *content_; }
+    const Content& content() const { return *content_; }
 
     // Shared services, owned by the host and kept across scene loads.
     Prefs* prefs = nullptr;
@@ -127,11 +134,11 @@ private:
     void ReplaceScene(const std::string& name);
 
     EngineConfig config_;
-    Content content_;  // before scene_: its clips outlive the scene's sound sources
+    std::unique_ptr<Content> content_;  // before scene_: its clips outlive the scene's sound sources
     Time time_;
-    Random random_;
-    Random cosmetic_;
-    Input input_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<Random> cosmetic_;
+    std::unique_ptr<Input> input_;
     std::vector<plat::InputEvent> pending_;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::pair<std::string, std::shared_ptr<const PlayerEntry>>> players_;

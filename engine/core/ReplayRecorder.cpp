@@ -1,6 +1,8 @@
 #include "engine/core/ReplayRecorder.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/GameServices.h"
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/core/ObjectTemplate.h"
+#include "engine/core/Scheduler.h"
 
 namespace eng {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), scheduler_(std::make_unique<Scheduler>()) {}
 
 Scene::~Scene() {
     // Routines first: their frames may point at components. No callbacks on the way out, since
     // they would reach objects that are already gone.
-    scheduler_.Clear();
+    scheduler_->Clear();
     objects_.clear();
     systems_.clear();
 }
@@ -90,17 +93,17 @@ void Scene::StartAndUpdate() {
 }
 
 void Scene::RunRoutines(double now, int frame) {
-    scheduler_.ResumeWaits(now, frame);
-    scheduler_.RunDueInvokes(now, frame);
+    scheduler_->ResumeWaits(now, frame);
+    scheduler_->RunDueInvokes(now, frame);
 }
 
-void Scene::RunEndOfFrame(double now, int frame) { scheduler_.ResumeEndOfFrame(now, frame); }
+void Scene::RunEndOfFrame(double now, int frame) { scheduler_->ResumeEndOfFrame(now, frame); }
 
 void Scene::NotifyActiveChanged(SceneObject& obj) {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnObjectActiveChanged(obj);
 }
 
-void Scene::ForgetComponent(Component& c) { scheduler_.Forget(&c); }
+void Scene::ForgetComponent(Component& c) { scheduler_->Forget(&c); }
 
 void Scene::SweepDestroyed() {
     if (!anyDestroyed_) return;
@@ -113,7 +116,7 @@ void Scene::SweepDestroyed() {
                 c->OnDisable();
             }
             c->OnDestroy();
-            scheduler_.Forget(c.get());
+            scheduler_->Forget(c.get());
         }
         for (auto& s : systems_) s->OnObjectDestroyed(*o);
     }

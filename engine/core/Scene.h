@@ -10,14 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/ObjectTemplate.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneSystem.h"
 
 namespace eng {
 
 class Engine;
+struct ObjectTemplate;
+// Held by pointer: only the engine and the components' routine calls reach it.
+class Scheduler;
 
 class Scene {
 public:
@@ -28,7 +29,7 @@ public:
 
     const std::string& name() const { return name_; }
     Engine& engine() const { return *engine_; }
-    Scheduler& scheduler() { return scheduler_; }
+    Scheduler& scheduler() { return *scheduler_; }
 
     SceneObject* CreateObject(std::string objectName, SceneObject* parent = nullptr);
     // Runs the template's recipe; the new object's components get OnEnable when it returns.
@@ -115,7 +116,7 @@ private:
 
     Engine* engine_;
     std::string name_;
-    Scheduler scheduler_;
+    std::unique_ptr<Scheduler> scheduler_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     std::unordered_map<std::type_index, SceneSystem*> systemIndex_;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include "engine/services/ServiceScreenHost.h"
 

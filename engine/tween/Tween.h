@@ -5,36 +5,15 @@
 // destroying it drops them (TweenSystem.h).
 #pragma once
 #include <functional>
-#include <optional>
-#include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/tween/Ease.h"
 
 namespace eng {
 
 class SceneObject;
 class Image;
 class Scene;
-
-// The standard easing curves, by the names content uses ("linear", "quadIn", "backOut", ...).
-enum class Ease {
-    Linear,
-    QuadIn, QuadOut, QuadInOut,
-    CubicIn, CubicOut, CubicInOut,
-    QuartIn, QuartOut, QuartInOut,
-    QuintIn, QuintOut, QuintInOut,
-    SineIn, SineOut, SineInOut,
-    ExpoIn, ExpoOut, ExpoInOut,
-    CircIn, CircOut, CircInOut,
-    BackIn, BackOut, BackInOut,
-    ElasticIn, ElasticOut, ElasticInOut,
-    BounceIn, BounceOut, BounceInOut,
-};
-
-std::optional<Ease> EaseFromName(std::string_view name);
-std::string_view EaseName(Ease e);
-// The curve at t in [0, 1].
-float EaseValue(Ease e, float t);
 
 namespace Tween {
 // Moves obj's world position to target; returns an id for Cancel.

@@ -13,6 +13,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScreenPoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Widgets.h"

@@ -3,6 +3,7 @@
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "game/ballcourse/BallLauncher.h"
 #include "game/ballcourse/GameManager.h"
 

@@ -1,5 +1,6 @@
 #include "game/ballcourse/PingPongMove.h"
 
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "game/ballcourse/LauncherRules.h"
 

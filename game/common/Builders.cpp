@@ -1,6 +1,7 @@
 #include "game/common/Builders.h"
 
 #include "engine/audio/SoundSource.h"
+#include "engine/core/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/input/PointerDispatch.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"

@@ -19,7 +19,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Routine.h"
-#include "engine/tween/Tween.h"
+#include "engine/tween/Ease.h"
 #include "game/stackrise/CutSave.h"
 #include "game/stackrise/GameSave.h"
 #include "game/stackrise/ShapeRules.h"

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundSource.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 

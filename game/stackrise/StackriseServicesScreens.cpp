@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/ServiceScreenHost.h"
 #include "engine/ui/Canvas.h"

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/render/Font.h"
 #include "engine/render/gl/FillGeometry.h"
 #include "engine/ui/UiSystem.h"
