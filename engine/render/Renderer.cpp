@@ -174,14 +174,11 @@ std::future<SpriteAtlas> Ready(SpriteAtlas atlas) {
 
 }  // namespace
 
+// The copy onto a window is not warmed here on a pixel of its own: the first frame compiles it
+// for the target it copies from, and a warm-up on a stand-in target cost that frame more
+// than it saved.
 Renderer::Renderer(plat::Platform& platform, std::future<SpriteAtlas> atlas)
-    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {
-    // The copy onto a window has a shader of its own too: one pixel now, before any frame.
-    if (platform.FramebufferId() == 0 && keepsFrame.value_or(true)) {
-        impl_->device.KeptTarget(1, 1, false);
-        impl_->device.PresentKept(0);
-    }
-}
+    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {}
 
 Renderer::Renderer(plat::Platform& platform, SpriteAtlas atlas) : Renderer(platform, Ready(std::move(atlas))) {}
 
