@@ -89,7 +89,11 @@ SdlPlatform::SdlPlatform(const PlatformConfig& config) : config_(config) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // No depth buffer of the window's own: the renderer draws into a target of its own (the
+    // offscreen framebuffer below, or its kept target for a window), with depth only where
+    // a scene draws depth-tested meshes. A full-window buffer nothing reads costs 4 bytes a
+    // pixel.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL;

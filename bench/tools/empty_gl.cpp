@@ -1,6 +1,7 @@
 // The yardstick of the start-up and idle figures: an SDL2 + GL program that opens the same
 // 540 x 960 window and GL ES 3.0 context as the game, and only clears and presents. With
-// --seconds S it goes on at 30 frames per second and reports the CPU it spent per second.
+// --seconds S it goes on at 30 frames per second and reports the CPU it spent per second;
+// --width W --height H open a window of that size instead (the memory per window pixel).
 #include <SDL.h>
 
 #include <chrono>
@@ -26,8 +27,16 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
     double seconds = 0;
-    for (int i = 1; i + 1 < argc; ++i)
+    int width = 540, height = 960;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--width") == 0) width = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--height") == 0) height = std::atoi(argv[i + 1]);
+    }
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "empty_gl: --width and --height take a number of pixels above 0\n");
+        return 2;
+    }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "empty_gl: %s\n", SDL_GetError());
@@ -38,7 +47,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {

@@ -7,7 +7,8 @@
 // data folder that holds a returning player, so the home screen shows, with a bake cache of its
 // own: the warm-up run fills it, as a player's first start does, and the first-start figure
 // empties it before each run. Each figure is the median of its runs, with their min and max.
-// --start-only leaves out the idle runs (the one-core start row).
+// --start-only leaves out the idle runs (the one-core start row); --width W --height H open
+// both windows at that size (the memory per window pixel, from two sizes).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     int repeats = 7;
     double idleSeconds = 5;
     bool startOnly = false;
+    std::vector<std::string> size;  // the windows' size options, passed on as given
     std::string dir = fs::path(argv[0]).parent_path().string();
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
             startOnly = true;
         } else if (!std::strcmp(argv[i], "--build") && i + 1 < argc) {
             dir = argv[++i];
+        } else if ((!std::strcmp(argv[i], "--width") || !std::strcmp(argv[i], "--height")) && i + 1 < argc) {
+            size.push_back(argv[i]);
+            size.push_back(argv[++i]);
         }
     }
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -141,8 +146,10 @@ int main(int argc, char** argv) {
         eng::Prefs prefs = eng::Prefs::OpenFile(data);
         prefs.SetInt(PrefKeys::Stage, 1);
     }
-    const std::vector<std::string> gameStart{game, "--exit-after-first-frame", "--data-dir", data.string()};
-    const std::vector<std::string> emptyStart{empty};
+    std::vector<std::string> gameStart{game, "--exit-after-first-frame", "--data-dir", data.string()};
+    std::vector<std::string> emptyStart{empty};
+    gameStart.insert(gameStart.end(), size.begin(), size.end());
+    emptyStart.insert(emptyStart.end(), size.begin(), size.end());
     Launch(gameStart, 0);  // the first run warms the file cache and fills the bake cache
     std::vector<Run> g, e, cold;
     for (int i = 0; i < repeats; ++i) {

@@ -75,7 +75,12 @@ struct Renderer::Impl {
         bool viaKept = false, backKept = false, backLost = false;
     };
     // Render's steps.
-    Target ChooseTarget(int w, int h, bool keeps);
+    Target ChooseTarget(int w, int h, bool keeps, bool depth);
+    // Whether the frame's target needs a depth buffer: while the scene draws depth-tested
+    // meshes, and on until another scene is drawn (meshes that come and go, a coin of the
+    // board, do not make and free a full-window buffer each time).
+    bool WantsDepth(const Scene& scene);
+    const Scene* depthScene = nullptr;
     void HideWorld();
     void OrderSprites(const Vec3& axis);
     void DrawCameras(int w, int h, const Vec3& axis);
@@ -169,14 +174,11 @@ std::future<SpriteAtlas> Ready(SpriteAtlas atlas) {
 
 }  // namespace
 
+// The copy onto a window is not warmed here on a pixel of its own: the first frame compiles it
+// for the target it copies from, and a warm-up on a stand-in target cost that frame more
+// than it saved.
 Renderer::Renderer(plat::Platform& platform, std::future<SpriteAtlas> atlas)
-    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {
-    // The copy onto a window has a shader of its own too: one pixel now, before any frame.
-    if (platform.FramebufferId() == 0 && keepsFrame.value_or(true)) {
-        impl_->device.KeptTarget(1, 1);
-        impl_->device.PresentKept(0);
-    }
-}
+    : impl_(std::make_unique<Impl>(RequireGl(platform), std::move(atlas))) {}
 
 Renderer::Renderer(plat::Platform& platform, SpriteAtlas atlas) : Renderer(platform, Ready(std::move(atlas))) {}
 
@@ -564,18 +566,25 @@ void Renderer::Impl::RememberFrame(int w, int h, unsigned int fb, const Color& c
     shownClear = clear;
 }
 
-Renderer::Impl::Target Renderer::Impl::ChooseTarget(int w, int h, bool keeps) {
+bool Renderer::Impl::WantsDepth(const Scene& scene) {
+    if (!meshes.empty()) depthScene = &scene;
+    else if (depthScene != &scene) depthScene = nullptr;
+    return depthScene != nullptr;
+}
+
+Renderer::Impl::Target Renderer::Impl::ChooseTarget(int w, int h, bool keeps, bool depth) {
     Target t;
     t.platformFb = platform.FramebufferId();
     // A window's back buffer is undefined after a swap: a window draws into a target of its
     // own that keeps its picture, so only what changed is drawn, and copies it to the window.
-    t.viaKept = t.platformFb == 0 && keeps;
+    // A window made without depth draws its meshes there too, whole as it would draw them.
+    t.viaKept = t.platformFb == 0 && (keeps || (depth && !device.WindowHasDepth()));
     // Where the window keeps its back buffer too (it is shown by copying parts of it), only
     // the changed rectangles are copied there, and the platform shows only those.
     t.backKept = t.viaKept && platform.KeepsBackBuffer();
     // A back buffer made again (the window changed size) must be given the whole frame.
     t.backLost = t.backKept && !platform.BackBufferHoldsFrame();
-    t.fb = t.viaKept ? device.KeptTarget(w, h) : t.platformFb;
+    t.fb = t.viaKept ? device.KeptTarget(w, h, depth) : t.platformFb;
     return t;
 }
 
@@ -695,12 +704,12 @@ void Renderer::Render(Scene& scene) {
     d.device.ResetCounters();
     d.device.blendOnlyAlpha = blendOnlyAlpha;
     const bool keeps = keepsFrame.value_or(true);
-    const Impl::Target target = d.ChooseTarget(w, h, keeps);
-    d.lastTarget = target.fb;
-    d.device.BeginTarget(target.fb, w, h);
     d.Collect(scene);
     const gl::UiDrawer::Cover cover = d.ui.Prepare(scene);
     if (cover.hidesWorld) d.HideWorld();
+    const Impl::Target target = d.ChooseTarget(w, h, keeps, d.WantsDepth(scene));
+    d.lastTarget = target.fb;
+    d.device.BeginTarget(target.fb, w, h);
 
     const Camera* main = d.cameras.empty() ? nullptr : d.cameras.front();
     const Color clear = cover.backdrop.value_or(main ? main->backgroundColor : Color(0, 0, 0, 1));

@@ -92,7 +92,8 @@ WebPlatform::WebPlatform(const PlatformConfig& config) : config_(config) {
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
         attrs.alpha = EM_FALSE;
-        attrs.depth = EM_TRUE;
+        // The renderer draws into a target of its own, with depth where a scene needs it.
+        attrs.depth = EM_FALSE;
         attrs.stencil = EM_FALSE;
         attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_FALSE;

@@ -54,6 +54,7 @@ namespace eng::gl {
     X(GenTextures, PFNGLGENTEXTURESPROC)                          \
     X(GenVertexArrays, PFNGLGENVERTEXARRAYSPROC)                  \
     X(GetError, PFNGLGETERRORPROC)                                \
+    X(GetIntegerv, PFNGLGETINTEGERVPROC)                          \
     X(GetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)              \
     X(GetProgramiv, PFNGLGETPROGRAMIVPROC)                        \
     X(GetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)                \

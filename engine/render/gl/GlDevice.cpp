@@ -582,21 +582,25 @@ void GlDevice::DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t w
 }
 
 void GlDevice::BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer) {
-    if (!layer_.fbo || layer_.w != targetW_ || layer_.h != targetH_) {
-        FreeTarget(layer_);
-        layer_ = MakeTarget(targetW_, targetH_);
-    }
-    UploadFrame();
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
-    gl_.Disable(GL_SCISSOR_TEST);
-    Clear(clear, true);
-    DrawMarked(inLayer, 1);
+    // Only the layer's own meshes write depth into it: the pictures test without writing, and
+    // against a cleared depth they always pass, so a layer of pictures needs no depth buffer.
     layerDepth_ = false;
     std::size_t at = 0;
     for (const Pass& p : passes_) {
         for (std::size_t i = at; i < at + p.meshCount && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
         at += p.meshCount + (p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0);
     }
+    if (!layer_.fbo || layer_.w != targetW_ || layer_.h != targetH_) {
+        FreeTarget(layer_);
+        layer_ = MakeTarget(targetW_, targetH_, layerDepth_);
+    } else {
+        SetDepth(layer_, layerDepth_);
+    }
+    UploadFrame();
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+    gl_.Disable(GL_SCISSOR_TEST);
+    Clear(clear, true);
+    DrawMarked(inLayer, 1);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
@@ -646,9 +650,9 @@ void GlDevice::FreeTarget(Target& t) {
     t = Target{};
 }
 
-// Colour and depth as the platform's offscreen target has them, so that shaders warmed here
+// Colour (and depth) as the platform's offscreen target has them, so that shaders warmed here
 // are the ones frames use.
-GlDevice::Target GlDevice::MakeTarget(int width, int height) {
+GlDevice::Target GlDevice::MakeTarget(int width, int height, bool depth) {
     Target t;
     gl_.GenFramebuffers(1, &t.fbo);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -656,25 +660,52 @@ GlDevice::Target GlDevice::MakeTarget(int width, int height) {
     gl_.BindRenderbuffer(GL_RENDERBUFFER, t.color);
     gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    gl_.GenRenderbuffers(1, &t.depth);
-    gl_.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    t.w = width;
+    t.h = height;
+    SetDepth(t, depth);
     if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         FreeTarget(t);
         throw std::runtime_error("cannot make a frame target of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels: the framebuffer is incomplete");
     }
-    t.w = width;
-    t.h = height;
     return t;
 }
 
-unsigned int GlDevice::KeptTarget(int width, int height) {
-    if (kept_.fbo && kept_.w == width && kept_.h == height) return kept_.fbo;
+// Adds or frees the target's depth buffer; leaves the target bound.
+void GlDevice::SetDepth(Target& t, bool depth) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    if (depth == (t.depth != 0)) return;
+    if (depth) {
+        gl_.GenRenderbuffers(1, &t.depth);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.w, t.h);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    } else {
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        gl_.DeleteRenderbuffers(1, &t.depth);
+        t.depth = 0;
+    }
+}
+
+unsigned int GlDevice::KeptTarget(int width, int height, bool depth) {
+    if (kept_.fbo && kept_.w == width && kept_.h == height) {
+        SetDepth(kept_, depth);
+        return kept_.fbo;
+    }
     FreeTarget(kept_);
-    kept_ = MakeTarget(width, height);
+    kept_ = MakeTarget(width, height, depth);
     return kept_.fbo;
+}
+
+bool GlDevice::WindowHasDepth() {
+    if (windowDepth_ < 0) {
+        GLint bits = 0;
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.GetIntegerv(GL_DEPTH_BITS, &bits);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
+        windowDepth_ = bits > 0 ? 1 : 0;
+    }
+    return windowDepth_ == 1;
 }
 
 bool GlDevice::WarmNextVariant() {
@@ -688,7 +719,7 @@ bool GlDevice::WarmNextVariant() {
         FreeTarget(warm_);
         return false;
     }
-    if (!warm_.fbo) warm_ = MakeTarget(1, 1);
+    if (!warm_.fbo) warm_ = MakeTarget(1, 1, true);
     const Variant v = toWarm_.back();
     toWarm_.pop_back();
     Warm(v);

@@ -110,10 +110,14 @@ public:
     void BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer);
     void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, const std::vector<std::uint8_t>* inLayer);
 
-    // A colour and depth target of its own that keeps its picture from frame to frame, made
-    // (or made again) at this size; returns its framebuffer. A window's back buffer is
-    // undefined after each swap, so the window draws here and is shown by Present.
-    unsigned int KeptTarget(int width, int height);
+    // A colour target of its own that keeps its picture from frame to frame, made (or made
+    // again) at this size; returns its framebuffer. A window's back buffer is undefined after
+    // each swap, so the window draws here and is shown by Present. It has a depth buffer only
+    // while depth is asked for (frames with depth-tested meshes): a full-window buffer the
+    // 2D scenes never read. Taking it away or adding it keeps the colour.
+    unsigned int KeptTarget(int width, int height, bool depth);
+    // Whether the window's own framebuffer has a depth buffer (asked of GL once).
+    bool WindowHasDepth();
     // Copies the kept target onto framebuffer (the window's back buffer): whole, or only the
     // rectangles where a back buffer that keeps its picture already shows the rest.
     void PresentKept(unsigned int framebuffer, const std::vector<PixelRect>& rects = {});
@@ -190,8 +194,10 @@ private:
         int w = 0, h = 0;
     };
     Target kept_, warm_, layer_;
-    Target MakeTarget(int width, int height);
+    Target MakeTarget(int width, int height, bool depth);
+    void SetDepth(Target& t, bool depth);
     void FreeTarget(Target& t);
+    int windowDepth_ = -1;  // unknown until asked
     struct Variant {
         bool mesh;
         Page page;
