@@ -277,10 +277,11 @@ std::uint64_t HashBytes(const void* data, std::size_t n, std::uint64_t h) {
     return h;
 }
 
-// Damaged cells are this many pixels square: small enough that a changed sprite of the
-// board brings little of its neighbours with it (32 filled 6 % more of a game's frames and
-// cost some 14 % more), large enough that a frame's list of them stays short.
-constexpr int kCell = 16;
+// Damaged cells are this many pixels square: small enough that a changed digit, caption or
+// particle brings little of its neighbours with it (16 filled 8 % more of the block puzzle's
+// drawn frames than 8, 32 more again), large enough that a frame's list of them stays short
+// (4 saved little more and marks four times the cells).
+constexpr int kCell = 8;
 // Beyond this share of the target a partial redraw saves too little to bother.
 constexpr float kWholeShare = 0.6f;
 constexpr std::size_t kMaxRects = 8;
