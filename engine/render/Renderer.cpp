@@ -223,10 +223,23 @@ void Renderer::Impl::DrawSprites(const Vec3& axis) {
         const float hx = s.size.x * 0.5f, hy = s.size.y * 0.5f;
         auto corner = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0.0f, 1.0f)); };
         const bool o = pic.found && pic.opaque;
-        device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page, o),
-                       gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page, o),
-                       gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page, o),
-                       gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page, o));
+        if (s.part == Vec4(0.0f, 0.0f, 1.0f, 1.0f)) {
+            device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page, o),
+                           gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page, o),
+                           gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page, o),
+                           gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page, o));
+            continue;
+        }
+        // The picture's rows run downward, the quad's y upward.
+        const auto x = [&](float f) { return -hx + 2 * hx * f; };
+        const auto y = [&](float f) { return -hy + 2 * hy * f; };
+        const auto u = [&](float f) { return pic.u0 + (pic.u1 - pic.u0) * f; };
+        const auto v = [&](float f) { return pic.v1 + (pic.v0 - pic.v1) * f; };
+        const Vec4& p = s.part;
+        device.AddQuad(gl::MakeVertex(corner(x(p.x), y(p.y)), u(p.x), v(p.y), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.z), y(p.y)), u(p.z), v(p.y), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.z), y(p.w)), u(p.z), v(p.w), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.x), y(p.w)), u(p.x), v(p.w), color, pic.page, o));
     }
 }
 

@@ -40,31 +40,6 @@ void DrawBackdrop(Canvas& c) {
            [](Vec2 p) { return Grey(0.86f + 0.06f * (p.y / kBackdropHalfHeight)); }, 6);
 }
 
-// The alarm frame: the backdrop's rim round the board, in four strips (top, bottom, left,
-// right) so that its pulse redraws the rim and not the board inside it. Each strip draws its
-// part of the backdrop's space (x -1..1, y as the backdrop), cut off where the board begins.
-// The board (5 x 9) in the backdrop's units: the backdrop, 5.5 x 9.5, is stretched to them.
-constexpr Vec2 kBoardHalf(5.0f / 5.5f, 9.0f / 9.5f * kBackdropHalfHeight);
-struct RimPart {
-    Vec2 centre, half;  // in the backdrop's units
-};
-constexpr RimPart kRimParts[] = {
-    {{0, -(kBackdropHalfHeight + kBoardHalf.y) / 2}, {1, (kBackdropHalfHeight - kBoardHalf.y) / 2}},
-    {{0, (kBackdropHalfHeight + kBoardHalf.y) / 2}, {1, (kBackdropHalfHeight - kBoardHalf.y) / 2}},
-    {{-(1 + kBoardHalf.x) / 2, 0}, {(1 - kBoardHalf.x) / 2, kBoardHalf.y}},
-    {{(1 + kBoardHalf.x) / 2, 0}, {(1 - kBoardHalf.x) / 2, kBoardHalf.y}},
-};
-void DrawRimPart(Canvas& c, const RimPart& part) {
-    const float scale = std::min(part.half.x, part.half.y);  // the canvas's unit
-    const auto rim = [=](Vec2 p, float grow, float r) {
-        const Vec2 q = part.centre + p * scale;
-        const Vec2 half(0.97f - grow, kBackdropHalfHeight - 0.03f - grow);
-        return std::max(RoundBox(q, Vec2(0), half, r), -RoundBox(q, Vec2(0), kBoardHalf, 0.01f)) / scale;
-    };
-    c.Fill([=](Vec2 p) { return rim(p, 0, 0.16f); }, Grey(1), 2);
-    c.Fill([=](Vec2 p) { return rim(p, 0.05f, 0.12f); }, Grey(0.89f), 2);
-}
-
 // A thick ring with round ends: radial fills eat it away as the time runs out.
 void DrawTimerRing(Canvas& c) {
     c.Fill([](Vec2 p) { return std::abs(Circle(p, Vec2(0), 0.8f)) - 0.15f; }, Grey(1));
@@ -132,14 +107,6 @@ void AddPictures(eng::Content& content) {
     for (int n = 1; n <= 5; ++n) add(kNumbers[n - 1], 128, 128, [n](Canvas& c) { looks::NumberCube(c, n); });
     add("numtile", 128, 128, DrawTile);
     add("num_backdrop", 128, static_cast<int>(128 * kBackdropHalfHeight), DrawBackdrop);
-    static const char* const kRims[] = {"num_alarm_top", "num_alarm_bottom", "num_alarm_left", "num_alarm_right"};
-    for (int i = 0; i < 4; ++i) {
-        const RimPart& part = kRimParts[i];
-        // Some 64 texels to a board cell, as the cubes and tiles have.
-        const int w = std::max(8, static_cast<int>(std::lround(part.half.x * 2 * 176)));
-        const int h = std::max(8, static_cast<int>(std::lround(part.half.y * 2 * 176)));
-        add(kRims[i], w, h, [&part](Canvas& c) { DrawRimPart(c, part); });
-    }
     add("num_timer", 256, 256, DrawTimerRing);
     add("num_revive", 128, 128, DrawReviveRing);
     add("num_bar", 256, 32, DrawBarBed);

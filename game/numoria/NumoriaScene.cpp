@@ -61,26 +61,17 @@ void BuildBoard(eng::Scene& s, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.BGImgO = builders::WorldSprite(s, "BGImgO", nullptr, Vec3(2, -0.8f, 4), "num_backdrop", kBoardRest, 1, -9)
                     ->GetComponent<eng::SpriteRenderer>();
     sc.BGImgO->size = {kWidth + 0.5f, 9.5f};
-    // The alarm frame: the backdrop's rim round the board in four strips over it, shown only
-    // while the alarm pulses, so a pulse redraws the rim and not the board.
-    const float cx = 2.0f, cz = 4.0f, rimW = (kWidth + 0.5f) / 2, rimH = 9.5f / 2;
-    const float boardW = kWidth / 2.0f, boardH = BoardManagerB::kRows / 2.0f;
-    struct Strip {
-        const char* name;
-        const char* sprite;
-        Vec3 centre;
-        eng::Vec2 size;
-    };
-    const Strip strips[] = {
-        {"AlarmTop", "num_alarm_top", Vec3(cx, -0.75f, cz + (rimH + boardH) / 2), {2 * rimW, rimH - boardH}},
-        {"AlarmBottom", "num_alarm_bottom", Vec3(cx, -0.75f, cz - (rimH + boardH) / 2), {2 * rimW, rimH - boardH}},
-        {"AlarmLeft", "num_alarm_left", Vec3(cx - (rimW + boardW) / 2, -0.75f, cz), {rimW - boardW, 2 * boardH}},
-        {"AlarmRight", "num_alarm_right", Vec3(cx + (rimW + boardW) / 2, -0.75f, cz), {rimW - boardW, 2 * boardH}},
-    };
-    for (const Strip& st : strips) {
-        auto* sr = builders::WorldSprite(s, st.name, nullptr, st.centre, st.sprite, kBoardAlarm, 1, -8)
+    // The alarm frame: the backdrop's rim round the board, as four strips of the backdrop
+    // drawn over it and shown only while the alarm pulses, so a pulse redraws the rim and
+    // not the board inside it.
+    const float sideW = 0.25f / (kWidth + 0.5f), sideH = 0.25f / 9.5f;
+    const eng::Vec4 strips[] = {
+        {0, 1 - sideH, 1, 1}, {0, 0, 1, sideH}, {0, sideH, sideW, 1 - sideH}, {1 - sideW, sideH, 1, 1 - sideH}};
+    for (const eng::Vec4& part : strips) {
+        auto* sr = builders::WorldSprite(s, "AlarmFrame", nullptr, Vec3(2, -0.75f, 4), "num_backdrop", kBoardAlarm, 1, -8)
                        ->GetComponent<eng::SpriteRenderer>();
-        sr->size = st.size;
+        sr->size = sc.BGImgO->size;
+        sr->part = part;
         sr->enabled = false;
         sc.alarmFrame.push_back(sr);
     }
