@@ -298,7 +298,9 @@ constexpr int kCell = 8;
 // Beyond this share of the target a partial redraw saves too little to bother.
 constexpr float kWholeShare = 0.6f;
 constexpr std::size_t kMaxRects = 8;
-constexpr long kRectCostPixels = 48 * 1024;
+// What one more rectangle costs, in pixels filled: with 8-pixel cells, 24 K filled the
+// block puzzle's drawn frames 14 % less than 48 K and took some 4 % less CPU in a window.
+constexpr long kRectCostPixels = 24 * 1024;
 
 }  // namespace
 
