@@ -1,12 +1,14 @@
 // What a player's window costs, per scene: each game played by its autoplayer in a real window
 // (run under Xvfb), its process CPU time per second of game at 30 frames a second (the step,
-// the drawing, the copy onto the window and the swap), against a window that only clears and
-// presents. Each iteration is one round of the game's frames and then the empty window's, so
-// machine noise hits both alike; the figures are the medians over the rounds. Without a
-// display the rows are skipped. Run with LP_NUM_THREADS=1 for the one-core figure.
+// the drawing, the copy onto the window and the swap), against the empty program (an SDL2 + GL
+// window that only clears and presents at 30 frames a second, its own process). Each
+// iteration is one round: the game's frames, then a run of the empty program, so machine noise
+// hits both alike; the figures are the medians over the rounds. Without a display the rows are
+// skipped. Run with LP_NUM_THREADS=1 for the one-core figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -22,6 +24,20 @@ double CpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// The empty program's CPU a second over a run of this many seconds; 0 when it did not run.
+double EmptyProgramMsPerSecond(double seconds) {
+    const std::string command = std::string("'") + STACKRISE_EMPTY_GL + "' --seconds " + std::to_string(seconds);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return 0;
+    char line[256];
+    double ms = 0;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "idle cpu_ms_per_s=%lf", &ms) == 1) break;
+    while (std::fgets(line, sizeof line, pipe)) {
+    }
+    return pclose(pipe) == 0 ? ms : 0;
 }
 
 double Median(std::vector<double> v) {
@@ -60,9 +76,9 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
     for (int i = 0; i < 150; ++i) gameFrame();  // the opening, then a game under way
     stepMs = 0;
 
-    // A round: this many game frames, then as many empty ones (a short empty block is mostly noise).
-    const int block = bench::Quick() ? 60 : 120;
-    std::vector<double> gamePerSecond, emptyPerSecond, ratios, stepPerSecond;
+    // A round: this many game frames, then the empty program for as long.
+    const int block = bench::Quick() ? 30 : 90;
+    std::vector<double> gamePerSecond, emptyPerSecond, inProcessPerSecond, ratios, stepPerSecond;
     long gameFrames = 0, filled = 0, drawn = 0, items = 0, fromLayer = 0;
     const double whole = static_cast<double>(platform->DrawableWidth()) * platform->DrawableHeight();
     for (auto _ : state) {
@@ -79,6 +95,7 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
         const double g = (CpuMs() - c0) / block * 30.0;
         gameFrames += block;
         stepPerSecond.push_back(stepMs / block * 30.0);
+        // The same clear and present in this process, for comparison: no event loop, no pacing.
         c0 = CpuMs();
         for (int i = 0; i < block; ++i) {
             platform->PollEvents(events);
@@ -87,13 +104,21 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
             platform->Present();
             renderer.Finish();
         }
-        const double e = (CpuMs() - c0) / block * 30.0;
+        inProcessPerSecond.push_back((CpuMs() - c0) / block * 30.0);
+        state.PauseTiming();
+        const double e = EmptyProgramMsPerSecond(block / 30.0);
+        state.ResumeTiming();
+        if (e <= 0) {
+            state.SkipWithError("the empty program (" STACKRISE_EMPTY_GL ") did not run or report its CPU");
+            return;
+        }
         gamePerSecond.push_back(g);
         emptyPerSecond.push_back(e);
-        ratios.push_back(e > 0 ? g / e : 0);
+        ratios.push_back(g / e);
     }
     state.counters["game_cpu_ms_per_s"] = Median(gamePerSecond);
     state.counters["empty_cpu_ms_per_s"] = Median(emptyPerSecond);
+    state.counters["in_process_empty_cpu_ms_per_s"] = Median(inProcessPerSecond);
     state.counters["ratio"] = Median(ratios);
     state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
