@@ -23,7 +23,7 @@ namespace {
 using eng::Color;
 using eng::Vec3;
 
-// The portrait shape of the game at a sixteenth of the pixels: 9 x 16 cells of 16 pixels.
+// The portrait shape of the game at a sixteenth of the pixels.
 constexpr int kW = 144, kH = 256;
 
 struct Slide {
@@ -55,10 +55,12 @@ TEST(RenderDamage, ASpriteSlidLeftByLessThanACellLeavesNoTrace) {
         FAIL() << "cannot draw headless: " << e.what();
     }
 
-    // Cell borders lie at multiples of 16; a pixel shows a sprite when its centre is inside.
+    // Cell borders lie at multiples of 8; a pixel shows a sprite when its centre is inside.
     const Slide slides[] = {
         // Columns 80 to 82 are left behind, in a cell the sprite no longer reaches.
         {"the strip left behind lies past a cell border", 83, 5},
+        // Columns 86 to 90, across the border at 88 that lies inside a 16-pixel cell.
+        {"the strip crosses a border within sixteen pixels", 91, 5},
         // Column 96 alone is left behind, a cell beyond where the sprite now ends.
         {"nearly a whole cell, off a cell's first column", 96.75f, 15.5f},
         // Column 80, the first of its cell, is left by less than a pixel.
@@ -115,3 +117,41 @@ TEST(RenderDamage, ASpriteSlidLeftByLessThanACellLeavesNoTrace) {
 }
 
 }  // namespace
+
+// A small thing that changes (a digit, a spark) is drawn again with little of what lies
+// round it: a 4-pixel square whose colour changes redraws at most four times its box with the
+// pixel of margin round it, wherever it stands on the cell grid.
+TEST(RenderDamage, ASmallChangeRedrawsLittleMoreThanItself) {
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<eng::Renderer> renderer;
+    try {
+        platform = OffscreenPlatform(kW, kH);
+        renderer = std::make_unique<eng::Renderer>(*platform);
+    } catch (const std::exception& e) {
+        FAIL() << "cannot draw headless: " << e.what();
+    }
+    for (const float left : {34.0f, 41.0f, 46.0f}) {
+        SCOPED_TRACE(left);
+        eng::Engine engine;
+        engine.input().screenWidth = kW;
+        engine.input().screenHeight = kH;
+        eng::SpriteRenderer* dot = nullptr;
+        engine.RegisterScene("dot", [&](eng::Scene& s) {
+            eng::SceneObject* cam = s.CreateObject("Main Camera");
+            cam->transform.localPosition = Vec3(kW / 2.0f, 10, kH / 2.0f);
+            cam->transform.localRotation = eng::EulerDegrees(90, 0, 0);
+            auto* camera = cam->AddComponent<eng::Camera>();
+            camera->orthographic = true;
+            camera->orthographicSize = kH / 2.0f;
+            FlatSprite(s, "ground", 0, 0, kW, kH, Color::Rgb255(40, 200, 90));
+            dot = FlatSprite(s, "dot", left, 34, 4, 4, Color::Rgb255(200, 40, 40));
+        });
+        ASSERT_TRUE(engine.LoadSceneNow("dot"));
+        renderer->Invalidate();
+        renderer->Render(*engine.activeScene());
+        dot->color = Color::Rgb255(40, 40, 200);
+        renderer->Render(*engine.activeScene());
+        ASSERT_TRUE(renderer->lastFrameDrawn());
+        EXPECT_LE(renderer->lastFilledPixels(), 4 * 6 * 6);
+    }
+}

@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/numoria/ShapeCheckerB.h"
 #include "game/stackrise/StackriseLooks.h"
 #include "game/common/PrefKeys.h"
 #include "platform/Platform.h"
@@ -98,6 +99,49 @@ TEST_P(RenderPaths, CheapPathsDrawTheSamePixelsAsThePlainOnes) {
     if (scene == "Stackrise") {
         EXPECT_GT(fromLayer, 0) << "the layer was never used";
     }
+}
+
+// The number puzzle's alarm pulses the rim round its board: each frame of a pulse redraws
+// the rim and not the board inside it, and what it redraws is what a whole redraw gives.
+TEST(AlarmPulse, RedrawsTheRimAndNotTheBoard) {
+    ReturningPlayer returning;
+    eng::Engine& engine = returning.engine;
+    std::unique_ptr<plat::Platform> platform;
+    std::unique_ptr<eng::Renderer> renderer;
+    try {
+        platform = OffscreenPlatform();
+        renderer = std::make_unique<eng::Renderer>(*platform, eng::SpriteAtlas(engine.content().pictures()));
+    } catch (const std::exception& e) {
+        FAIL() << "cannot draw headless: " << e.what();
+    }
+    engine.LoadSceneNow("Numoria");
+    for (int i = 0; i < 60; ++i) {
+        engine.StepFrame();
+        renderer->Render(*engine.activeScene());
+    }
+    ShapeCheckerB* sc = nullptr;
+    for (const auto& o : engine.activeScene()->objects())
+        if (auto* c = o->GetComponent<ShapeCheckerB>()) sc = c;
+    ASSERT_NE(sc, nullptr);
+    const long window = static_cast<long>(platform->DrawableWidth()) * platform->DrawableHeight();
+    sc->AlertRed();
+    long most = 0;
+    int drawn = 0;
+    // The first pulse: up, held, down.
+    for (int frame = 0; frame < 24; ++frame) {
+        engine.StepFrame();
+        renderer->Render(*engine.activeScene());
+        if (!renderer->lastFrameDrawn()) continue;
+        ++drawn;
+        most = std::max(most, renderer->lastFilledPixels());
+        if (frame % 6 == 3) {
+            const std::vector<std::uint8_t> seen = Read(*renderer);
+            EXPECT_EQ(Differing(seen, DrawWhole(*renderer, *engine.activeScene(), false)), 0u) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(drawn, 10) << "the pulse did not show";
+    // The board's backdrop alone is some 40 % of the window.
+    EXPECT_LT(most, window / 4) << "a pulse frame redrew the board";
 }
 
 // A picture at its natural size with its corners on pixel corners is sampled with nearest

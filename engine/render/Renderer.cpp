@@ -225,10 +225,23 @@ void Renderer::Impl::DrawSprites(const Vec3& axis) {
         const float hx = s.size.x * 0.5f, hy = s.size.y * 0.5f;
         auto corner = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0.0f, 1.0f)); };
         const bool o = pic.found && pic.opaque;
-        device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page, o),
-                       gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page, o),
-                       gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page, o),
-                       gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page, o));
+        if (s.part == Vec4(0.0f, 0.0f, 1.0f, 1.0f)) {
+            device.AddQuad(gl::MakeVertex(corner(-hx, -hy), pic.u0, pic.v1, color, pic.page, o),
+                           gl::MakeVertex(corner(hx, -hy), pic.u1, pic.v1, color, pic.page, o),
+                           gl::MakeVertex(corner(hx, hy), pic.u1, pic.v0, color, pic.page, o),
+                           gl::MakeVertex(corner(-hx, hy), pic.u0, pic.v0, color, pic.page, o));
+            continue;
+        }
+        // The picture's rows run downward, the quad's y upward.
+        const auto x = [&](float f) { return -hx + 2 * hx * f; };
+        const auto y = [&](float f) { return -hy + 2 * hy * f; };
+        const auto u = [&](float f) { return pic.u0 + (pic.u1 - pic.u0) * f; };
+        const auto v = [&](float f) { return pic.v1 + (pic.v0 - pic.v1) * f; };
+        const Vec4& p = s.part;
+        device.AddQuad(gl::MakeVertex(corner(x(p.x), y(p.y)), u(p.x), v(p.y), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.z), y(p.y)), u(p.z), v(p.y), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.z), y(p.w)), u(p.z), v(p.w), color, pic.page, o),
+                       gl::MakeVertex(corner(x(p.x), y(p.w)), u(p.x), v(p.w), color, pic.page, o));
     }
 }
 
@@ -279,14 +292,17 @@ std::uint64_t HashBytes(const void* data, std::size_t n, std::uint64_t h) {
     return h;
 }
 
-// Damaged cells are this many pixels square: small enough that a changed sprite of the
-// board brings little of its neighbours with it (32 filled 6 % more of a game's frames and
-// cost some 14 % more), large enough that a frame's list of them stays short.
-constexpr int kCell = 16;
+// Damaged cells are this many pixels square: small enough that a changed digit, caption or
+// particle brings little of its neighbours with it (16 filled 8 % more of the block puzzle's
+// drawn frames than 8, 32 more again), large enough that a frame's list of them stays short
+// (4 saved little more and marks four times the cells).
+constexpr int kCell = 8;
 // Beyond this share of the target a partial redraw saves too little to bother.
 constexpr float kWholeShare = 0.6f;
 constexpr std::size_t kMaxRects = 8;
-constexpr long kRectCostPixels = 48 * 1024;
+// What one more rectangle costs, in pixels filled: with 8-pixel cells, 24 K filled the
+// block puzzle's drawn frames 14 % less than 48 K and took some 4 % less CPU in a window.
+constexpr long kRectCostPixels = 24 * 1024;
 
 }  // namespace
 

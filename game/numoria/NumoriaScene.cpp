@@ -64,6 +64,20 @@ void BuildBoard(eng::Scene& s, BoardManagerB& bm, ShapeCheckerB& sc) {
     sc.BGImgO = builders::WorldSprite(s, "BGImgO", nullptr, Vec3(2, -0.8f, 4), "num_backdrop", kBoardRest, 1, -9)
                     ->GetComponent<eng::SpriteRenderer>();
     sc.BGImgO->size = {kWidth + 0.5f, 9.5f};
+    // The alarm frame: the backdrop's rim round the board, as four strips of the backdrop
+    // drawn over it and shown only while the alarm pulses, so a pulse redraws the rim and
+    // not the board inside it.
+    const float sideW = 0.25f / (kWidth + 0.5f), sideH = 0.25f / 9.5f;
+    const eng::Vec4 strips[] = {
+        {0, 1 - sideH, 1, 1}, {0, 0, 1, sideH}, {0, sideH, sideW, 1 - sideH}, {1 - sideW, sideH, 1, 1 - sideH}};
+    for (const eng::Vec4& part : strips) {
+        auto* sr = builders::WorldSprite(s, "AlarmFrame", nullptr, Vec3(2, -0.75f, 4), "num_backdrop", kBoardAlarm, 1, -8)
+                       ->GetComponent<eng::SpriteRenderer>();
+        sr->size = sc.BGImgO->size;
+        sr->part = part;
+        sr->enabled = false;
+        sc.alarmFrame.push_back(sr);
+    }
 
     for (int c = 0; c < kWidth; ++c) {
         for (int r = 0; r < BoardManagerB::kRows; ++r) {

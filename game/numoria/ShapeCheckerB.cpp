@@ -210,33 +210,48 @@ void ShapeCheckerB::AlertRed() {
     StartRoutine("Aleting", Aleting());
 }
 
+// The alarm tint the fraction b of the way from rest. Where the scene has the alarm frame,
+// the frame takes it over the resting backdrop (the alarm tint, as opaque as b) and the
+// backdrop under the board keeps still; else the whole backdrop is tinted.
+void ShapeCheckerB::AlarmTint(float b) {
+    b = std::clamp(b, 0.0f, 1.0f);
+    if (alarmFrame.empty()) {
+        if (BGImgO) BGImgO->color = eng::Color::Lerp(bgColors[1], bgColors[2], b);
+        return;
+    }
+    if (BGImgO) BGImgO->color = bgColors[1];
+    eng::Color c = bgColors[2];
+    c.a *= b;
+    for (eng::SpriteRenderer* strip : alarmFrame) {
+        strip->color = c;
+        strip->enabled = b > 0;
+    }
+}
+
 eng::Routine ShapeCheckerB::Aleting() {
-    auto tint = [this](float b) {
-        if (BGImgO) BGImgO->color = eng::Color::Lerp(bgColors[1], bgColors[2], std::clamp(b, 0.0f, 1.0f));
-    };
     for (int pulse = 0; pulse < 3; ++pulse) {
         float b = 0;
         while (b < 0.9f) {
             b += 0.15f;
-            tint(b);
+            AlarmTint(b);
             co_await eng::NextFrame();
         }
-        if (BGImgO) BGImgO->color = bgColors[2];
+        AlarmTint(1);
         b = 1;
         co_await eng::Wait(0.25);
         while (b > 0.1f) {
             b -= 0.15f;
-            tint(b);
+            AlarmTint(b);
             co_await eng::NextFrame();
         }
     }
-    if (BGImgO) BGImgO->color = bgColors[1];
+    AlarmTint(0);
 }
 
 void ShapeCheckerB::BackRed() {
     // At once, and for good: a pulse still running would paint over it.
     StopRoutine("Aleting");
-    if (BGImgO) BGImgO->color = bgColors[1];
+    AlarmTint(0);
 }
 
 void ShapeCheckerB::BackToBlue() {

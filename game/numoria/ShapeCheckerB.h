@@ -38,6 +38,8 @@ public:
     std::array<eng::Color, 3> bgColors{};
     eng::SpriteRenderer* BGImg = nullptr;   // (scene)
     eng::SpriteRenderer* BGImgO = nullptr;  // (scene)
+    // (scene) the strips of the board's rim that the alarm pulses in, hidden at rest.
+    std::vector<eng::SpriteRenderer*> alarmFrame;
     eng::Slider* ProgressSlider = nullptr;  // (scene)
     eng::SceneObject* ProgressBed = nullptr;  // (scene) drawn under the bar, shown with it
     eng::Image* SliImg = nullptr;           // (scene)
@@ -88,6 +90,7 @@ public:
     void ReloadZorvu();
     void AlertRed();
     eng::Routine Aleting();
+    void AlarmTint(float b);
     void BackRed();
     void BackToBlue();
     void SfxOnf();
