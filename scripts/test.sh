@@ -28,8 +28,8 @@ echo "stackrise: the fuzz targets, 25 s each side by side (build-fuzz)"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DSTACKRISE_FUZZ=ON -DSTACKRISE_FUZZ_SECONDS=25 -DSTACKRISE_BENCH=OFF -DSTACKRISE_WERROR=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes fuzz_savegame
-ctest --test-dir build-fuzz -R '^Fuzz_' -j3 --output-on-failure
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_script fuzz_shapes fuzz_savegame fuzz_replay
+ctest --test-dir build-fuzz -R '^Fuzz_' -j4 --output-on-failure
 
 echo "stackrise: the browser build in headless Chromium as a touch phone (build-web)"
 STACKRISE_WERROR=ON scripts/web.sh --test

@@ -222,10 +222,15 @@ void ReadInputs(Reader& r, Replay& out) {
                     y = Fixed8(in.event.y);
                 }
             } else {
-                x += r.Signed("input position");
-                y += r.Signed("input position");
-                if (r.ok() && (std::llabs(x) > std::int64_t(kFar) * 8 || std::llabs(y) > std::int64_t(kFar) * 8))
+                // Each difference is bounded before it is added, so no sum can overflow.
+                constexpr std::int64_t kFarEighths = std::int64_t(kFar) * 8;
+                const std::int64_t dx = r.Signed("input position"), dy = r.Signed("input position");
+                auto within = [](std::int64_t v, std::int64_t most) { return v >= -most && v <= most; };
+                if (r.ok() && !(within(dx, 2 * kFarEighths) && within(dy, 2 * kFarEighths) &&
+                                within(x + dx, kFarEighths) && within(y + dy, kFarEighths)))
                     r.Fail(which + " is far outside any window");
+                x += r.ok() ? dx : 0;
+                y += r.ok() ? dy : 0;
                 in.event.x = static_cast<float>(static_cast<double>(x) / Replay::kPositionScale);
                 in.event.y = static_cast<float>(static_cast<double>(y) / Replay::kPositionScale);
             }
