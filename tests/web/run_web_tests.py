@@ -629,6 +629,40 @@ def main():
             fresh.close()
             shutil.rmtree(tmp, ignore_errors=True)
 
+    def end_screen_replay_plays_in_the_page():
+        # The number puzzle's timed game, reached by touch and left to run out (the quickest
+        # end of a puzzle with an end screen): REPLAY there plays it in the page, LEAVE returns
+        # to the same end screen.
+        fresh = Phone(state["base2"])
+        try:
+            fresh.open("?scene=Numoria&step=fixed")
+            for name in ("bButton", "Starter", "MathLevel", "PlayTime"):
+                wait_until(lambda: any(c["name"] == name for c in fresh.page.eval("stackrise.controls()")), 10, name)
+                time.sleep(0.3)
+                fresh.tap(name)
+            time.sleep(0.5)
+            if any(c["name"] == "ConfirmNewGame" for c in fresh.page.eval("stackrise.controls()")):
+                fresh.tap("ConfirmNewGame")
+            wait_until(lambda: any(c["name"] == "ReplayLast" for c in fresh.page.eval("stackrise.controls()")), 120,
+                       "the timed game's end screen")
+            place = fresh.dump()["texts"]["replayPlace"]["text"]
+            if place != "replay: offered as a download":
+                raise AssertionError(f"the line under REPLAY reads {place!r}")
+            ended = fresh.dump()
+            fresh.tap("ReplayLast")
+            wait_until(lambda: "ReplayStatus" in fresh.dump()["texts"], 10, "the replay to play")
+            line = watch_to_the_end(fresh)
+            if not line.startswith("ENDED AS RECORDED") or not line.endswith(f"score {ended['texts']['scoreTxt']['text']}"):
+                raise AssertionError(f"the viewer's end line reads {line!r}")
+            fresh.tap("ReplayLEAVE")
+            wait_until(lambda: "ReplayStatus" not in fresh.dump()["texts"], 10, "the game after LEAVE")
+            back = fresh.dump()
+            if back["texts"]["EndTxt"] != ended["texts"]["EndTxt"] or back["texts"]["scoreTxt"] != ended["texts"]["scoreTxt"]:
+                raise AssertionError(f"after LEAVE the end screen reads {back['texts']['EndTxt']}, {back['texts']['scoreTxt']}")
+            return line
+        finally:
+            fresh.close()
+
     # The screenshot needs a server of its own: the offline test stops the first one.
     server2 = serve.start(args.site)
     state["base2"] = f"http://127.0.0.1:{server2.server_address[1]}"
@@ -651,6 +685,7 @@ def main():
              touch_round_replays_on_desktop),
             ("?replay=last plays the page's last round to its recorded end", replay_last_plays_in_the_page),
             ("?replay=pick refuses a damaged file with its line and plays a good one", replay_pick_refuses_then_plays),
+            ("REPLAY on the number puzzle's end screen plays the game in the page, LEAVE goes back", end_screen_replay_plays_in_the_page),
         ], args.only)
     finally:
         phone.close()
