@@ -138,16 +138,20 @@ bool Watch(const eng::Replay& replay) {
 void WatchFrame() {
     WebRun& run = *gRun;
     app::ReplayViewer::State state = app::ReplayViewer::State::Closed;
+    bool failed = false;
     try {
         state = run.watched->viewer().Frame();
     } catch (const std::exception& e) {
         ShowError(std::string("replay: ") + e.what());
+        failed = true;
     }
     FirstFrameShown();
     if (state == app::ReplayViewer::State::Watching) return;
     run.watched.reset();
     if (!run.replayPage.empty()) {
         emscripten_cancel_main_loop();
+        // A replay that failed keeps its line on the page.
+        if (failed) return;
         EM_ASM({ location.replace(location.pathname); });
         return;
     }
