@@ -221,16 +221,17 @@ ReplayViewer::State ReplayViewer::Frame() {
     int steps = still ? 0 : speed_;
     bool first = false;
     if (!lockstep) {
-        // As the game's own frame loop: 1/30 s of replay a step against the clock, a long
-        // stall (a hidden tab) forgotten rather than caught up.
+        // As the game's own frame loop: 1/30 s of replay a step against the clock; past a
+        // few missed steps (a hidden tab) the rest is forgotten rather than caught up.
         const double now = platform_.Now();
         first = last_ < 0;
         if (first) last_ = now;
-        owed_ = still ? 0 : owed_ + std::min(now - last_, 0.25);
+        owed_ = still ? 0 : owed_ + std::max(0.0, now - last_);
         last_ = now;
-        const int due = std::min(static_cast<int>(owed_ * 30), 4);
+        // A hair under a whole step counts as one: sums of 1/60 s fall just short of 1/30.
+        const int due = static_cast<int>(owed_ * 30 + 1e-6);
         owed_ = std::max(0.0, owed_ - due / 30.0);
-        steps = due * speed_;
+        steps = std::min(due, kMaxStepsLate) * speed_;
     }
     for (int i = 0; i < steps && !playback_.done(); ++i) {
         // Only the last step of a fast frame is drawn.

@@ -84,6 +84,7 @@ public:
     // The back key from outside the window's own events (the page's history).
     void Leave() { leave_ = true; }
     bool lockstep = true;
+    static constexpr int kMaxStepsLate = 4;
     eng::Engine& engine() { return engine_; }
 
 private:
