@@ -515,6 +515,21 @@ def main():
                          await_promise=True)
         return base64.b64decode(data)
 
+    def offered_download(page):
+        """The download link shown after a game, checked to be a thumb's size and over no control."""
+        link = page.eval("(() => { const a = document.getElementById('replay-download'); const r = a.getBoundingClientRect();"
+                         " const c = Module.canvas.getBoundingClientRect();"
+                         " return {hidden: a.hidden, name: a.download, x: r.left - c.left, y: r.top - c.top, w: r.width, h: r.height}; })()")
+        if link["hidden"] or not link["name"].endswith(".replay"):
+            raise AssertionError(f"no replay offered after the game: {link}")
+        if link["w"] < MIN_TARGET or link["h"] < MIN_TARGET:
+            raise AssertionError(f"the download link is {link['w']:.0f} x {link['h']:.0f} CSS px")
+        for c in page.eval("stackrise.controls()"):
+            if (link["x"] < c["x"] + c["w"] and c["x"] < link["x"] + link["w"] and link["y"] < c["y"] + c["h"]
+                    and c["y"] < link["y"] + link["h"]):
+                raise AssertionError(f"the download link {link} covers the control {c}")
+        return link
+
     def touch_round_replays_on_desktop():
         # The drawing board by touch: a stroke drawn, the shape it makes put down, END ROUND.
         # The replay the page offers, played by the desktop build, ends where the page did.
@@ -532,16 +547,7 @@ def main():
             fresh.tap("EndRound")
             fresh.page.wait_for("stackrise.keptDump() !== null", 10, "the round's replay to be kept")
             want = fresh.page.eval("stackrise.keptDump()")
-            link = fresh.page.eval("(() => { const a = document.getElementById('replay-download'); const r = a.getBoundingClientRect();"
-                                   " const c = Module.canvas.getBoundingClientRect();"
-                                   " return {hidden: a.hidden, name: a.download, x: r.left - c.left, y: r.top - c.top, w: r.width, h: r.height}; })()")
-            if link["hidden"] or not link["name"].endswith(".replay"):
-                raise AssertionError(f"no replay offered after the round: {link}")
-            # Over the page, never over a control the player may want.
-            for c in fresh.page.eval("stackrise.controls()"):
-                if (link["x"] < c["x"] + c["w"] and c["x"] < link["x"] + link["w"] and link["y"] < c["y"] + c["h"]
-                        and c["y"] < link["y"] + link["h"]):
-                    raise AssertionError(f"the download link {link} covers the control {c}")
+            link = offered_download(fresh.page)
             data = read_replay_link(fresh.page)
             time.sleep(0.3)  # the last one reaches the browser's storage (for ?replay=last)
         finally:
@@ -645,6 +651,7 @@ def main():
                 fresh.tap("ConfirmNewGame")
             wait_until(lambda: any(c["name"] == "ReplayLast" for c in fresh.page.eval("stackrise.controls()")), 120,
                        "the timed game's end screen")
+            offered_download(fresh.page)
             place = fresh.dump()["texts"]["replayPlace"]["text"]
             if place != "replay: offered as a download":
                 raise AssertionError(f"the line under REPLAY reads {place!r}")
