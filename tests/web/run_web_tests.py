@@ -619,7 +619,10 @@ def main():
 
             damaged = bytearray(good)
             damaged[-3] ^= 0x40
-            for name, data, why in (("damaged.replay", bytes(damaged), "checksum"), ("notes.replay", b"hello", "not a replay")):
+            newer = bytearray(good)
+            newer[8:10] = (99).to_bytes(2, "little")
+            for name, data, why in (("damaged.replay", bytes(damaged), "checksum"), ("notes.replay", b"hello", "not a replay"),
+                                    ("future.replay", bytes(newer), "newer version")):
                 pick(name, data)
                 fresh.page.wait_for(f"document.getElementById('note').textContent.includes({name!r})", 10, f"the refusal of {name}")
                 note = fresh.page.eval("document.getElementById('note').textContent")
@@ -691,7 +694,7 @@ def main():
             ("a round played by touch is offered as a download and replays on the desktop to the same end",
              touch_round_replays_on_desktop),
             ("?replay=last plays the page's last round to its recorded end", replay_last_plays_in_the_page),
-            ("?replay=pick refuses a damaged file with its line and plays a good one", replay_pick_refuses_then_plays),
+            ("?replay=pick refuses a damaged, foreign or newer file with its line and plays a good one", replay_pick_refuses_then_plays),
             ("REPLAY on the number puzzle's end screen plays the game in the page, LEAVE goes back", end_screen_replay_plays_in_the_page),
         ], args.only)
     finally:
