@@ -126,69 +126,15 @@ std::string Ending(const eng::ReplayPlayback& p) {
     return "DIFFERS: " + p.Mismatch();
 }
 
-// What ended a watched replay: the back key or LEAVE, or the window closing.
-enum class Left { Back, Quit };
-
-Left WatchReplay(plat::Platform& platform, eng::Renderer* renderer, eng::Engine& engine, eng::ReplayPlayback& playback) {
-    ReplayBar bar;
-    if (eng::Scene* scene = engine.activeScene()) bar.Build(*scene);
-    auto previousLoaded = engine.onSceneLoaded;
-    engine.onSceneLoaded = [&bar, previousLoaded](eng::Scene& scene) {
-        if (previousLoaded) previousLoaded(scene);
-        bar.Build(scene);
-    };
-    auto render = engine.render;
-    // The games played before this one in the same scene go by unseen.
-    engine.render = nullptr;
-    while (playback.step() < playback.replay().firstStep && !playback.done()) {
-        playback.BeforeStep();
-        engine.StepFrame();
-        playback.AfterStep();
-    }
-    engine.render = render;
-    if (renderer) renderer->Invalidate();
-    int speed = 1;
-    bool paused = false;
-    std::optional<Left> left;
-    std::vector<plat::InputEvent> events;
-    while (!left) {
+// The desktop's loop around a viewer: a frame each 1/30 s until it is left or the window closed.
+ReplayViewer::State WatchUntilLeft(plat::Platform& platform, ReplayViewer& viewer) {
+    for (;;) {
         const double start = platform.Now();
-        events.clear();
-        platform.PollEvents(events);
-        using T = plat::InputEvent::Type;
-        for (const plat::InputEvent& e : events) {
-            if (e.type == T::Quit) left = Left::Quit;
-            else if (e.type == T::Back) left = Left::Back;
-            else if (e.type == T::FocusLost) paused = true;
-            else if (e.type == T::PointerDown) {
-                switch (bar.At(e.x, e.y, platform.DrawableWidth())) {
-                    case ReplayBar::Press::Pause: paused = !paused; break;
-                    case ReplayBar::Press::Speed1: speed = 1; break;
-                    case ReplayBar::Press::Speed4: speed = 4; break;
-                    case ReplayBar::Press::Speed16: speed = 16; break;
-                    case ReplayBar::Press::Leave: left = Left::Back; break;
-                    case ReplayBar::Press::None: break;
-                }
-            }
-        }
-        if (left) break;
-        const int steps = paused || playback.done() ? 0 : speed;
-        for (int i = 0; i < steps && !playback.done(); ++i) {
-            // Only the last step of a fast frame is drawn.
-            engine.render = (i + 1 == steps) ? render : nullptr;
-            playback.BeforeStep();
-            engine.StepFrame();
-            playback.AfterStep();
-        }
-        engine.render = render;
-        bar.Show(playback.step(), playback.replay().endStep, speed, paused, playback.done() ? Ending(playback) : "");
-        if (steps == 0 && renderer && engine.activeScene()) renderer->Render(*engine.activeScene());
-        if (!renderer || renderer->lastFrameDrawn()) platform.Present();
+        const ReplayViewer::State state = viewer.Frame();
+        if (state != ReplayViewer::State::Watching) return state;
         const double spent = platform.Now() - start;
         if (spent < 1.0 / 30) platform.Sleep(1.0 / 30 - spent);
     }
-    engine.onSceneLoaded = previousLoaded;
-    return *left;
 }
 
 // An engine of its own for a replay: its own store in memory, never the player's.
@@ -218,6 +164,127 @@ bool MakePlaybackEngine(const eng::Replay& replay, const fs::path& assets, Playb
 }
 
 }  // namespace
+
+struct ReplayViewer::Bar {
+    ReplayBar bar;
+};
+
+ReplayViewer::ReplayViewer(plat::Platform& platform, eng::Renderer* renderer, eng::Engine& engine,
+                           eng::ReplayPlayback& playback)
+    : platform_(platform), renderer_(renderer), engine_(engine), playback_(playback), bar_(std::make_unique<Bar>()) {
+    if (eng::Scene* scene = engine.activeScene()) bar_->bar.Build(*scene);
+    previousLoaded_ = engine.onSceneLoaded;
+    engine.onSceneLoaded = [bar = bar_.get(), previous = previousLoaded_](eng::Scene& scene) {
+        if (previous) previous(scene);
+        bar->bar.Build(scene);
+    };
+    render_ = engine.render;
+    // The games played before this one in the same scene go by unseen.
+    engine.render = nullptr;
+    while (playback.step() < playback.replay().firstStep && !playback.done()) {
+        playback.BeforeStep();
+        engine.StepFrame();
+        playback.AfterStep();
+    }
+    engine.render = render_;
+    if (renderer) renderer->Invalidate();
+}
+
+ReplayViewer::~ReplayViewer() {
+    engine_.onSceneLoaded = previousLoaded_;
+    engine_.render = render_;
+}
+
+ReplayViewer::State ReplayViewer::Frame() {
+    std::vector<plat::InputEvent> events;
+    platform_.PollEvents(events);
+    using T = plat::InputEvent::Type;
+    bool pressed = false;
+    for (const plat::InputEvent& e : events) {
+        if (e.type == T::Quit) return State::Closed;
+        if (e.type == T::Back) leave_ = true;
+        else if (e.type == T::FocusLost) paused_ = pressed = true;
+        else if (e.type == T::PointerDown) {
+            pressed = true;
+            switch (bar_->bar.At(e.x, e.y, platform_.DrawableWidth())) {
+                case ReplayBar::Press::Pause: paused_ = !paused_; break;
+                case ReplayBar::Press::Speed1: speed_ = 1; break;
+                case ReplayBar::Press::Speed4: speed_ = 4; break;
+                case ReplayBar::Press::Speed16: speed_ = 16; break;
+                case ReplayBar::Press::Leave: leave_ = true; break;
+                case ReplayBar::Press::None: break;
+            }
+        }
+    }
+    if (leave_) return State::Left;
+    const bool still = paused_ || playback_.done();
+    int steps = still ? 0 : speed_;
+    bool first = false;
+    if (!lockstep) {
+        // As the game's own frame loop: 1/30 s of replay a step against the clock; past a
+        // few missed steps (a hidden tab) the rest is forgotten rather than caught up.
+        const double now = platform_.Now();
+        first = last_ < 0;
+        if (first) last_ = now;
+        owed_ = still ? 0 : owed_ + std::max(0.0, now - last_);
+        last_ = now;
+        // A hair under a whole step counts as one: sums of 1/60 s fall just short of 1/30.
+        const int due = static_cast<int>(owed_ * 30 + 1e-6);
+        owed_ = std::max(0.0, owed_ - due / 30.0);
+        steps = std::min(due, kMaxStepsLate) * speed_;
+    }
+    for (int i = 0; i < steps && !playback_.done(); ++i) {
+        // Only the last step of a fast frame is drawn.
+        engine_.render = (i + 1 == steps) ? render_ : nullptr;
+        playback_.BeforeStep();
+        engine_.StepFrame();
+        playback_.AfterStep();
+    }
+    engine_.render = render_;
+    bar_->bar.Show(playback_.step(), playback_.replay().endStep, speed_, paused_,
+                   playback_.done() ? Ending(playback_) : "");
+    // A frame with no step draws only when something on it changed (or every frame in
+    // lockstep, as the desktop always did).
+    if (steps == 0 && (lockstep || pressed || first) && renderer_ && engine_.activeScene())
+        renderer_->Render(*engine_.activeScene());
+    if (!renderer_ || renderer_->lastFrameDrawn()) platform_.Present();
+    return State::Watching;
+}
+
+struct WatchedReplay::Parts {
+    PlaybackEngine pb;
+    std::unique_ptr<eng::ReplayPlayback> playback;
+    std::unique_ptr<ReplayViewer> viewer;
+};
+
+WatchedReplay::WatchedReplay(std::unique_ptr<Parts> parts, Session& host) : parts_(std::move(parts)), host_(host) {}
+
+WatchedReplay::~WatchedReplay() {
+    parts_.reset();
+    // The game's own frame is drawn whole again: the replay drew over it.
+    if (host_.renderer) host_.renderer->Invalidate();
+}
+
+ReplayViewer& WatchedReplay::viewer() { return *parts_->viewer; }
+const eng::ReplayPlayback& WatchedReplay::playback() const { return *parts_->playback; }
+
+std::unique_ptr<WatchedReplay> WatchedReplay::Open(const eng::Replay& replay, Session& host, const fs::path& assets,
+                                                   std::string& error) {
+    if (!host.platform) {
+        error = "no window to play it in";
+        return nullptr;
+    }
+    auto parts = std::make_unique<Parts>();
+    if (!MakePlaybackEngine(replay, assets, parts->pb, error)) return nullptr;
+    eng::Engine& engine = *parts->pb.engine;
+    engine.mixer = &host.mixer;
+    if (eng::Renderer* renderer = host.renderer.get())
+        engine.render = [renderer](eng::Scene& scene) { renderer->Render(scene); };
+    parts->playback = std::make_unique<eng::ReplayPlayback>(engine, replay);
+    if (!parts->playback->Start(error)) return nullptr;
+    parts->viewer = std::make_unique<ReplayViewer>(*host.platform, host.renderer.get(), engine, *parts->playback);
+    return std::unique_ptr<WatchedReplay>(new WatchedReplay(std::move(parts), host));
+}
 
 const std::string& ReplayBuildId() {
     static const std::string id = STACKRISE_SOURCE_ID;
@@ -287,30 +354,19 @@ ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {
 
 bool WatchInWindow(const eng::Replay& replay, Session& host, const fs::path& assets) {
     if (!host.platform || !host.engine) return true;
-    PlaybackEngine pb;
     std::string error;
-    if (!MakePlaybackEngine(replay, assets, pb, error)) {
-        eng::Log::Error("replay: " + error);
-        return true;
-    }
-    eng::Engine& engine = *pb.engine;
-    engine.mixer = &host.mixer;
-    if (eng::Renderer* renderer = host.renderer.get())
-        engine.render = [renderer](eng::Scene& scene) { renderer->Render(scene); };
-    eng::ReplayPlayback playback(engine, replay);
-    Left left = Left::Back;
+    ReplayViewer::State state = ReplayViewer::State::Left;
     try {
-        if (!playback.Start(error)) {
+        std::unique_ptr<WatchedReplay> watched = WatchedReplay::Open(replay, host, assets, error);
+        if (!watched) {
             eng::Log::Error("replay: " + error);
             return true;
         }
-        left = WatchReplay(*host.platform, host.renderer.get(), engine, playback);
+        state = WatchUntilLeft(*host.platform, watched->viewer());
     } catch (const std::exception& e) {
         eng::Log::Error(std::string("replay: ") + e.what());
     }
-    // The game's own frame is drawn whole again: the replay drew over it.
-    if (host.renderer) host.renderer->Invalidate();
-    return left != Left::Quit;
+    return state != ReplayViewer::State::Closed;
 }
 
 int RunReplay(const Options& options) {
@@ -353,7 +409,8 @@ int RunReplay(const Options& options) {
                 playback.AfterStep();
             }
         } else {
-            WatchReplay(*s.platform, s.renderer.get(), *s.engine, playback);
+            ReplayViewer viewer(*s.platform, s.renderer.get(), *s.engine, playback);
+            WatchUntilLeft(*s.platform, viewer);
         }
     } catch (const std::exception& e) {
         std::cerr << "stackrise: " << eng::OneLogLine(e.what()) << "\n";

@@ -185,9 +185,11 @@ def wait_until(check, timeout, what):
     raise AssertionError("timed out waiting for " + what)
 
 
-def run(tests):
+def run(tests, only=None):
     passed = failed = 0
     for name, fn in tests:
+        if only and only not in name:
+            continue
         start = time.time()
         try:
             note = fn() or ""
@@ -206,6 +208,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True, help="the built site folder (build-web/site)")
     parser.add_argument("--desktop-build", required=True, help="folder with the desktop stackrise")
+    parser.add_argument("--only", help="runs only the tests whose name holds this text")
     args = parser.parse_args()
     server = serve.start(args.site)
     base = f"http://127.0.0.1:{server.server_address[1]}"
@@ -504,6 +507,172 @@ def main():
         if faults:
             raise AssertionError(f"under {MIN_TARGET} CSS px: {faults}")
 
+    def read_replay_link(page):
+        """The bytes behind the page's download link, as a player saving it gets them."""
+        data = page.eval("fetch(document.getElementById('replay-download').href).then(r => r.arrayBuffer()).then(b => {"
+                         " const u = new Uint8Array(b); let s = ''; for (let i = 0; i < u.length; i += 0x8000)"
+                         " s += String.fromCharCode.apply(null, u.subarray(i, i + 0x8000)); return btoa(s); })",
+                         await_promise=True)
+        return base64.b64decode(data)
+
+    def offered_download(page):
+        """The download link shown after a game, checked to be a thumb's size and over no control."""
+        link = page.eval("(() => { const a = document.getElementById('replay-download'); const r = a.getBoundingClientRect();"
+                         " const c = Module.canvas.getBoundingClientRect();"
+                         " return {hidden: a.hidden, name: a.download, x: r.left - c.left, y: r.top - c.top, w: r.width, h: r.height}; })()")
+        if link["hidden"] or not link["name"].endswith(".replay"):
+            raise AssertionError(f"no replay offered after the game: {link}")
+        if link["w"] < MIN_TARGET or link["h"] < MIN_TARGET:
+            raise AssertionError(f"the download link is {link['w']:.0f} x {link['h']:.0f} CSS px")
+        for c in page.eval("stackrise.controls()"):
+            if (link["x"] < c["x"] + c["w"] and c["x"] < link["x"] + link["w"] and link["y"] < c["y"] + c["h"]
+                    and c["y"] < link["y"] + link["h"]):
+                raise AssertionError(f"the download link {link} covers the control {c}")
+        return link
+
+    def touch_round_replays_on_desktop():
+        # The drawing board by touch: a stroke drawn, the shape it makes put down, END ROUND.
+        # The replay the page offers, played by the desktop build, ends where the page did.
+        fresh = Phone(state["base2"], profile=state.setdefault("replay_profile", tempfile.mkdtemp(prefix="stackrise-replay-")))
+        try:
+            fresh.open("?scene=DrawBoard&seed=11&step=fixed")
+            time.sleep(0.5)
+            if fresh.page.eval("document.getElementById('replay-download').hidden") is not True:
+                raise AssertionError("a download is offered before any game ended")
+            fresh.trace(["(1, 1)", "(2, 1)", "(2, 2)"])
+            time.sleep(0.3)
+            fresh.trace(["(2, 2)", "(3, 4)"])
+            time.sleep(0.3)
+            score = fresh.dump()["texts"]
+            fresh.tap("EndRound")
+            fresh.page.wait_for("stackrise.keptDump() !== null", 10, "the round's replay to be kept")
+            want = fresh.page.eval("stackrise.keptDump()")
+            link = offered_download(fresh.page)
+            data = read_replay_link(fresh.page)
+            time.sleep(0.3)  # the last one reaches the browser's storage (for ?replay=last)
+        finally:
+            fresh.close()
+        if want["scene"] != "DrawBoard" or not any(t["text"] for t in score.values()):
+            raise AssertionError(f"the page's end state is not the drawing board's: {want['scene']}")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, link["name"])
+            with open(path, "wb") as f:
+                f.write(data)
+            out = os.path.join(tmp, "out.json")
+            r = subprocess.run([os.path.join(args.desktop_build, "stackrise"), "--replay", path, "--headless", "--dump", out],
+                               env={**os.environ, "LP_NUM_THREADS": "1", "SDL_AUDIODRIVER": "dummy"},
+                               capture_output=True, text=True, timeout=60)
+            if r.returncode != 0:
+                raise AssertionError(f"the desktop's --replay exited {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
+            with open(out) as f:
+                got = json.load(f)
+        if got != want:
+            keys = sorted(k for k in set(got) | set(want) if got.get(k) != want.get(k))
+            raise AssertionError(f"the desktop ends in another state; differing: {keys}")
+        state["replay_bytes"] = data
+        return f"{len(data)} bytes, {r.stdout.strip()}"
+
+    def watch_to_the_end(page):
+        """Plays the shown replay at 16x and returns the viewer's end line."""
+        x, y = page.point("Replay16x")
+        page.touch("touchStart", x, y)
+        time.sleep(0.05)
+        page.touch("touchEnd")
+        wait_until(lambda: not page.dump()["texts"]["ReplayStatus"]["text"].startswith("REPLAY"), 30,
+                   "the replay to reach its end")
+        return page.dump()["texts"]["ReplayStatus"]["text"]
+
+    def replay_last_plays_in_the_page():
+        if "replay_profile" not in state:
+            raise AssertionError("needs the round played by touch first")
+        fresh = Phone(state["base2"], profile=state["replay_profile"])
+        try:
+            fresh.open("?replay=last&step=fixed")
+            line = watch_to_the_end(fresh)
+            if not line.startswith("ENDED AS RECORDED"):
+                raise AssertionError(f"the viewer's end line reads {line!r}")
+            # LEAVE goes on to a game of the player's own.
+            fresh.tap("ReplayLEAVE")
+            fresh.page.wait_for("location.search === '' && window.Module && Module.stackriseFirstFrameMs", 20, "the game after LEAVE")
+            return line
+        finally:
+            fresh.close()
+
+    def replay_pick_refuses_then_plays():
+        if "replay_bytes" not in state:
+            raise AssertionError("needs the round played by touch first")
+        good = state["replay_bytes"]
+        fresh = Phone(state["base2"])
+        tmp = tempfile.mkdtemp(prefix="stackrise-pick-")
+        try:
+            fresh.page.send("Page.navigate", url=state["base2"] + "/?replay=pick&step=fixed")
+            fresh.page.wait_for("(() => { const p = document.getElementById('replay-pick'); return p && !p.hidden; })()", 20,
+                                "the file chooser")
+
+            def pick(name, data):
+                path = os.path.join(tmp, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                doc = fresh.page.send("DOM.getDocument")["root"]["nodeId"]
+                node = fresh.page.send("DOM.querySelector", nodeId=doc, selector="#replay-pick input")["nodeId"]
+                fresh.page.send("DOM.setFileInputFiles", files=[path], nodeId=node)
+
+            damaged = bytearray(good)
+            damaged[-3] ^= 0x40
+            newer = bytearray(good)
+            newer[8:10] = (99).to_bytes(2, "little")
+            for name, data, why in (("damaged.replay", bytes(damaged), "checksum"), ("notes.replay", b"hello", "not a replay"),
+                                    ("future.replay", bytes(newer), "newer version")):
+                pick(name, data)
+                fresh.page.wait_for(f"document.getElementById('note').textContent.includes({name!r})", 10, f"the refusal of {name}")
+                note = fresh.page.eval("document.getElementById('note').textContent")
+                if why not in note or "\n" in note:
+                    raise AssertionError(f"{name} was refused with {note!r}")
+            pick("round.replay", good)
+            fresh.page.wait_for("window.Module && Module.stackriseFirstFrameMs", 20, "the picked replay to play")
+            line = watch_to_the_end(fresh)
+            if not line.startswith("ENDED AS RECORDED"):
+                raise AssertionError(f"the picked replay ended with {line!r}")
+            return line
+        finally:
+            fresh.close()
+            shutil.rmtree(tmp, ignore_errors=True)
+
+    def end_screen_replay_plays_in_the_page():
+        # The number puzzle's timed game, reached by touch and left to run out (the quickest
+        # end of a puzzle with an end screen): REPLAY there plays it in the page, LEAVE returns
+        # to the same end screen.
+        fresh = Phone(state["base2"])
+        try:
+            fresh.open("?scene=Numoria&step=fixed")
+            for name in ("bButton", "Starter", "MathLevel", "PlayTime"):
+                wait_until(lambda: any(c["name"] == name for c in fresh.page.eval("stackrise.controls()")), 10, name)
+                time.sleep(0.3)
+                fresh.tap(name)
+            time.sleep(0.5)
+            if any(c["name"] == "ConfirmNewGame" for c in fresh.page.eval("stackrise.controls()")):
+                fresh.tap("ConfirmNewGame")
+            wait_until(lambda: any(c["name"] == "ReplayLast" for c in fresh.page.eval("stackrise.controls()")), 120,
+                       "the timed game's end screen")
+            offered_download(fresh.page)
+            place = fresh.dump()["texts"]["replayPlace"]["text"]
+            if place != "replay: offered as a download":
+                raise AssertionError(f"the line under REPLAY reads {place!r}")
+            ended = fresh.dump()
+            fresh.tap("ReplayLast")
+            wait_until(lambda: "ReplayStatus" in fresh.dump()["texts"], 10, "the replay to play")
+            line = watch_to_the_end(fresh)
+            if not line.startswith("ENDED AS RECORDED") or not line.endswith(f"score {ended['texts']['scoreTxt']['text']}"):
+                raise AssertionError(f"the viewer's end line reads {line!r}")
+            fresh.tap("ReplayLEAVE")
+            wait_until(lambda: "ReplayStatus" not in fresh.dump()["texts"], 10, "the game after LEAVE")
+            back = fresh.dump()
+            if back["texts"]["EndTxt"] != ended["texts"]["EndTxt"] or back["texts"]["scoreTxt"] != ended["texts"]["scoreTxt"]:
+                raise AssertionError(f"after LEAVE the end screen reads {back['texts']['EndTxt']}, {back['texts']['scoreTxt']}")
+            return line
+        finally:
+            fresh.close()
+
     # The screenshot needs a server of its own: the offline test stops the first one.
     server2 = serve.start(args.site)
     state["base2"] = f"http://127.0.0.1:{server2.server_address[1]}"
@@ -522,10 +691,17 @@ def main():
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
             ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
-        ])
+            ("a round played by touch is offered as a download and replays on the desktop to the same end",
+             touch_round_replays_on_desktop),
+            ("?replay=last plays the page's last round to its recorded end", replay_last_plays_in_the_page),
+            ("?replay=pick refuses a damaged, foreign or newer file with its line and plays a good one", replay_pick_refuses_then_plays),
+            ("REPLAY on the number puzzle's end screen plays the game in the page, LEAVE goes back", end_screen_replay_plays_in_the_page),
+        ], args.only)
     finally:
         phone.close()
         server2.shutdown()
+        if "replay_profile" in state:
+            shutil.rmtree(state["replay_profile"], ignore_errors=True)
     sys.exit(0 if ok else 1)
 
 
