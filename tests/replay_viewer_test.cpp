@@ -9,6 +9,7 @@
 #include "app/Host.h"
 #include "app/Replays.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/core/ReplayRecorder.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
