@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,11 @@ namespace {
 // A frame after a long stall (a debugger, a slow disk) must not make the game leap.
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr double kPausedPollSeconds = 0.05;
+// A state still at the end of one frame may still settle in the next (a view that mirrors
+// what a routine set after it updated): only a second still frame proves it.
+constexpr int kStillFramesBeforeSleep = 2;
+// Nothing due at all: the sleep is still cut into pieces this long, which costs nothing.
+constexpr long kLongestStillSteps = 30L * 3600;
 }  // namespace
 
 FrameLoop::FrameLoop(plat::Platform& platform, eng::Engine& engine, eng::Mixer* mixer, bool paced)
@@ -24,15 +30,52 @@ bool FrameLoop::Poll(bool paused) {
         if (e.type == T::Quit) quit_ = true;
         else if (e.type == T::FocusLost) paused = true;
         else if (e.type == T::FocusGained) paused = false;
-        else engine_.QueueEvent(e);
+        else {
+            engine_.QueueEvent(e);
+            gotInput_ = true;
+        }
     }
     return paused;
+}
+
+void FrameLoop::PlanStillSleep(bool drawn) {
+    stillSteps_ = 0;
+    const std::optional<double> due = engine_.StillUntil();
+    stillFrames_ = (due && !drawn) ? stillFrames_ + 1 : 0;
+    if (stillFrames_ < kStillFramesBeforeSleep) return;
+    const double step = engine_.config().frameSeconds;
+    const double ahead = (*due - engine_.time().time) / step;
+    long steps = std::isfinite(ahead) ? static_cast<long>(std::ceil(ahead)) : kLongestStillSteps;
+    steps = std::clamp(steps, 1L, kLongestStillSteps);
+    if (limit_ >= 0) steps = std::min(steps, limit_ - framesRun_);
+    if (steps > 1) stillSteps_ = steps;
+}
+
+void FrameLoop::SleepWhileStill() {
+    if (stillSteps_ <= 1) return;
+    const double step = engine_.config().frameSeconds;
+    const double wakeAt = last_ + static_cast<double>(stillSteps_) * step;
+    for (double left = wakeAt - platform_.Now(); left > 0 && !gotInput_ && !paused_ && !quit_;
+         left = wakeAt - platform_.Now()) {
+        platform_.WaitForEvent(left);
+        paused_ = Poll(paused_);
+    }
+    // The steps the clock has passed, less the one about to run; never the one due.
+    const double elapsed = (platform_.Now() - last_) / step;
+    const long passed = std::clamp(static_cast<long>(std::floor(elapsed)) - 1, 0L, stillSteps_ - 1);
+    stillSteps_ = 0;
+    if (passed == 0) return;
+    engine_.PassStillFrames(static_cast<int>(passed));
+    framesRun_ += passed;
+    last_ += static_cast<double>(passed) * step;
 }
 
 bool FrameLoop::RunFrame() {
     if (quit_ || (limit_ >= 0 && framesRun_ >= limit_)) return false;
     const bool pausedBefore = paused_;
+    gotInput_ = false;
     paused_ = Poll(paused_);
+    SleepWhileStill();
     const bool wasPaused = paused_ || pausedBefore;
     if (paused_ && !waitWhilePaused) {
         if (mixer_) mixer_->SetPaused(true);
@@ -54,10 +97,12 @@ bool FrameLoop::RunFrame() {
     engine_.StepFrame(dt);
     ++framesRun_;
     if (paced_) {
-        if (!frameDrawn || frameDrawn()) {
+        const bool drawn = !frameDrawn || frameDrawn();
+        if (drawn) {
             platform_.Present();
             if (presented) presented();
         }
+        if (sleepWhenStill) PlanStillSleep(frameDrawn && drawn);
         const double budget = 1.0 / std::max(1, engine_.targetFrameRate);
         const double spent = platform_.Now() - now;
         if (spent < budget) platform_.Sleep(budget - spent);

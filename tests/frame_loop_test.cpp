@@ -1,12 +1,15 @@
 // The host's frame: a hidden or unfocused window runs no frames and plays no sound, and the
-// paused time is not game time.
+// paused time is not game time; a still screen sleeps until input or the next due call.
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "app/FrameLoop.h"
 #include "engine/audio/Mixer.h"
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -19,13 +22,26 @@ public:
     eng::Mixer* mixer = nullptr;
     double clock = 0;
     int sleepsWhilePaused = 0, sleepsWhilePlaying = 0;
+    int presents = 0;
+    // Polls that start at that time on the clock, the first one waking a wait.
+    double wakeAt = -1;
+    std::vector<std::vector<plat::InputEvent>> wake;
 
     void PollEvents(std::vector<plat::InputEvent>& out) override {
         if (polls.empty()) return;
         for (auto& e : polls.front()) out.push_back(e);
         polls.pop_front();
     }
-    void Present() override {}
+    void Present() override { ++presents; }
+    void WaitForEvent(double s) override {
+        if (wakeAt >= 0 && wakeAt <= clock + s) {
+            clock = std::max(clock, wakeAt);
+            wakeAt = -1;
+            polls.insert(polls.end(), wake.begin(), wake.end());
+        } else {
+            clock += s;
+        }
+    }
     int DrawableWidth() const override { return 540; }
     int DrawableHeight() const override { return 960; }
     bool HasGl() const override { return false; }
@@ -81,6 +97,98 @@ TEST(FrameLoop, QuitAndFrameLimitEndTheRun) {
     platform.polls = {{Ev(T::Quit)}};
     EXPECT_FALSE(closing.RunFrame());
     EXPECT_TRUE(closing.quit());
+}
+
+// Rings once, a set time after it starts, and remembers when; moving, it also counts time in
+// its Update (a timer on screen), so the screen is never still.
+class Bell : public eng::Component {
+public:
+    double after = 2;
+    bool moving = false;
+    double rangAt = -1;       // game time
+    double rangOnClock = -1;  // the platform's clock
+    FakePlatform* platform = nullptr;
+    int downsSeen = 0;
+    double downOnClock = -1;
+
+    void Start() override {
+        Invoke("Ring", after, [this] {
+            rangAt = TimeNow();
+            rangOnClock = platform->Now();
+        });
+    }
+    void Update() override {
+        if (moving) shown += DeltaTime();
+        if (engine().input().PointerWentDown()) {
+            ++downsSeen;
+            downOnClock = platform->Now();
+        }
+    }
+    bool Resting() const override { return !moving; }
+
+private:
+    double shown = 0;
+};
+
+struct StillRig {
+    FakePlatform platform;
+    eng::Engine engine{eng::EngineConfig{.seed = 1, .fixedStep = false}};
+    app::FrameLoop loop{platform, engine, nullptr, /*paced=*/true};
+    Bell* bell = nullptr;
+
+    explicit StillRig(bool moving) {
+        engine.RegisterScene("Still", [this, moving](eng::Scene& s) {
+            bell = s.CreateObject("bell")->AddComponent<Bell>();
+            bell->moving = moving;
+            bell->platform = &platform;
+        });
+        engine.LoadSceneNow("Still");
+        loop.sleepWhenStill = true;
+    }
+    // Runs frames until the clock reaches the time.
+    void RunUntil(double clock) {
+        while (platform.clock < clock) ASSERT_TRUE(loop.RunFrame());
+    }
+};
+
+TEST(FrameLoop, AStillScreenSleepsUntilTheDelayedCallIsDueAndItFiresOnTime) {
+    StillRig rig(/*moving=*/false);
+    // After the call nothing is due: the next frame run is this input's, at once.
+    rig.platform.wake = {{Ev(T::PointerDown)}};
+    rig.platform.wakeAt = 7.3;
+    rig.RunUntil(2.2);
+    const double frame = 1.0 / 30;
+    ASSERT_GE(rig.bell->rangAt, 2.0 - 1e-6) << "never early";
+    EXPECT_LT(rig.bell->rangAt, 2.0 + frame + 1e-6) << "the call fires on the step it is due";
+    EXPECT_NEAR(rig.bell->rangOnClock, rig.bell->rangAt, frame) << "game time keeps pace with the clock";
+    // Two frames to prove the screen still, then one sleep to the due step and that step.
+    EXPECT_LE(rig.platform.presents, 6) << "a still screen runs no frames while it waits";
+    EXPECT_GE(rig.engine.time().frameCount, 60) << "the frames slept through still count";
+
+    const int before = rig.platform.presents;
+    rig.RunUntil(7.3);
+    EXPECT_EQ(rig.bell->downsSeen, 1);
+    EXPECT_NEAR(rig.bell->downOnClock, 7.3, 1e-9) << "input wakes the loop";
+    EXPECT_LE(rig.platform.presents - before, 3);
+    EXPECT_NEAR(rig.engine.time().time, 7.3, 2 * frame);
+}
+
+TEST(FrameLoop, AScreenThatMovesOrAFocusLossIsNeverSleptThrough) {
+    StillRig moving(/*moving=*/true);
+    moving.RunUntil(2.5);
+    EXPECT_GE(moving.platform.presents, 74) << "every frame runs while something moves";
+    EXPECT_GE(moving.bell->rangAt, 2.0 - 1e-6);
+    EXPECT_LT(moving.bell->rangAt, 2.0 + 1.0 / 30 + 1e-6);
+
+    // Focus lost while asleep for 2 s: the time away is not game time.
+    StillRig still(/*moving=*/false);
+    still.bell->after = 100;
+    still.platform.wake.push_back({Ev(T::FocusLost)});
+    still.platform.wake.resize(40);
+    still.platform.wake.push_back({Ev(T::FocusGained)});
+    still.platform.wakeAt = 1.0;
+    still.RunUntil(3.2);
+    EXPECT_NEAR(still.engine.time().time, still.platform.clock - 2.0, 0.1);
 }
 
 }  // namespace

@@ -77,6 +77,24 @@ void Engine::ReplaceScene(const std::string& name) {
     if (onSceneLoaded) onSceneLoaded(*scene_);
 }
 
+std::optional<double> Engine::StillUntil() const {
+    if (!scene_ || pendingLoad_ || !pending_.empty()) return std::nullopt;
+    if (!input_.events().empty() || input_.PointerHeld() || input_.BackPressed()) return std::nullopt;
+    const double due = scene_->scheduler().NextDueTime();
+    if (due <= time_.time || !scene_->Still()) return std::nullopt;
+    return due;
+}
+
+void Engine::PassStillFrames(int frames) {
+    const double dt = config_.frameSeconds;
+    for (int i = 0; i < frames; ++i) {
+        time_.frameCount += 1;
+        time_.time += dt;
+        time_.realSinceStart += dt;
+    }
+    if (frames > 0) time_.deltaTime = static_cast<float>(dt);
+}
+
 void Engine::StepFrame(double realDelta) {
     const double dt = config_.fixedStep ? config_.frameSeconds : realDelta;
     time_.frameCount += 1;

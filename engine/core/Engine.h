@@ -72,6 +72,15 @@ public:
     // Runs one frame. realDelta is used only when the step is not fixed.
     void StepFrame(double realDelta = 0);
 
+    // After a frame: when the screen is still (no input this frame or waiting, no touch held,
+    // nothing moving, no routine waiting for a frame, no scene load pending), the game time
+    // the next routine or delayed call is due, infinity when none is; otherwise nothing. The
+    // frames up to then would change nothing, so a front end may pass them by.
+    std::optional<double> StillUntil() const;
+    // Passes frames of a still screen without running them: the clock and the frame count
+    // move on as if they ran. Only for frames StillUntil allows.
+    void PassStillFrames(int frames);
+
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     Random& cosmeticRandom() { return cosmetic_; }
