@@ -4,10 +4,12 @@
 
 namespace bench {
 void RegisterAutoplayBenchmarks();
+void RegisterHeadlessStepBenchmarks();
 }
 
 int main(int argc, char** argv) {
     bench::RegisterAutoplayBenchmarks();
+    bench::RegisterHeadlessStepBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
