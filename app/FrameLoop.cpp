@@ -51,10 +51,11 @@ void FrameLoop::PlanStillSleep(bool drawn) {
     if (steps > 1) stillSteps_ = steps;
 }
 
-void FrameLoop::SleepWhileStill() {
-    if (stillSteps_ <= 1) return;
+bool FrameLoop::SleepWhileStill() {
+    if (stillSteps_ <= 1) return true;
     const double step = engine_.config().frameSeconds;
     const double wakeAt = last_ + static_cast<double>(stillSteps_) * step;
+    if (!waitWhilePaused && !gotInput_ && !paused_ && !quit_ && platform_.Now() < wakeAt) return false;
     for (double left = wakeAt - platform_.Now(); left > 0 && !gotInput_ && !paused_ && !quit_;
          left = wakeAt - platform_.Now()) {
         platform_.WaitForEvent(left);
@@ -64,10 +65,11 @@ void FrameLoop::SleepWhileStill() {
     const double elapsed = (platform_.Now() - last_) / step;
     const long passed = std::clamp(static_cast<long>(std::floor(elapsed)) - 1, 0L, stillSteps_ - 1);
     stillSteps_ = 0;
-    if (passed == 0) return;
+    if (passed == 0) return true;
     engine_.PassStillFrames(static_cast<int>(passed));
     framesRun_ += passed;
     last_ += static_cast<double>(passed) * step;
+    return true;
 }
 
 bool FrameLoop::RunFrame() {
@@ -75,7 +77,7 @@ bool FrameLoop::RunFrame() {
     const bool pausedBefore = paused_;
     gotInput_ = false;
     paused_ = Poll(paused_);
-    SleepWhileStill();
+    if (!SleepWhileStill()) return !quit_;
     const bool wasPaused = paused_ || pausedBefore;
     if (paused_ && !waitWhilePaused) {
         if (mixer_) mixer_->SetPaused(true);
@@ -106,6 +108,8 @@ bool FrameLoop::RunFrame() {
         const double budget = 1.0 / std::max(1, engine_.targetFrameRate);
         const double spent = platform_.Now() - now;
         if (spent < budget) platform_.Sleep(budget - spent);
+    } else if (sleepWhenStill) {
+        PlanStillSleep(frameDrawn && frameDrawn());
     }
     return true;
 }

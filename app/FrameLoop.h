@@ -36,8 +36,9 @@ public:
     // false: a paused frame returns at once instead of waiting for the focus to come back
     // (the browser calls a frame from its own callback and must never be held).
     bool waitWhilePaused = true;
-    // true: a paced loop sleeps through the frames of a still screen. Off for players and
-    // scripts, which count the frames they act on.
+    // true: the loop sleeps through the frames of a still screen (a host that must never be
+    // held gets back at once from a frame it slept through). Off for players and scripts,
+    // which count the frames they act on.
     bool sleepWhenStill = false;
     bool paused() const { return paused_; }
     long framesRun() const { return framesRun_; }
@@ -49,8 +50,9 @@ private:
     // After a frame: how many steps of this still screen can pass unrun (0: none).
     void PlanStillSleep(bool drawn);
     // Before a frame: sleeps through the still steps planned, until an event comes, and
-    // passes the ones the clock has gone by.
-    void SleepWhileStill();
+    // passes the ones the clock has gone by. false: still asleep, no frame to run (a host
+    // that is never held).
+    bool SleepWhileStill();
 
     plat::Platform& platform_;
     eng::Engine& engine_;

@@ -22,7 +22,7 @@ public:
     eng::Mixer* mixer = nullptr;
     double clock = 0;
     int sleepsWhilePaused = 0, sleepsWhilePlaying = 0;
-    int presents = 0;
+    int presents = 0, waits = 0;
     // Polls that start at that time on the clock, the first one waking a wait.
     double wakeAt = -1;
     std::vector<std::vector<plat::InputEvent>> wake;
@@ -34,6 +34,7 @@ public:
     }
     void Present() override { ++presents; }
     void WaitForEvent(double s) override {
+        ++waits;
         if (wakeAt >= 0 && wakeAt <= clock + s) {
             clock = std::max(clock, wakeAt);
             wakeAt = -1;
@@ -133,10 +134,12 @@ private:
 struct StillRig {
     FakePlatform platform;
     eng::Engine engine{eng::EngineConfig{.seed = 1, .fixedStep = false}};
-    app::FrameLoop loop{platform, engine, nullptr, /*paced=*/true};
+    app::FrameLoop loop;
     Bell* bell = nullptr;
 
-    explicit StillRig(bool moving) {
+    // paced: a window's loop; otherwise a page's, called back by the browser and never held.
+    explicit StillRig(bool moving, bool paced = true) : loop(platform, engine, nullptr, paced) {
+        loop.waitWhilePaused = paced;
         engine.RegisterScene("Still", [this, moving](eng::Scene& s) {
             bell = s.CreateObject("bell")->AddComponent<Bell>();
             bell->moving = moving;
@@ -171,6 +174,23 @@ TEST(FrameLoop, AStillScreenSleepsUntilTheDelayedCallIsDueAndItFiresOnTime) {
     EXPECT_NEAR(rig.bell->downOnClock, 7.3, 1e-9) << "input wakes the loop";
     EXPECT_LE(rig.platform.presents - before, 3);
     EXPECT_NEAR(rig.engine.time().time, 7.3, 2 * frame);
+}
+
+TEST(FrameLoop, APageCalledBackEveryFrameSkipsTheStillOnesAtOnce) {
+    StillRig rig(/*moving=*/false, /*paced=*/false);
+    int ran = 0;
+    while (rig.bell->rangAt < 0) {
+        const int before = rig.engine.time().frameCount;
+        ASSERT_TRUE(rig.loop.RunFrame());
+        ran += rig.engine.time().frameCount > before ? 1 : 0;
+        rig.platform.clock += 1.0 / 60;  // the display's next callback
+        ASSERT_LT(rig.platform.clock, 3.0) << "the call never fired";
+    }
+    EXPECT_LE(ran, 6) << "callbacks of a still screen run no frame";
+    EXPECT_EQ(rig.platform.waits, 0) << "the page's thread is never held";
+    EXPECT_GE(rig.bell->rangAt, 2.0 - 1e-6);
+    EXPECT_LT(rig.bell->rangAt, 2.0 + 1.0 / 30 + 1e-6);
+    EXPECT_NEAR(rig.bell->rangOnClock, 2.0, 1.0 / 30 + 1e-6);
 }
 
 TEST(FrameLoop, AScreenThatMovesOrAFocusLossIsNeverSleptThrough) {
