@@ -55,9 +55,10 @@ bool FrameLoop::SleepWhileStill() {
     if (stillSteps_ <= 1) return true;
     const double step = engine_.config().frameSeconds;
     const double wakeAt = last_ + static_cast<double>(stillSteps_) * step;
-    if (!waitWhilePaused && !gotInput_ && !paused_ && !quit_ && platform_.Now() < wakeAt) return false;
-    for (double left = wakeAt - platform_.Now(); left > 0 && !gotInput_ && !paused_ && !quit_;
-         left = wakeAt - platform_.Now()) {
+    // A window that lost its kept picture (uncovered, the copy failed) owes a whole frame.
+    const auto woken = [this] { return gotInput_ || paused_ || quit_ || !platform_.BackBufferHoldsFrame(); };
+    if (!waitWhilePaused && !woken() && platform_.Now() < wakeAt) return false;
+    for (double left = wakeAt - platform_.Now(); left > 0 && !woken(); left = wakeAt - platform_.Now()) {
         platform_.WaitForEvent(left);
         paused_ = Poll(paused_);
     }
