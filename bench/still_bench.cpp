@@ -1,10 +1,11 @@
 // What a still screen and the headless step cost.
 //
-// BM_StillHomeScreen: the block puzzle's home screen for a returning player, left alone in
-// free play, run by the window's frame loop on a clock of its own (a sleep passes at once).
-// Counters per second of that clock: the frames the loop ran and the CPU they took; every
-// other frame was slept through. Only due timers may wake it. /0 is the reference in the same
-// run: the same loop stepping every frame, as it did before a still screen slept.
+// BM_StillScreen/<scene>/1: a puzzle's first screen for a returning player (the block
+// puzzle's home screen), left alone in free play, run by the window's frame loop on a clock
+// of its own (a sleep passes at once). Counters per second of that clock: the frames the loop
+// ran and the CPU they took; every other frame was slept through. Only due timers may wake
+// it. /0 is the reference in the same run: the same loop stepping every frame, as it did
+// before a still screen slept.
 //
 // BM_HeadlessStep/<scene>/<mode>: frames a second of every puzzle scene headless, played by
 // its registered player, one core (the scenes that share a player with another included).
@@ -50,16 +51,16 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void StillHomeScreen(benchmark::State& state) {
+void StillScreen(benchmark::State& state, const std::string& scene, bool sleep) {
     eng::Prefs prefs = eng::Prefs::InMemory();
     prefs.SetInt(PrefKeys::Stage, 1);
     eng::Engine engine(eng::EngineConfig{.seed = 1, .fixedStep = false});
     engine.prefs = &prefs;
     app::RegisterAllGames(engine, app::DefaultAssetDir());
-    engine.LoadSceneNow("Stackrise");
+    engine.LoadSceneNow(scene);
     OwnClock platform;
     app::FrameLoop loop(platform, engine, nullptr, /*paced=*/true);
-    loop.sleepWhenStill = state.range(0) != 0;
+    loop.sleepWhenStill = sleep;
     // The start's own work (fades in, the first waits) is over after a few seconds.
     while (platform.clock < 5) loop.RunFrame();
     const double clock0 = platform.clock, cpu0 = CpuSeconds();
@@ -74,7 +75,6 @@ void StillHomeScreen(benchmark::State& state) {
     state.counters["frames_passed_per_s"] = static_cast<double>(loop.framesRun() - frames0) / seconds;
     state.counters["cpu_ms_per_s"] = (CpuSeconds() - cpu0) * 1000.0 / seconds;
 }
-BENCHMARK(StillHomeScreen)->Name("BM_StillHomeScreen")->Arg(0)->Arg(1)->MinTime(0.5);
 
 void HeadlessStep(benchmark::State& state, const std::string& scene, const std::string& mode) {
     eng::PlayerOptions options;
@@ -91,6 +91,11 @@ void HeadlessStep(benchmark::State& state, const std::string& scene, const std::
 namespace bench {
 
 void RegisterHeadlessStepBenchmarks() {
+    for (const char* scene : {"Stackrise", "Numoria", "DrawBoard"})
+        for (const bool sleep : {false, true})
+            benchmark::RegisterBenchmark(("BM_StillScreen/" + std::string(scene) + (sleep ? "/1" : "/0")).c_str(),
+                                         [scene, sleep](benchmark::State& s) { StillScreen(s, scene, sleep); })
+                ->MinTime(0.5);
     eng::Engine engine;
     app::RegisterAllGames(engine, app::DefaultAssetDir());
     for (const std::string& scene : engine.PlayedScenes()) {

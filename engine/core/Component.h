@@ -27,7 +27,8 @@ public:
 
     // Once, before the first Update, in the first frame the object is active.
     virtual void Start() {}
-    // Every frame while the object is active and the component enabled.
+    // Every frame while the object is active and the component enabled. This empty one tells
+    // the frame it need not be called again; an override does not call it.
     virtual void Update() { plainUpdate_ = true; }
     // Each time the object becomes active or inactive in the hierarchy.
     virtual void OnEnable() {}
