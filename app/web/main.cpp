@@ -132,6 +132,11 @@ EMSCRIPTEN_KEEPALIVE void stackrise_start() {
     EM_ASM({ Module.stackriseSessionMs = performance.now(); });
     run.loop = std::make_unique<app::FrameLoop>(*run.session.platform, *run.session.engine, &run.session.mixer, false);
     run.loop->waitWhilePaused = false;
+    // A still screen skips the page's frame callbacks until input or a due timer; a fixed step
+    // and a frame count are the tests', which count every frame.
+    run.loop->sleepWhenStill = !run.options.fixedStep && !run.options.frames && !run.options.autoplay;
+    if (eng::Renderer* renderer = run.session.renderer.get())
+        run.loop->frameDrawn = [renderer] { return renderer->lastFrameDrawn(); };
     emscripten_set_main_loop(Frame, 0, 0);
 }
 
