@@ -100,12 +100,10 @@ TEST(FrameLoop, QuitAndFrameLimitEndTheRun) {
     EXPECT_TRUE(closing.quit());
 }
 
-// Rings once, a set time after it starts, and remembers when; moving, it also counts time in
-// its Update (a timer on screen), so the screen is never still.
+// Rings once, a set time after it starts, and remembers when; its Update only answers input.
 class Bell : public eng::Component {
 public:
     double after = 2;
-    bool moving = false;
     double rangAt = -1;       // game time
     double rangOnClock = -1;  // the platform's clock
     FakePlatform* platform = nullptr;
@@ -119,15 +117,18 @@ public:
         });
     }
     void Update() override {
-        if (moving) shown += DeltaTime();
         if (engine().input().PointerWentDown()) {
             ++downsSeen;
             downOnClock = platform->Now();
         }
     }
-    bool Resting() const override { return !moving; }
+    bool Resting() const override { return true; }
+};
 
-private:
+// A timer on screen that counts time in its Update and does not say whether it rests.
+class Stopwatch : public eng::Component {
+public:
+    void Update() override { shown += DeltaTime(); }
     double shown = 0;
 };
 
@@ -142,8 +143,8 @@ struct StillRig {
         loop.waitWhilePaused = paced;
         engine.RegisterScene("Still", [this, moving](eng::Scene& s) {
             bell = s.CreateObject("bell")->AddComponent<Bell>();
-            bell->moving = moving;
             bell->platform = &platform;
+            if (moving) s.CreateObject("stopwatch")->AddComponent<Stopwatch>();
         });
         engine.LoadSceneNow("Still");
         loop.sleepWhenStill = true;
