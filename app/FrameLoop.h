@@ -1,6 +1,8 @@
 // One frame of the host: drain the platform's events, hold still while the window is hidden
 // or unfocused (no frames, sound muted), step the engine, present and pace to the target
-// rate. Scripted runs and free play share it.
+// rate. Scripted runs and free play share it. A still screen in free play sleeps until the
+// next event or the step on which a routine or delayed call is due; the frames it sleeps
+// through are passed unrun, so game time keeps pace with the clock.
 #pragma once
 #include <functional>
 #include <vector>
@@ -45,6 +47,10 @@ public:
     std::function<bool()> stopAfterStep;
     // Forgets the real time since the last frame (the host did something else meanwhile).
     void Resync();
+    // true: the loop sleeps through the frames of a still screen (a host that must never be
+    // held gets back at once from a frame it slept through). Off for players and scripts,
+    // which count the frames they act on.
+    bool sleepWhenStill = false;
     bool paused() const { return paused_; }
     long framesRun() const { return framesRun_; }
     bool quit() const { return quit_; }
@@ -52,6 +58,12 @@ public:
 private:
     // Polls once; returns whether the game must stay paused.
     bool Poll(bool paused);
+    // After a frame: how many steps of this still screen can pass unrun (0: none).
+    void PlanStillSleep(bool drawn);
+    // Before a frame: sleeps through the still steps planned, until an event comes, and
+    // passes the ones the clock has gone by. false: still asleep, no frame to run (a host
+    // that is never held).
+    bool SleepWhileStill();
 
     plat::Platform& platform_;
     eng::Engine& engine_;
@@ -63,6 +75,9 @@ private:
     bool paused_ = false;
     double last_ = 0;
     double owed_ = 0;  // real time not yet stepped
+    bool gotInput_ = false;  // the last poll handed the engine an event
+    int stillFrames_ = 0;    // frames in a row that ended still
+    long stillSteps_ = 0;    // steps the planned sleep may cover, the due one included
     std::vector<plat::InputEvent> events_;
 };
 

@@ -170,6 +170,8 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
         // Headless, with nothing else to stop it, one game is the run.
         if (!gameLimit && !o.frames && o.headless) gameLimit = 1;
     }
+    // A person at a window: a still screen waits for them. Players and scripts act by frame.
+    loop.sleepWhenStill = !o.headless && !player && !script && !o.holdAtFrame;
 
     // The end screens' REPLAY control: the last game played back in this window, then back here.
     bool wantReplay = false;

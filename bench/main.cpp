@@ -5,11 +5,13 @@
 namespace bench {
 void RegisterAutoplayBenchmarks();
 void RegisterReplayBenchmarks();
+void RegisterHeadlessStepBenchmarks();
 }
 
 int main(int argc, char** argv) {
     bench::RegisterAutoplayBenchmarks();
     bench::RegisterReplayBenchmarks();
+    bench::RegisterHeadlessStepBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -57,6 +57,9 @@ public:
     virtual double Now() const = 0;
     // Host: sleeps to pace frames.
     virtual void Sleep(double seconds) = 0;
+    // Host, on a still screen: sleeps until an event is waiting or the time is up, whichever
+    // comes first. The event stays queued for the next PollEvents.
+    virtual void WaitForEvent(double seconds) { Sleep(seconds); }
     // Host, F11: toggles fullscreen.
     virtual void ToggleFullscreen() = 0;
     // Games: the system's preferred language as an ISO 639-1 code ("en", "tr", ...).

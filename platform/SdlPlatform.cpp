@@ -269,6 +269,13 @@ double SdlPlatform::Now() const { return detail::MonotonicSeconds(); }
 
 void SdlPlatform::Sleep(double seconds) { detail::SleepSeconds(seconds); }
 
+void SdlPlatform::WaitForEvent(double seconds) {
+    if (!(seconds > 0)) return;
+    // Whole milliseconds, rounded up: waking a little early would only wait again.
+    const double ms = std::ceil(std::min(seconds, 3600.0) * 1000.0);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
 void SdlPlatform::ToggleFullscreen() {
     if (config_.headless) return;
     const bool want = !fullscreen_;

@@ -33,6 +33,7 @@ public:
     unsigned int FramebufferId() const override { return fbo_; }
     double Now() const override;
     void Sleep(double seconds) override;
+    void WaitForEvent(double seconds) override;
     void ToggleFullscreen() override;
     std::string SystemLanguage() const override;
     bool OpenUrl(const std::string& url) override;

@@ -306,6 +306,40 @@ TEST(Colliders, CylindersStandAlongYAndLayersAreFoundByName) {
     EXPECT_FALSE(world.Raycast({{5, 1.5f, 0}, {-1, 0, 0}}, 100, world.MaskOf({"Floor"})));
 }
 
+// Ray casts between frames find a collider where its object is now: moved through a far
+// parent, turned, scaled, re-parented, or its centre shifted, each after the last cast.
+TEST(Colliders, ARayFindsAColliderWhereverItsObjectOrAParentHasJustGone) {
+    World w([](Scene& s) {
+        SceneObject* top = s.CreateObject("top");
+        SceneObject* mid = s.CreateObject("mid", top);
+        Box(s, "crate", {0, 0, 0}, {1, 1, 1})->SetParent(mid);
+        s.CreateObject("other");
+    });
+    auto& world = w.scene().System<eng::PhysicsWorld>();
+    SceneObject& crate = w.Obj("crate");
+    const auto hitX = [&](float y) {
+        const auto hit = world.Raycast({{10, y, 0}, {-1, 0, 0}}, 100);
+        return hit && hit->object == &crate ? hit->point.x : -99.0f;
+    };
+    ASSERT_NEAR(hitX(0), 0.5f, 1e-3f);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float y, x;  // where a ray along -x now meets the crate's near face
+    } cases[] = {
+        {"the top parent moves", [&] { w.Obj("top").transform.localPosition = {2, 0, 0}; }, 0, 2.5f},
+        {"the middle one turns", [&] { w.Obj("mid").transform.localRotation = glm::angleAxis(glm::radians(90.0f), Vec3(0, 0, 1)); }, 0, 2.5f},
+        {"the top parent grows", [&] { w.Obj("top").transform.localScale = {3, 3, 3}; }, 0, 3.5f},
+        // Up in the crate is -x in the world now, three times as far.
+        {"the centre shifts", [&] { crate.GetComponent<eng::BoxCollider>()->center = {0, 1, 0}; }, 0, 0.5f},
+        {"it moves to another parent", [&] { crate.SetParent(&w.Obj("other")); }, 1, 0.5f},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_NEAR(hitX(c.y), c.x, 1e-3f) << c.what;
+    }
+}
+
 // A ramp of 4 x 2 x 6 by its object's scale: the slope climbs y = z / 3 from the front edge
 // (z = -3, y = -1) to the top of the back face (z = 3, y = 1).
 SceneObject* Ramp(Scene& s, Vec3 at) {

@@ -56,6 +56,7 @@ eng::Replay Sample() {
                 {70, Pointer(Type::PointerUp, 8000.0f, 3.0f)},
                 {71, resize},
                 {5000, back}};
+    r.stills = {{10, 50}, {100, 4000}};
     r.firstStep = 2;
     r.endStep = 5001;
     r.score = -9'000'000'000ll;
@@ -100,6 +101,11 @@ void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
         EXPECT_EQ(x.event.y, y.event.y) << i;
         EXPECT_EQ(x.event.width, y.event.width) << i;
         EXPECT_EQ(x.event.height, y.event.height) << i;
+    }
+    ASSERT_EQ(a.stills.size(), b.stills.size());
+    for (std::size_t i = 0; i < a.stills.size(); ++i) {
+        EXPECT_EQ(a.stills[i].step, b.stills[i].step);
+        EXPECT_EQ(a.stills[i].frames, b.stills[i].frames);
     }
     EXPECT_EQ(a.firstStep, b.firstStep);
     EXPECT_EQ(a.endStep, b.endStep);
@@ -204,6 +210,8 @@ TEST(ReplayFile, RefusesAFieldOutsideWhatAGameCanHold) {
         {[](eng::Replay& r) { r.endStep = eng::Replay::kMaxSteps + 1; },
          "damaged: the end step 432001 is outside 0..432000"},
         {[](eng::Replay& r) { r.firstStep = 5002; }, "damaged: the game starts after its end (step 5002 of 5001)"},
+        {[](eng::Replay& r) { r.stills[1].frames = 0; }, "damaged: still stretch 2 passes 0 frames at step 100"},
+        {[](eng::Replay& r) { r.stills[1].frames = 4902; }, "damaged: a still stretch passes the end (step 100 of 5001)"},
         {[](eng::Replay& r) { r.inputs[2].event.x = 1e9f; }, "damaged: input 3 is far outside any window"},
         {[](eng::Replay& r) { r.inputs[2].event.x = 600000.3f; }, "damaged: input 3 is far outside any window"},
         {[](eng::Replay& r) { r.inputs[1].event.y = std::numeric_limits<float>::quiet_NaN(); },

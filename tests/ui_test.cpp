@@ -128,6 +128,37 @@ TEST(UiLayout, AnchorsHoldAcrossAspectRatios) {
     }
 }
 
+// The layout keeps each canvas's objects between frames: what is added, moved, given a
+// control or destroyed after the first layout is laid out (and hit) from the next one.
+TEST(UiLayout, ObjectsAndControlsChangedAfterALayoutAreLaidOutNext) {
+    UiHarness h(540, 960, [](eng::Scene& s) {
+        SceneObject* canvas = MakeCanvas(s, "Canvas");
+        Control(s, "Left", canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});
+        Control(s, "Right", canvas, {1, 0}, {1, 0}, {1, 0}, {0, 0}, {100, 100});
+        Control(s, "Label", canvas, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20});
+    });
+    eng::Scene& s = h.scene();
+    auto rect = [&](const char* n) { return h.Obj(n).GetComponent<eng::RectTransform>()->screenRect; };
+    ExpectRect(rect("Label"), 10, 10, 20, 20, "first layout");
+    EXPECT_FALSE(h.Send(Type::PointerDown, 20, 20)) << "a bare label takes no touch";
+    h.Send(Type::PointerUp, 20, 20);
+
+    h.Obj("Label").SetParent(&h.Obj("Right"));
+    h.Frame();
+    ExpectRect(rect("Label"), 450, 10, 20, 20, "moved under another parent");
+    h.Obj("Label").AddComponent<eng::Button>();
+    Control(s, "Late", &h.Obj("Left"), {0, 0}, {0, 0}, {0, 0}, {50, 50}, {10, 10});
+    h.Frame();
+    ExpectRect(rect("Late"), 50, 50, 10, 10, "made after the first layout");
+    EXPECT_TRUE(h.Send(Type::PointerDown, 460, 20)) << "a button added later takes touches";
+    h.Send(Type::PointerUp, 460, 20);
+
+    h.Obj("Right").Destroy();
+    h.Frame();
+    for (const auto& n : h.ui().DrawOrder()) EXPECT_NE(n.object->name, "Label") << "destroyed with its parent";
+    EXPECT_FALSE(h.Send(Type::PointerDown, 460, 20));
+}
+
 TEST(UiLayout, ResizeRelaysOutNextFrame) {
     UiHarness h(540, 960, [](eng::Scene& s) {
         Control(s, "Corner", MakeCanvas(s, "Canvas"), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {100, 100});

@@ -276,6 +276,11 @@ EMSCRIPTEN_KEEPALIVE void stackrise_start() {
     run.loop->lockstep = run.options.fixedStep;
     run.session.replays->kept = Kept;
     run.session.engine->playLastReplay = [] { gRun->wantReplay = true; };
+    // A still screen skips the page's frame callbacks until input or a due timer; a fixed step
+    // and a frame count are the tests', which count every frame.
+    run.loop->sleepWhenStill = !run.options.fixedStep && !run.options.frames && !run.options.autoplay;
+    if (eng::Renderer* renderer = run.session.renderer.get())
+        run.loop->frameDrawn = [renderer] { return renderer->lastFrameDrawn(); };
     emscripten_set_main_loop(Frame, 0, 0);
 }
 

@@ -15,4 +15,13 @@ void AnimationSystem::OnAdvance(Scene& scene, float dt) {
     }
 }
 
+bool AnimationSystem::Moving(const Scene& scene) const {
+    for (Component* c : const_cast<Scene&>(scene).ComponentsOf<Animation>()) {
+        auto* anim = static_cast<Animation*>(c);
+        const SceneObject& obj = anim->gameObject();
+        if (!obj.destroyed() && obj.activeInHierarchy() && anim->enabled && anim->IsPlaying()) return true;
+    }
+    return false;
+}
+
 }  // namespace eng

@@ -10,6 +10,7 @@ public:
     // After the tweens: an animated pose wins over a tween on the same object.
     int Priority() const override { return 10; }
     void OnAdvance(Scene& scene, float dt) override;
+    bool Moving(const Scene& scene) const override;
 };
 
 }  // namespace eng

@@ -33,6 +33,7 @@ public:
     bool IsPlaying() const;
 
     void Update() override;
+    bool Resting() const override { return true; }  // it only hands changed levels to the mixer
     // A source switched off falls silent.
     void OnDisable() override;
     void OnDestroy() override;

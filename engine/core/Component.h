@@ -27,8 +27,9 @@ public:
 
     // Once, before the first Update, in the first frame the object is active.
     virtual void Start() {}
-    // Every frame while the object is active and the component enabled.
-    virtual void Update() {}
+    // Every frame while the object is active and the component enabled. This empty one tells
+    // the frame it need not be called again; an override does not call it.
+    virtual void Update() { plainUpdate_ = true; }
     // Each time the object becomes active or inactive in the hierarchy.
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -42,6 +43,11 @@ public:
     virtual void OnTriggerEnter(SceneObject& other) {}
     virtual void OnTriggerExit(SceneObject& other) {}
     virtual void OnCollisionEnter(SceneObject& other) {}
+    // Whether a frame without input would leave this component as it is, so a still screen
+    // may skip frames. An Update() that only mirrors other state or answers input rests; one
+    // that counts time or plays something answers false while it does. Without an Update()
+    // of its own a component always rests.
+    virtual bool Resting() const { return plainUpdate_; }
 
     bool enabled = true;
 
@@ -79,6 +85,7 @@ private:
     SceneObject* owner_ = nullptr;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool plainUpdate_ = false;   // Update() is the empty one: the frame need not call it
 };
 
 // The component as a T, or null: dynamic_cast's answer, remembered per dynamic type. Lookups

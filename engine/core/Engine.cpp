@@ -6,6 +6,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
 #include "platform/InputEvent.h"
 
@@ -87,6 +88,25 @@ void Engine::ReplaceScene(const std::string& name) {
     scene_ = std::move(next);
     scene_->EndBuild();
     if (onSceneLoaded) onSceneLoaded(*scene_);
+}
+
+std::optional<double> Engine::StillUntil() const {
+    if (!scene_ || pendingLoad_ || !pending_.empty()) return std::nullopt;
+    if (!input_->events().empty() || input_->PointerHeld() || input_->BackPressed()) return std::nullopt;
+    const double due = scene_->scheduler().NextDueTime();
+    if (due <= time_.time || !scene_->Still()) return std::nullopt;
+    return due;
+}
+
+void Engine::PassStillFrames(int frames) {
+    const double dt = config_.frameSeconds;
+    for (int i = 0; i < frames; ++i) {
+        time_.frameCount += 1;
+        time_.time += dt;
+        time_.realSinceStart += dt;
+    }
+    if (frames > 0) time_.deltaTime = static_cast<float>(dt);
+    if (frames > 0 && onStillFrames) onStillFrames(frames);
 }
 
 void Engine::StepFrame(double realDelta) {

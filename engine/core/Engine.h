@@ -86,6 +86,15 @@ public:
     // Runs one frame. realDelta is used only when the step is not fixed.
     void StepFrame(double realDelta = 0);
 
+    // After a frame: when the screen is still (no input this frame or waiting, no touch held,
+    // nothing moving, no routine waiting for a frame, no scene load pending), the game time
+    // the next routine or delayed call is due, infinity when none is; otherwise nothing. The
+    // frames up to then would change nothing, so a front end may pass them by.
+    std::optional<double> StillUntil() const;
+    // Passes frames of a still screen without running them: the clock and the frame count
+    // move on as if they ran. Only for frames StillUntil allows.
+    void PassStillFrames(int frames);
+
     const Time& time() const { return time_; }
     // A replay starts from the time its game was recorded at.
     void SetTime(const Time& t) { time_ = t; }
@@ -129,6 +138,8 @@ public:
     // events before the game sees them.
     std::function<void(const std::string&)> beforeSceneBuild;
     std::function<void(const std::vector<plat::InputEvent>&)> beforeInput;
+    // With the number of frames a still screen passed unrun (PassStillFrames).
+    std::function<void(int)> onStillFrames;
 
 private:
     void ReplaceScene(const std::string& name);

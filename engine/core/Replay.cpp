@@ -279,6 +279,13 @@ std::string EncodeReplay(const Replay& replay) {
         w.Text(rec.data);
     }
     WriteInputs(w, replay.inputs);
+    w.Var(replay.stills.size());
+    std::uint32_t stillStep = 0;
+    for (const ReplayStill& st : replay.stills) {
+        w.Var(st.step - stillStep);
+        w.Var(st.frames);
+        stillStep = st.step;
+    }
     w.Signed(replay.firstStep);
     w.Signed(replay.endStep);
     w.Signed(replay.score);
@@ -374,6 +381,16 @@ ReplayRead DecodeReplay(std::string_view bytes) {
         out.records.push_back(std::move(rec));
     }
     ReadInputs(r, out);
+    const std::size_t stills = r.Count("still stretches", Replay::kMaxInputs);
+    std::uint64_t stillStep = 0;
+    for (std::size_t i = 0; i < stills && r.ok(); ++i) {
+        stillStep += std::min<std::uint64_t>(r.Var("still step"), Replay::kMaxSteps);
+        const std::uint64_t frames = r.Var("still frames");
+        if (r.ok() && (frames == 0 || stillStep + frames > Replay::kMaxSteps))
+            r.Fail("still stretch " + std::to_string(i + 1) + " passes " + std::to_string(frames) + " frames at step " +
+                   std::to_string(stillStep));
+        out.stills.push_back({static_cast<std::uint32_t>(stillStep), static_cast<std::uint32_t>(frames)});
+    }
     out.firstStep = static_cast<std::uint32_t>(r.Int("first step", 0, Replay::kMaxSteps));
     out.endStep = static_cast<std::uint32_t>(r.Int("end step", 0, Replay::kMaxSteps));
     if (r.ok() && out.firstStep > out.endStep)
@@ -381,6 +398,9 @@ ReplayRead DecodeReplay(std::string_view bytes) {
                std::to_string(out.endStep) + ")");
     if (r.ok() && !out.inputs.empty() && out.inputs.back().step >= out.endStep)
         r.Fail("an input lands after the end (step " + std::to_string(out.inputs.back().step) + " of " +
+               std::to_string(out.endStep) + ")");
+    if (r.ok() && !out.stills.empty() && out.stills.back().step + out.stills.back().frames > out.endStep)
+        r.Fail("a still stretch passes the end (step " + std::to_string(out.stills.back().step) + " of " +
                std::to_string(out.endStep) + ")");
     out.score = r.Signed("score");
     out.result = r.Text("result", kMaxText);

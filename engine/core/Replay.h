@@ -22,6 +22,13 @@ struct ReplayInput {
     plat::InputEvent event;
 };
 
+// Frames a still screen passed without running them (nothing moved, nothing was due): a
+// replay passes them too, so it ends exactly where the game did.
+struct ReplayStill {
+    std::uint32_t step = 0;
+    std::uint32_t frames = 0;
+};
+
 struct ReplayRecord {
     std::string slot;
     int version = 0;
@@ -63,6 +70,7 @@ struct Replay {
     std::vector<std::pair<std::string, int>> values;
     std::vector<ReplayRecord> records;
     std::vector<ReplayInput> inputs;  // in step order
+    std::vector<ReplayStill> stills;  // in step order
     // A game played again in the same scene starts where the one before it ended: the replay
     // runs from the scene load, and a player watching it starts at firstStep.
     std::uint32_t firstStep = 0;

@@ -18,6 +18,7 @@ ReplayRecorder::ReplayRecorder(Engine& engine, std::string build, Finished finis
     engine_.beforeSceneBuild = [this](const std::string& scene) { Begin(scene); };
     engine_.beforeInput = [this](const std::vector<plat::InputEvent>& events) { Stamp(events); };
     engine_.onGameEnd = [this](const GameEnd& end) { End(end); };
+    engine_.onStillFrames = [this](int frames) { Passed(frames); };
     if (engine_.prefs)
         engine_.prefs->recordTouched = [this](const std::string& slot, const SavedRecordRead* read) { Touched(slot, read); };
 }
@@ -26,6 +27,7 @@ ReplayRecorder::~ReplayRecorder() {
     engine_.beforeSceneBuild = nullptr;
     engine_.beforeInput = nullptr;
     engine_.onGameEnd = nullptr;
+    engine_.onStillFrames = nullptr;
     if (engine_.prefs) engine_.prefs->recordTouched = nullptr;
 }
 
@@ -77,6 +79,16 @@ void ReplayRecorder::Stamp(const std::vector<plat::InputEvent>& events) {
         current_.inputs.push_back({step_, e});
     }
     if (++step_ >= Replay::kMaxSteps) recording_ = false;
+}
+
+void ReplayRecorder::Passed(int frames) {
+    if (!recording_ || frames <= 0) return;
+    if (static_cast<std::uint64_t>(step_) + static_cast<std::uint64_t>(frames) >= Replay::kMaxSteps) {
+        recording_ = false;
+        return;
+    }
+    current_.stills.push_back({step_, static_cast<std::uint32_t>(frames)});
+    step_ += static_cast<std::uint32_t>(frames);
 }
 
 void ReplayRecorder::End(const GameEnd& end) {
@@ -149,6 +161,12 @@ bool ReplayPlayback::Start(std::string& error) {
 }
 
 void ReplayPlayback::BeforeStep() {
+    // A still stretch recorded here passes as it passed then.
+    while (nextStill_ < replay_.stills.size() && replay_.stills[nextStill_].step <= step_) {
+        const ReplayStill& st = replay_.stills[nextStill_++];
+        engine_.PassStillFrames(static_cast<int>(st.frames));
+        step_ += st.frames;
+    }
     while (next_ < replay_.inputs.size() && replay_.inputs[next_].step <= step_)
         engine_.QueueEvent(replay_.inputs[next_++].event);
 }

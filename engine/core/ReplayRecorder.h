@@ -38,6 +38,7 @@ public:
 private:
     void Begin(const std::string& scene);
     void Stamp(const std::vector<plat::InputEvent>& events);
+    void Passed(int frames);
     void End(const GameEnd& end);
     void Touched(const std::string& slot, const SavedRecordRead* read);
 
@@ -82,6 +83,7 @@ private:
     Engine& engine_;
     Replay replay_;
     std::size_t next_ = 0;
+    std::size_t nextStill_ = 0;
     std::uint32_t step_ = 0;
     bool restored_ = false;
     std::optional<GameEnd> ended_;

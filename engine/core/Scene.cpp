@@ -73,7 +73,8 @@ void Scene::StartAndUpdate() {
     updateList_.clear();
     for (auto& o : objects_) {
         if (!o->activeInHierarchy_ || o->destroyed_) continue;
-        for (auto& c : o->components_) updateList_.push_back(c.get());
+        for (auto& c : o->components_)
+            if (!c->started_ || !c->plainUpdate_) updateList_.push_back(c.get());
     }
     // Every pending Start runs before any Update of this frame.
     for (std::size_t i = 0; i < updateList_.size(); ++i) {
@@ -90,6 +91,18 @@ void Scene::StartAndUpdate() {
         Component* c = updateList_[i];
         if (c->started_ && c->enabled && c->owner_->activeInHierarchy_ && !c->owner_->destroyed_) c->Update();
     }
+}
+
+bool Scene::Still() const {
+    if (anyDestroyed_ || building_ > 0) return false;
+    for (const auto& o : objects_) {
+        if (!o->activeInHierarchy_ || o->destroyed_) continue;
+        for (const auto& c : o->components_)
+            if (c->enabled && (!c->started_ || !c->Resting())) return false;
+    }
+    for (const auto& s : systems_)
+        if (s->Moving(*this)) return false;
+    return true;
 }
 
 void Scene::RunRoutines(double now, int frame) {

@@ -91,6 +91,10 @@ public:
     void RunRoutines(double now, int frame);
     void RunEndOfFrame(double now, int frame);
     void SweepDestroyed();
+    // Whether a frame without input would change nothing here: every shown component started
+    // and resting, no system moving, nothing waiting to be swept. Routines and delayed calls
+    // are the scheduler's to answer (NextDueTime).
+    bool Still() const;
 
     void NotifyActiveChanged(SceneObject& obj);
     void ForgetComponent(Component& c);

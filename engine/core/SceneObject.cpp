@@ -56,6 +56,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    scene_->StructureChanged();  // what walks the hierarchy by a kept list finds it anew
     if (keepWorld) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);

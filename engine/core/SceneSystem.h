@@ -19,6 +19,9 @@ public:
     virtual void OnPhysics(Scene&, float dt) {}
     // Step 6, before drawing: tweens, animations and other time-driven looks.
     virtual void OnAdvance(Scene&, float dt) {}
+    // Whether a frame without input would change something here (a tween running, a body
+    // falling): a still screen skips frames only while every system answers false.
+    virtual bool Moving(const Scene&) const { return false; }
     // An object is about to be removed for good.
     virtual void OnObjectDestroyed(SceneObject&) {}
     // An object was switched on or off (including through a parent).

@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -162,6 +163,19 @@ void Scheduler::ResumeEndOfFrame(double now, int frame) {
         Step(entries_[i], now, frame);
     }
     Sweep();
+}
+
+double Scheduler::NextDueTime() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const Entry& e : entries_) {
+        if (e.dead || OwnerGone(e.owner)) continue;
+        if (e.wait != WaitKind::Seconds) return -std::numeric_limits<double>::infinity();
+        due = std::min(due, e.resumeAt);
+    }
+    for (const Delayed& d : delayed_)
+        if (!d.dead && !OwnerGone(d.owner)) due = std::min(due, d.dueAt);
+    // Both are compared with the same allowance when they run.
+    return due - kTimeEpsilon;
 }
 
 void Scheduler::Forget(const Component* owner) {

@@ -38,6 +38,9 @@ public:
     void RunDueInvokes(double now, int frame);
     // After the frame is drawn.
     void ResumeEndOfFrame(double now, int frame);
+    // The game time the next routine or delayed call is due: -infinity when one waits for a
+    // frame (the next one must run), infinity when nothing waits at all.
+    double NextDueTime() const;
 
     // Drops everything that belongs to the owner (it is being destroyed).
     void Forget(const Component* owner);

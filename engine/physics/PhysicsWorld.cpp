@@ -30,6 +30,18 @@ struct PhysicsWorld::Entry {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     bullet::ShapeDesc shape;
     std::optional<bullet::MotionDesc> motion;
+    // The local poses of the object and its parents, and the collider's centre, when position
+    // and rotation were last worked out: while they all stay, so does the world pose, and
+    // the matrices up the chain need not be multiplied again (a ray cast syncs every collider).
+    struct Link {
+        const SceneObject* object = nullptr;
+        Vec3 position{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 scale{1.0f};
+    };
+    std::vector<Link> chain;
+    Vec3 center{0.0f};
+    bool chainKnown = false;
 };
 
 namespace {
@@ -271,8 +283,17 @@ void PhysicsWorld::SyncEntry(Entry& e) {
         return;
     }
     const Transform& t = obj.transform;
-    const Vec3 position = CentreIn(t, c.center);
-    const Quat rotation = t.rotation();
+    bool posed = e.chainKnown && e.center == c.center;
+    std::size_t depth = 0;
+    for (const SceneObject* o = &obj; posed && o; o = o->parent(), ++depth) {
+        const Entry::Link* l = depth < e.chain.size() ? &e.chain[depth] : nullptr;
+        const Transform& lt = o->transform;
+        posed = l && l->object == o && l->position == lt.localPosition && l->rotation == lt.localRotation &&
+                l->scale == lt.localScale;
+    }
+    posed = posed && depth == e.chain.size();
+    const Vec3 position = posed ? e.position : CentreIn(t, c.center);
+    const Quat rotation = posed ? e.rotation : t.rotation();
     const bullet::ShapeDesc shape = ShapeOf({e.box, e.sphere, e.cylinder, e.ramp}, glm::abs(t.lossyScale()));
     if (!(shape == e.shape)) {
         backend_->SetShape(e.body, shape);
@@ -289,6 +310,13 @@ void PhysicsWorld::SyncEntry(Entry& e) {
         backend_->SetPose(e.body, position, rotation);
         e.position = position;
         e.rotation = rotation;
+    }
+    if (!posed) {
+        e.chain.clear();
+        for (const SceneObject* o = &obj; o; o = o->parent())
+            e.chain.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
+        e.center = c.center;
+        e.chainKnown = true;
     }
     const std::uint32_t group = GroupOf(obj.layer);
     if (!e.inWorld || group != e.group || c.isTrigger != e.trigger) {

@@ -54,6 +54,8 @@ public:
     // on both of each solid pair that began touching. A collider switched off (or its
     // object) by one of these calls gets no further ones.
     void OnPhysics(Scene& scene, float dt) override;
+    // A body may move or fall asleep on any step; colliders alone only move with their objects.
+    bool Moving(const Scene&) const override { return activeBodies_ > 0; }
 
     // The nearest collider the ray meets within maxDistance on the masked layers.
     std::optional<RaycastHit> Raycast(const Ray& ray,

@@ -22,6 +22,7 @@ public:
     void OnAdvance(Scene& scene, float dt) override;
     void OnObjectDestroyed(SceneObject& obj) override;
     void OnObjectActiveChanged(SceneObject& obj) override;
+    bool Moving(const Scene&) const override { return RunningCount() > 0; }
 
     int AddMove(SceneObject& obj, Vec3 target, float seconds, Ease ease, std::function<void()> onComplete);
     int AddColor(Image& image, eng::Color target, float seconds, std::function<void()> onComplete);

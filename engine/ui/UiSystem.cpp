@@ -64,10 +64,40 @@ Button* ButtonFor(SceneObject* hit) {
 
 }  // namespace
 
+void UiSystem::RefreshTrees(Scene& scene) {
+    if (treesVersion_ == scene.structureVersion()) return;
+    const std::vector<Component*>& canvases = scene.ComponentsOf<Canvas>();
+    // Trees keep their node lists' room across refreshes.
+    trees_.resize(canvases.size());
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Tree& t = trees_[i];
+        t.canvas = static_cast<Canvas*>(canvases[i]);
+        t.nodes.clear();
+        AddToTree(t, t.canvas->gameObject(), -1);
+    }
+    treesVersion_ = scene.structureVersion();
+}
+
+void UiSystem::AddToTree(Tree& tree, SceneObject& obj, int parent) {
+    const int index = static_cast<int>(tree.nodes.size());
+    TreeNode n;
+    n.object = &obj;
+    n.rect = obj.GetComponent<RectTransform>();
+    n.panel = obj.GetComponent<FadePanel>();
+    n.image = obj.GetComponent<Image>();
+    n.button = obj.GetComponent<Button>();
+    n.slider = obj.GetComponent<Slider>();
+    n.parent = parent;
+    tree.nodes.push_back(n);
+    for (SceneObject* child : obj.children()) AddToTree(tree, *child, index);
+    tree.nodes[static_cast<std::size_t>(index)].end = static_cast<int>(tree.nodes.size());
+}
+
 void UiSystem::Layout(Scene& scene) {
     drawOrder_.clear();
     rects_.clear();
     canvases_.clear();
+    RefreshTrees(scene);
     for (Component* comp : scene.ComponentsOf<Canvas>()) {
         auto* c = static_cast<Canvas*>(comp);
         const SceneObject& o = c->gameObject();
@@ -90,54 +120,68 @@ void UiSystem::Layout(Scene& scene) {
         Frame root;
         root.rect = Rect{0, 0, screen.x, screen.y};
         root.pixelsPerUnit = Vec2(c->scaleFactor);
-        LayoutTree(c->gameObject(), root, c->sortingOrder, true);
+        for (const Tree& t : trees_)
+            if (t.canvas == c) LayoutTree(t, root, c->sortingOrder);
     }
 }
 
-void UiSystem::LayoutTree(SceneObject& obj, const Frame& parent, int sortingOrder, bool isRoot) {
-    if (obj.destroyed()) return;
-    Frame f;
-    f.active = obj.activeInHierarchy();
-    f.rect = parent.rect;
-    f.pixelsPerUnit = parent.pixelsPerUnit;
-    auto* rt = EnabledComponent<RectTransform>(obj);
-    if (rt && !isRoot) {
-        // Anchors pick a span of the parent; sizeDelta grows it; the pivot sits at
-        // anchoredPosition from the pivot's point of that span; scale works about the pivot.
-        const Vec2 k = parent.pixelsPerUnit;
-        const Vec2 pMin(parent.rect.x, parent.rect.y), pSize(parent.rect.w, parent.rect.h);
-        const Vec2 aMin = pMin + rt->anchorMin * pSize;
-        const Vec2 aMax = pMin + rt->anchorMax * pSize;
-        const Vec2 size = (aMax - aMin) + rt->sizeDelta * k;
-        const Vec2 pivotAt = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition * k;
-        const Vec2 scaled = size * rt->scale;
-        const Vec2 min = pivotAt - scaled * rt->pivot;
-        f.rect = Normalized(Rect{min.x, min.y, scaled.x, scaled.y});
-        f.pixelsPerUnit = k * rt->scale;
-    }
-    if (rt) rt->screenRect = f.rect;
+void UiSystem::LayoutTree(const Tree& tree, const Frame& root, int sortingOrder) {
+    const std::vector<TreeNode>& nodes = tree.nodes;
+    frames_.resize(nodes.size());
+    for (std::size_t i = 0; i < nodes.size();) {
+        const TreeNode& n = nodes[i];
+        SceneObject& obj = *n.object;
+        // A destroyed object's subtree is destroyed with it.
+        if (obj.destroyed()) {
+            i = static_cast<std::size_t>(n.end);
+            continue;
+        }
+        const bool isRoot = n.parent < 0;
+        const Frame& parent = isRoot ? root : frames_[static_cast<std::size_t>(n.parent)];
+        Frame& f = frames_[i];
+        f = Frame{};
+        f.active = obj.activeInHierarchy();
+        f.rect = parent.rect;
+        f.pixelsPerUnit = parent.pixelsPerUnit;
+        RectTransform* rt = n.rect && n.rect->enabled ? n.rect : nullptr;
+        if (rt && !isRoot) {
+            // Anchors pick a span of the parent; sizeDelta grows it; the pivot sits at
+            // anchoredPosition from the pivot's point of that span; scale works about the pivot.
+            const Vec2 k = parent.pixelsPerUnit;
+            const Vec2 pMin(parent.rect.x, parent.rect.y), pSize(parent.rect.w, parent.rect.h);
+            const Vec2 aMin = pMin + rt->anchorMin * pSize;
+            const Vec2 aMax = pMin + rt->anchorMax * pSize;
+            const Vec2 size = (aMax - aMin) + rt->sizeDelta * k;
+            const Vec2 pivotAt = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition * k;
+            const Vec2 scaled = size * rt->scale;
+            const Vec2 min = pivotAt - scaled * rt->pivot;
+            f.rect = Normalized(Rect{min.x, min.y, scaled.x, scaled.y});
+            f.pixelsPerUnit = k * rt->scale;
+        }
+        if (rt) rt->screenRect = f.rect;
 
-    f.alpha = parent.alpha;
-    f.inputOpen = parent.inputOpen;
-    bool selfOpen = parent.inputOpen;
-    auto* panel = EnabledComponent<FadePanel>(obj);
-    bool panelShown = false;
-    if (panel) {
-        f.alpha *= panel->alpha;
-        panelShown = panel->alpha > 0 && panel->blocksRaycasts;
-        selfOpen = selfOpen && panelShown;
-        // A panel that is not interactable still catches touches but lets none reach inside.
-        f.inputOpen = selfOpen && panel->interactable;
-    }
-    const auto* image = EnabledComponent<Image>(obj);
-    const bool isControl = EnabledComponent<Button>(obj) || EnabledComponent<Slider>(obj) ||
-                           (image && image->raycastTarget) || panelShown;
+        f.alpha = parent.alpha;
+        f.inputOpen = parent.inputOpen;
+        bool selfOpen = parent.inputOpen;
+        const FadePanel* panel = n.panel && n.panel->enabled ? n.panel : nullptr;
+        bool panelShown = false;
+        if (panel) {
+            f.alpha *= panel->alpha;
+            panelShown = panel->alpha > 0 && panel->blocksRaycasts;
+            selfOpen = selfOpen && panelShown;
+            // A panel that is not interactable still catches touches but lets none reach inside.
+            f.inputOpen = selfOpen && panel->interactable;
+        }
+        const Image* image = n.image && n.image->enabled ? n.image : nullptr;
+        const bool isControl = (n.button && n.button->enabled) || (n.slider && n.slider->enabled) ||
+                               (image && image->raycastTarget) || panelShown;
 
-    rects_.emplace_back(&obj, f.rect);
-    if (f.active) {
-        drawOrder_.push_back(UiNode{&obj, f.rect, f.pixelsPerUnit, f.alpha, selfOpen && isControl, sortingOrder});
+        rects_.emplace_back(&obj, f.rect);
+        if (f.active) {
+            drawOrder_.push_back(UiNode{&obj, f.rect, f.pixelsPerUnit, f.alpha, selfOpen && isControl, sortingOrder});
+        }
+        ++i;
     }
-    for (SceneObject* child : obj.children()) LayoutTree(*child, f, sortingOrder, false);
 }
 
 SceneObject* UiSystem::HitTest(Vec2 pixel) const {

@@ -2,6 +2,7 @@
 // touch lands on. Pointer dispatch asks HandlePointer first and hands the touch to the world
 // only when it answers false; the renderer reads DrawOrder() after calling Layout().
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,10 @@ namespace eng {
 
 class Button;
 class Canvas;
+class FadePanel;
+class Image;
+class RectTransform;
+class Slider;
 
 // One laid-out control, in draw order.
 struct UiNode {
@@ -61,7 +66,25 @@ private:
         bool inputOpen = true;  // no panel above closes input to its contents
         bool active = true;
     };
-    void LayoutTree(SceneObject& obj, const Frame& parent, int sortingOrder, bool isRoot);
+    // One object of a canvas's tree with the components the layout reads, found once per
+    // change of the scene's objects, components or parents instead of on every layout.
+    struct TreeNode {
+        SceneObject* object = nullptr;
+        RectTransform* rect = nullptr;
+        FadePanel* panel = nullptr;
+        Image* image = nullptr;
+        Button* button = nullptr;
+        Slider* slider = nullptr;
+        int parent = -1;  // index in the same tree; -1 for the canvas's own object
+        int end = 0;      // one past the last node of its subtree
+    };
+    struct Tree {
+        Canvas* canvas = nullptr;
+        std::vector<TreeNode> nodes;  // depth first, the order the layout visits
+    };
+    void RefreshTrees(Scene& scene);
+    void AddToTree(Tree& tree, SceneObject& obj, int parent);
+    void LayoutTree(const Tree& tree, const Frame& root, int sortingOrder);
     SceneObject* HitTest(Vec2 pixel) const;
     void ReleasePress();
 
@@ -70,6 +93,9 @@ private:
     // nothing once it has grown.
     std::vector<std::pair<const SceneObject*, Rect>> rects_;
     std::vector<Canvas*> canvases_;  // scratch, reused each layout
+    std::vector<Tree> trees_;        // every canvas's, as of treesVersion_
+    std::uint64_t treesVersion_ = 0;
+    std::vector<Frame> frames_;      // scratch: the frame of each node of the tree being laid out
     bool pressOnUi_ = false;
     SceneObject* pressedObject_ = nullptr;
     Button* pressedButton_ = nullptr;

@@ -12,4 +12,5 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    bool Resting() const override { return true; }  // the refresh mirrors, it does not count
 };

@@ -8,6 +8,7 @@ class WorldAnchor : public eng::Component {
 public:
     void OnEnable() override { Follow(); }
     void Update() override { Follow(); }
+    bool Resting() const override { return true; }  // it only follows the camera and its point
 
 private:
     void Follow();

@@ -18,6 +18,7 @@ public:
 
     void Start() override;
     void Update() override;
+    bool Resting() const override { return true; }  // the fit mirrors the aspect; the back key
 
     // Controls.
     void Home();

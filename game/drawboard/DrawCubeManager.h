@@ -59,6 +59,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // It follows the touch; the fit tint only mirrors where the shape is held.
+    bool Resting() const override { return true; }
 
     // The tiles: the cube joins the shape being drawn or held, staying where it stands.
     void AddCube(eng::SceneObject* cubeReceived);

@@ -114,6 +114,7 @@ public:
     void Start() override;
     // The touch tracking.
     void Update() override;
+    bool Resting() const override { return true; }  // it only follows the touch
 
     // ---- modes, pool, tutorial (BoardManagerB.cpp) ----
     void ClassicFallMode();

@@ -77,6 +77,7 @@ public:
     void Start() override;
     // The back key.
     void Update() override;
+    bool Resting() const override { return true; }  // it only answers the back key
 
     void Starter();
     eng::Routine StartUI();

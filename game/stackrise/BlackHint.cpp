@@ -22,6 +22,8 @@ int BlackHint::BlackRow() const {
     return row;
 }
 
+bool BlackHint::Resting() const { return done_ || !bm || bm->blackCount <= 0 || BlackRow() < 0; }
+
 void BlackHint::Update() {
     // blackCount counts doubles too; it is only the cheap first test.
     if (done_ || !bm || bm->blackCount <= 0) return;

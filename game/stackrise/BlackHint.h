@@ -19,6 +19,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Waits for the first black cube, which only a move brings.
+    bool Resting() const override;
 
     bool shown() const { return done_; }
 

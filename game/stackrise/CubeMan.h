@@ -51,6 +51,7 @@ public:
 
     void Start() override;
     void Update() override;
+    bool Resting() const override { return true; }  // it only mirrors BlackBlock
     void OnDisable() override;
     void OnPointerDown() override;
     void OnPointerEnter() override;

@@ -17,6 +17,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    bool Resting() const override { return !running_; }
 
     // Where in the loop the hand is at t seconds after it was shown: the share of the way
     // toward the cube (0 at rest, 1 at the cube) and the scale factor of the press.

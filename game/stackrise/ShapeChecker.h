@@ -93,6 +93,7 @@ public:
     void Start() override;
     // The back key.
     void Update() override;
+    bool Resting() const override { return true; }  // it only answers the back key
 
     // Recognition: CutCubes hands over the trace in CubesToCheck.
     void PreShapeCheck();

@@ -46,6 +46,8 @@ public:
 
     // The back key closes the topmost of these screens; the status backing follows its text.
     void Update() override;
+    // It only mirrors the status line and answers the back key.
+    bool Resting() const override { return true; }
 
     // Called by the game services (ServiceScreenHost); the screens read their records afresh.
     void ShowAchievements();
