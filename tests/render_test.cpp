@@ -141,7 +141,7 @@ TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
         float volume, tolerance;
     };
     for (const Case& c : {Case{eng::MeshKind::Cube, 1, 1e-5f}, Case{eng::MeshKind::RoundedCube, 0.976f, 0.04f},
-                          Case{eng::MeshKind::Sphere, kPi / 6, 0.02f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
+                          Case{eng::MeshKind::Sphere, kPi / 6, 0.05f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
                           Case{eng::MeshKind::Ramp, 0.5f, 1e-5f}}) {
         const eng::gl::MeshData m = eng::gl::BuildMesh(c.kind);
         SCOPED_TRACE(testing::Message() << "mesh " << static_cast<int>(c.kind));
@@ -352,6 +352,82 @@ TEST_F(RenderFrame, LitCubeOnTheBackgroundSeenFromAbove) {
     ExpectColor(PixelAt(2, 2), Color::Rgb255(20, 30, 40), 0.002f, "background corner");
     ExpectColor(WorldPixel(2.5f, 5.0f), Color::Rgb255(20, 30, 40), 0.002f, "a unit above the cube");
     EXPECT_EQ(PixelAt(kW / 2, kH / 2).a, 1.0f);
+}
+
+// A long road seen from above and behind, as a course's camera sees it, with a cube on it
+// and a ball sunk under its surface.
+struct RoadView {
+    eng::SceneObject* camera = nullptr;
+    eng::MeshRenderer* road = nullptr;
+    eng::MeshRenderer* ground = nullptr;
+};
+
+RoadView BuildRoadView(eng::Scene& s, bool backdrop) {
+    RoadView v;
+    eng::Camera* old = eng::Camera::Main(s);
+    v.camera = &old->gameObject();
+    v.camera->transform.localPosition = Vec3(0, 13, -8);
+    v.camera->transform.localRotation = eng::EulerDegrees(40, 0, 0);
+    old->orthographic = false;
+    old->nearClip = 0.5f;
+    old->farClip = 140;
+    const auto box = [&s](const char* name, Vec3 at, Vec3 size, Color color) {
+        eng::SceneObject* o = s.CreateObject(name);
+        o->transform.localPosition = at;
+        o->transform.localScale = size;
+        auto* m = o->AddComponent<eng::MeshRenderer>();
+        m->color = color;
+        return m;
+    };
+    v.road = box("Road", Vec3(0, -0.5f, 190), Vec3(9, 1, 420), Color::Rgb255(226, 232, 240));
+    v.ground = box("Ground", Vec3(0, -9, 190), Vec3(200, 1, 620), Color::Rgb255(86, 150, 206));
+    v.ground->lit = false;
+    v.road->backdrop = v.ground->backdrop = backdrop;
+    box("Target", Vec3(1, 0.5f, 10), Vec3(1), Color::Rgb255(255, 140, 0));
+    box("Sunk", Vec3(-1, -0.8f, 10), Vec3(0.5f), Color::Rgb255(255, 0, 255))->mesh = eng::MeshKind::Sphere;
+    return v;
+}
+
+// Drawn as flat fills, the road and the ground give the picture their meshes give: the same
+// colours, edges and depths (the cube on the road shows, the ball under it does not).
+TEST_F(RenderFrame, BackdropsDrawTheirMeshesPicture) {
+    std::vector<std::uint8_t> asMeshes;
+    for (bool backdrop : {false, true}) {
+        Build([&](eng::Scene& s) { BuildRoadView(s, backdrop); });
+        Draw();
+        if (!backdrop) {
+            asMeshes = pixels_;
+            continue;
+        }
+        ASSERT_EQ(pixels_.size(), asMeshes.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < pixels_.size(); ++i) off += std::abs(int(pixels_[i]) - int(asMeshes[i])) > 2;
+        EXPECT_LT(off, 3u * kW) << "beyond the odd pixel on an edge";
+        for (std::size_t i = 0; i < pixels_.size(); i += 4)
+            ASSERT_FALSE(pixels_[i] == 255 && pixels_[i + 1] == 0 && pixels_[i + 2] == 255) << "the sunk ball shows";
+    }
+}
+
+// The fills depend on where the road lies relative to the camera, not on where the camera
+// is: sliding along the road changes nothing on screen, so nothing is drawn again, while a
+// camera that turns redraws the frame.
+TEST_F(RenderFrame, ACameraSlidingAlongABackdropLeavesItsFillsAsTheyWere) {
+    RoadView v;
+    Build([&](eng::Scene& s) {
+        v = BuildRoadView(s, true);
+        for (const auto& o : s.objects())
+            if (o->name == "Target" || o->name == "Sunk") o->SetActive(false);
+    });
+    Draw();
+    Draw();
+    for (float z : {-7.9f, 3.1f, 57.25f}) {
+        v.camera->transform.localPosition = Vec3(0, 13, z);
+        Draw();
+        EXPECT_FALSE(renderer_->lastFrameDrawn()) << "camera at z " << z;
+    }
+    v.camera->transform.localRotation = eng::EulerDegrees(41, 0, 0);
+    Draw();
+    EXPECT_TRUE(renderer_->lastFrameDrawn());
 }
 
 // Rolled 30 degrees about z, the ramp shows its +x side beside the slope from above: nearer

@@ -7,6 +7,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Particles.h"
@@ -52,6 +53,10 @@ struct Renderer::Impl {
         for (auto* list : {&bySeq, &lisTails}) list->reserve(kBusyTriangles);
         kept.reserve(kBusyTriangles);
         meshes.reserve(kBusyMeshes);
+        meshMatrices.reserve(kBusyMeshes);
+        meshOrder.reserve(kBusyMeshes);
+        meshDistance.reserve(kBusyMeshes);
+        fills.reserve(64);
         sprites.reserve(kBusySprites);
         effects.reserve(kBusyEffects);
         emitters.reserve(kBusyEffects);
@@ -79,6 +84,8 @@ struct Renderer::Impl {
     void HideWorld();
     void OrderSprites(const Vec3& axis);
     void DrawCameras(int w, int h, const Vec3& axis);
+    void OrderMeshes(const Mat4& view);
+    void DrawBackdrops(const Camera& cam);
     void FinishDirect(const Target& t, int w, int h);
     void FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer);
     void KeepIdle(const Target& t, int w, int h, const Color& clear);
@@ -152,6 +159,10 @@ struct Renderer::Impl {
     std::vector<Mat4> spriteMatrices;
     std::vector<std::size_t> spriteOrder;
     std::vector<float> spriteDistance;
+    std::vector<Mat4> meshMatrices;
+    std::vector<std::size_t> meshOrder;
+    std::vector<float> meshDistance;
+    std::vector<gl::BatchVertex> fills;
 };
 
 namespace {
@@ -306,7 +317,8 @@ void Renderer::Impl::ItemsOfFrame(int w, int h) {
         passItemStart.push_back(items.size());
         if (pass.runCount == 0) continue;
         // The pass's projection is in every key: a camera that moves moves every triangle.
-        const std::uint64_t passKey = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
+        const std::uint64_t passKey =
+            HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, (pass.depthTest ? 1u : 0u) | (pass.depthWrite ? 2u : 0u)));
         const std::size_t first = static_cast<std::size_t>(device.RunFirst(pass.firstRun));
         const std::size_t end = static_cast<std::size_t>(device.RunEnd(pass.firstRun + pass.runCount - 1));
         for (std::size_t t = first; t + 2 < end; t += 3) {
@@ -608,9 +620,14 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
         cam.aspect = aspect;
         const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
         if (!meshes.empty()) {
+            OrderMeshes(cam.ViewMatrix());
+            DrawBackdrops(cam);
             device.BeginMeshes();
-            for (const MeshRenderer* m : meshes)
-                device.DrawMesh(m->mesh, viewProj, m->transform().WorldMatrix(), m->color, m->lit);
+            for (std::size_t k : meshOrder) {
+                const MeshRenderer* m = meshes[k];
+                if (m->backdrop && m->mesh == MeshKind::Cube) continue;
+                device.DrawMesh(m->mesh, viewProj, meshMatrices[k], m->color, m->lit);
+            }
         }
         device.SetPixelSpace(viewProj);
         DrawSprites(axis);
@@ -619,6 +636,42 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
         // software rasteriser takes its fast path for plain 2D quads.
         device.FlushBatch(viewProj, !meshes.empty());
     }
+}
+
+// Opaque meshes nearest first, by the depth of their origins: with the depth test, what a
+// nearer mesh covers is never shaded for a farther one. Equal depths keep the scene's order.
+void Renderer::Impl::OrderMeshes(const Mat4& view) {
+    meshMatrices.clear();
+    meshDistance.clear();
+    for (const MeshRenderer* m : meshes) {
+        meshMatrices.push_back(m->transform().WorldMatrix());
+        meshDistance.push_back(-(view * meshMatrices.back()[3]).z);
+    }
+    meshOrder.resize(meshes.size());
+    std::iota(meshOrder.begin(), meshOrder.end(), std::size_t{0});
+    std::sort(meshOrder.begin(), meshOrder.end(), [&](std::size_t a, std::size_t b) {
+        return meshDistance[a] != meshDistance[b] ? meshDistance[a] < meshDistance[b] : a < b;
+    });
+}
+
+// Backdrops as flat fills, nearest first, in a pass of their own before the meshes: given
+// in device coordinates, they draw through an identity projection, testing and writing depth.
+void Renderer::Impl::DrawBackdrops(const Camera& cam) {
+    fills.clear();
+    bool any = false;
+    BackdropView view;
+    for (std::size_t k : meshOrder) {
+        const MeshRenderer* m = meshes[k];
+        if (!m->backdrop || m->mesh != MeshKind::Cube) continue;
+        if (!any) view = BackdropViewOf(cam), any = true;
+        AddBackdropFills(view, meshMatrices[k], m->color, m->lit, fills);
+    }
+    if (!any) return;
+    // Until their own shader is warm, plain fills sample the atlas's white texel, which is
+    // known once the atlas is up.
+    pictures.Upload();
+    for (std::size_t i = 0; i + 2 < fills.size(); i += 3) device.AddTriangle(fills[i], fills[i + 1], fills[i + 2]);
+    device.FlushBatch(Mat4(1.0f), true, true);
 }
 
 // A frame drawn as it came, whole: shown as it is.

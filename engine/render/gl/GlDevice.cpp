@@ -100,6 +100,8 @@ constexpr std::size_t kBusyVertices = 3 * 2048, kBusyRuns = 128, kBusyPasses = 8
 
 }  // namespace
 
+Vec3 MeshLightDirection() { return kLightDir; }
+
 GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
     batch_.reserve(kBusyVertices);
     runs_.reserve(kBusyRuns);
@@ -416,7 +418,7 @@ void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVe
 }
 
 void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
-                        std::size_t firstVertex, std::size_t endVertex) {
+                        bool depthWrite, std::size_t firstVertex, std::size_t endVertex) {
     gl_.Disable(GL_CULL_FACE);
     if (depthTest) {
         gl_.Enable(GL_DEPTH_TEST);
@@ -424,7 +426,7 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     } else {
         gl_.Disable(GL_DEPTH_TEST);
     }
-    gl_.DepthMask(GL_FALSE);
+    gl_.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool blending = true;
@@ -490,12 +492,12 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     gl_.DepthMask(GL_TRUE);
 }
 
-void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
+void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest, bool depthWrite) {
     pixelSpace_ = false;
     if (deferring_) {
         if (runs_.size() > passRunsStart_ || meshCmds_.size() > passMeshesStart_)
             passes_.push_back(Pass{viewProj, depthTest, passRunsStart_, runs_.size() - passRunsStart_, passMeshesStart_,
-                                   meshCmds_.size() - passMeshesStart_});
+                                   meshCmds_.size() - passMeshesStart_, depthWrite});
         passRunsStart_ = runs_.size();
         passMeshesStart_ = meshCmds_.size();
         return;
@@ -505,7 +507,7 @@ void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
     const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
     // Orphaning the store each flush lets the driver keep the last one in flight.
     gl_.BufferData(GL_ARRAY_BUFFER, bytes, batch_.data(), GL_STREAM_DRAW);
-    DrawRuns(0, runs_.size(), viewProj, depthTest);
+    DrawRuns(0, runs_.size(), viewProj, depthTest, depthWrite);
     batch_.clear();
     runs_.clear();
     passRunsStart_ = 0;
@@ -563,7 +565,7 @@ void GlDevice::DrawItems(std::size_t begin, std::size_t end) {
         }
         if (le > p.meshCount) {
             const std::size_t tb = std::max(lb, p.meshCount) - p.meshCount, te = le - p.meshCount;
-            DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, v0 + 3 * tb, v0 + 3 * te);
+            DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, p.depthWrite, v0 + 3 * tb, v0 + 3 * te);
         }
     }
 }
@@ -591,11 +593,14 @@ void GlDevice::BuildLayer(const Color& clear, const std::vector<std::uint8_t>& i
     gl_.Disable(GL_SCISSOR_TEST);
     Clear(clear, true);
     DrawMarked(inLayer, 1);
+    // Meshes and backdrop fills write depth: where the layer holds some, it keeps its depth too.
     layerDepth_ = false;
     std::size_t at = 0;
     for (const Pass& p : passes_) {
-        for (std::size_t i = at; i < at + p.meshCount && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
-        at += p.meshCount + (p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0);
+        const std::size_t tris = p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0;
+        const std::size_t writing = p.meshCount + (p.depthWrite ? tris : 0);
+        for (std::size_t i = at; i < at + writing && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
+        at += p.meshCount + tris;
     }
     gl_.BindFramebuffer(GL_FRAMEBUFFER, target_);
 }
@@ -715,7 +720,7 @@ void GlDevice::Warm(const Variant& v) {
         const bool cheap = blendOnlyAlpha;
         blendOnlyAlpha = true;
         warming_ = true;
-        DrawRuns(0, 1, Mat4(1.0f), v.depthTest);
+        DrawRuns(0, 1, Mat4(1.0f), v.depthTest, false);
         warming_ = false;
         blendOnlyAlpha = cheap;
         runs_ = saved;

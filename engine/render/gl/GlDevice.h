@@ -30,6 +30,9 @@ struct BatchVertex {
     std::uint8_t pad1, pad2;
 };
 
+// The one light of the lit meshes, a unit vector towards it in world space.
+Vec3 MeshLightDirection();
+
 class GlDevice {
 public:
     // Loads GL and builds programs and meshes; throws std::runtime_error naming what failed.
@@ -66,8 +69,10 @@ public:
     void SetPixelSpace(const Mat4& viewProj);
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // depthTest: world sprites test against the meshes (without writing); the UI does not.
-    // While a frame is deferred this only closes the batch as one pass of the frame.
-    void FlushBatch(const Mat4& viewProj, bool depthTest);
+    // depthWrite: the triangles are opaque fills in the world (backdrops) that meshes drawn
+    // after them test against. While a frame is deferred this only closes the batch as one
+    // pass of the frame.
+    void FlushBatch(const Mat4& viewProj, bool depthTest, bool depthWrite = false);
 
     // A deferred frame: its passes are kept, and drawn at its end only where the picture
     // changed. The renderer compares the frame's triangles with the last frame's to know.
@@ -85,6 +90,7 @@ public:
         bool depthTest = false;
         std::size_t firstRun = 0, runCount = 0;
         std::size_t firstMesh = 0, meshCount = 0;
+        bool depthWrite = false;
     };
     // The platform's own rectangle, so the parts drawn are the parts it is told to show.
     using PixelRect = plat::PresentRect;
@@ -172,7 +178,7 @@ private:
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
     // Only the vertices [firstVertex, endVertex) of the runs.
-    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
+    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest, bool depthWrite,
                   std::size_t firstVertex = 0, std::size_t endVertex = SIZE_MAX);
     void DrawItems(std::size_t begin, std::size_t end);
     // The items whose mark is want, in order.

@@ -76,8 +76,11 @@ MeshData Quad() {
     return m;
 }
 
+// Balls are small on screen: at 12 slices the outline is within half a pixel of a circle
+// 30 pixels across, and the smooth normals keep the shading round. The triangles at the
+// poles that would have two corners on the pole are left out.
 MeshData Sphere() {
-    constexpr int kStacks = 16, kSlices = 24;
+    constexpr int kStacks = 8, kSlices = 12;
     MeshData m;
     for (int s = 0; s <= kStacks; ++s) {
         const float phi = kPi * static_cast<float>(s) / kStacks;  // 0 at the top
@@ -90,7 +93,10 @@ MeshData Sphere() {
     for (int s = 0; s < kStacks; ++s) {
         for (int t = 0; t < kSlices; ++t) {
             const int a = s * (kSlices + 1) + t, b = a + kSlices + 1;
-            for (int k : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
+            if (s > 0)
+                for (int k : {a, a + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
+            if (s < kStacks - 1)
+                for (int k : {a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
         }
     }
     return m;
