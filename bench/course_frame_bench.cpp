@@ -41,17 +41,25 @@ void BM_CourseFrame(benchmark::State& state) {
 
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(state.max_iterations));
+    double filled = 0, items = 0, fromLayer = 0;
     for (auto _ : state) {
         const double t0 = CpuMs();
         frame();
         ms.push_back(CpuMs() - t0);
+        filled += static_cast<double>(renderer.lastFilledPixels());
+        items += renderer.lastItemCount();
+        fromLayer += renderer.lastLayerItemCount();
     }
+    const double whole = static_cast<double>(platform->DrawableWidth()) * platform->DrawableHeight();
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     const std::size_t at99 = std::min(ms.size() - 1, static_cast<std::size_t>(static_cast<double>(ms.size()) * 0.99));
     state.counters["frame_ms"] = mean;
     state.counters["frame_p99_ms"] = ms[at99];
     state.counters["draw_calls"] = renderer.lastDrawCalls();
+    // The share of the frame's pixels filled, and of its items served from the cached layer.
+    state.counters["filled_share"] = filled / (whole * static_cast<double>(ms.size()));
+    state.counters["layer_hit"] = items > 0 ? fromLayer / items : 0;
 }
 // A full pass down the course is some 630 frames.
 BENCHMARK(BM_CourseFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::Quick() ? 150 : 700)->UseRealTime();

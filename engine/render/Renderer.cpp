@@ -56,6 +56,7 @@ struct Renderer::Impl {
         meshMatrices.reserve(kBusyMeshes);
         meshOrder.reserve(kBusyMeshes);
         meshDistance.reserve(kBusyMeshes);
+        meshBoxes.reserve(kBusyMeshes);
         fills.reserve(64);
         sprites.reserve(kBusySprites);
         effects.reserve(kBusyEffects);
@@ -88,6 +89,7 @@ struct Renderer::Impl {
     void DrawBackdrops(const Camera& cam);
     void FinishDirect(const Target& t, int w, int h);
     void FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer);
+    bool chooseWindowMode = false;  // keepsFrame is not set
     void KeepIdle(const Target& t, int w, int h, const Color& clear);
     void Present(const Target& t);
 
@@ -121,6 +123,12 @@ struct Renderer::Impl {
     unsigned int shownFb = 0;
     Color shownClear{};
     int framesSinceWhole = 0;
+    // A window whose frames keep being drawn whole (a view that moves every frame) is drawn
+    // straight onto its back buffer: the kept target would only add a copy of every pixel.
+    // Once frames could be drawn in part again, or nothing changes, the kept target is back.
+    bool direct = false;
+    int directStreak = 0;
+    void ChooseWindowMode(bool partial, bool idle);
     std::vector<std::uint8_t> dirtyCells;
     // Damage's working space, by place in the drawing order.
     std::vector<std::int32_t> prevSeq, lisParent;
@@ -163,6 +171,8 @@ struct Renderer::Impl {
     std::vector<std::size_t> meshOrder;
     std::vector<float> meshDistance;
     std::vector<gl::BatchVertex> fills;
+    std::vector<gl::GlDevice::PixelBox> meshBoxes;
+    void MeshBoxes();
 };
 
 namespace {
@@ -305,7 +315,13 @@ void Renderer::Impl::ItemsOfFrame(int w, int h) {
     items.clear();
     // Grows an item's pixel box to hold a point given in clip space.
     const auto enclose = [w, h](Item& item, const Vec4& clip) {
-        const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+        if (clip.w <= 0) {
+            // Behind the eye, a corner projects nowhere sensible: the item may reach anywhere.
+            item.x0 = item.y0 = -1.0f;
+            item.x1 = static_cast<float>(w) + 1.0f, item.y1 = static_cast<float>(h) + 1.0f;
+            return;
+        }
+        const float iw = 1.0f / clip.w;
         const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
         const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
         item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
@@ -638,6 +654,17 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
     }
 }
 
+// The meshes' pixel boxes from the frame's items, by place in the device's list.
+void Renderer::Impl::MeshBoxes() {
+    const std::size_t count = device.frameMeshes().size(), first = items.size() - count;
+    meshBoxes.resize(count);
+    for (std::size_t m = 0; m < count; ++m) {
+        const Item& it = items[bySeq[first + m]];
+        meshBoxes[m] = gl::GlDevice::PixelBox{it.x0, it.y0, it.x1, it.y1};
+    }
+    device.SetMeshBoxes(&meshBoxes);
+}
+
 // Opaque meshes nearest first, by the depth of their origins: with the depth test, what a
 // nearer mesh covers is never shaded for a farther one. Equal depths keep the scene's order.
 void Renderer::Impl::OrderMeshes(const Mat4& view) {
@@ -707,6 +734,25 @@ void Renderer::Impl::Present(const Target& t) {
     }
 }
 
+namespace {
+// Frames in a row that decide a switch: long enough that a burst (a panel sliding in) does
+// not flip a window back and forth.
+constexpr int kWindowModeFrames = 15;
+}  // namespace
+
+void Renderer::Impl::ChooseWindowMode(bool partial, bool idle) {
+    // Kept target: frames that changed and were still drawn whole count; idle ones wait.
+    // Straight onto the window: frames that could have been drawn in part, or not at all.
+    const bool counts = direct ? (partial || idle) : (!partial && !idle);
+    const bool waits = !direct && idle;
+    if (waits) return;
+    directStreak = counts ? directStreak + 1 : 0;
+    if (directStreak >= kWindowModeFrames) {
+        direct = !direct;
+        directStreak = 0;
+    }
+}
+
 // A deferred frame draws only where it differs from what the target shows, over the
 // cached layer where that serves.
 void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer) {
@@ -717,6 +763,7 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
     const bool refreshDue = !keeps && ++framesSinceWhole >= kWindowRefreshFrames;
     const bool idle = partial && rects.empty() && !refreshDue;
     const bool whole = !keeps || !partial;
+    if (chooseWindowMode && t.platformFb == 0) ChooseWindowMode(partial, idle);
     const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {
         KeepIdle(t, w, h, clear);
@@ -731,6 +778,7 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
     }
     lastItems = static_cast<int>(device.FrameItemCount());
     lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
+    MeshBoxes();
     device.DrawDeferred(clear, rects, cacheLayer && served > 0 ? &inLayer : nullptr);  // no rectangles: whole
     Present(t);
     lastDrawn = true;
@@ -747,7 +795,8 @@ void Renderer::Render(Scene& scene) {
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
     d.device.blendOnlyAlpha = blendOnlyAlpha;
-    const bool keeps = keepsFrame.value_or(true);
+    d.chooseWindowMode = !keepsFrame.has_value();
+    const bool keeps = keepsFrame.value_or(!d.direct);
     const Impl::Target target = d.ChooseTarget(w, h, keeps);
     d.lastTarget = target.fb;
     d.device.BeginTarget(target.fb, w, h);

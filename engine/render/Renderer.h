@@ -89,7 +89,10 @@ public:
     // where the platform keeps the back buffer (it presents by copying parts of it), only the
     // changed rectangles are copied and the platform is told to show only those.
     // keepsFrame = false draws straight into the platform's framebuffer instead, whole
-    // whenever anything changed and at least every kWindowRefreshFrames.
+    // whenever anything changed and at least every kWindowRefreshFrames. Unset, a window
+    // does that while its frames keep being drawn whole anyway (a view that moves every
+    // frame), which saves copying every pixel onto the back buffer, and goes back to the
+    // kept target once frames could be drawn in part again or hold still.
     std::optional<bool> keepsFrame;
     static constexpr int kWindowRefreshFrames = 30;
     // Opaque pictures and fills are drawn without blending, and pictures on whole pixels at

@@ -435,8 +435,10 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     const BatchProgram* current = nullptr;
     GLuint boundTexture = 0;
     gl_.ActiveTexture(GL_TEXTURE0);
+    // Backdrops (the passes that write depth) are drawn every frame of a scene that seldom
+    // keeps still long enough to warm shaders: they take their own shader at once.
     const auto warm = [&](Page page, bool blend, bool nearest = false) {
-        return warming_ || warmStates_[StateIndex(page, blend, depthTest, nearest)];
+        return warming_ || depthWrite || warmStates_[StateIndex(page, blend, depthTest, nearest)];
     };
     bool sampling = false;
     for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
@@ -561,13 +563,23 @@ void GlDevice::DrawItems(std::size_t begin, std::size_t end) {
         const std::size_t lb = std::max(begin, from) - from, le = std::min(end, to) - from;
         if (lb < p.meshCount) {
             MeshState();
-            for (std::size_t i = lb; i < std::min(le, p.meshCount); ++i) IssueMesh(meshCmds_[p.firstMesh + i]);
+            for (std::size_t i = lb; i < std::min(le, p.meshCount); ++i)
+                if (!MeshOutside(p.firstMesh + i)) IssueMesh(meshCmds_[p.firstMesh + i]);
         }
         if (le > p.meshCount) {
             const std::size_t tb = std::max(lb, p.meshCount) - p.meshCount, te = le - p.meshCount;
             DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, p.depthWrite, v0 + 3 * tb, v0 + 3 * te);
         }
     }
+}
+
+bool GlDevice::MeshOutside(std::size_t mesh) const {
+    if (!cullTo_ || !meshBoxes_ || mesh >= meshBoxes_->size()) return false;
+    const PixelBox& b = (*meshBoxes_)[mesh];
+    const PixelRect& r = *cullTo_;
+    // A pixel of margin, as the damage has.
+    return b.x1 + 1.0f < static_cast<float>(r.x) || b.x0 - 1.0f > static_cast<float>(r.x + r.w) ||
+           b.y1 + 1.0f < static_cast<float>(r.y) || b.y0 - 1.0f > static_cast<float>(r.y + r.h);
 }
 
 void GlDevice::DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t want) {
@@ -637,10 +649,13 @@ void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& re
         gl_.Enable(GL_SCISSOR_TEST);
         for (const PixelRect& r : rects) {
             gl_.Scissor(r.x, r.y, r.w, r.h);
+            cullTo_ = &r;
             draw(r, true);
+            cullTo_ = nullptr;
         }
         gl_.Disable(GL_SCISSOR_TEST);
     }
+    meshBoxes_ = nullptr;
     DropDeferred();
 }
 

@@ -115,6 +115,13 @@ public:
     // unmarked items over it.
     void BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer);
     void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, const std::vector<std::uint8_t>* inLayer);
+    // Where each of the frame's meshes can reach, in pixels (x0, y0, x1, y1, y up), for the
+    // next DrawDeferred: a rectangle then skips the meshes outside it, whose every vertex the
+    // rasteriser would transform again for each rectangle only to scissor it all away.
+    struct PixelBox {
+        float x0, y0, x1, y1;
+    };
+    void SetMeshBoxes(const std::vector<PixelBox>* boxes) { meshBoxes_ = boxes; }
 
     // A colour and depth target of its own that keeps its picture from frame to frame, made
     // (or made again) at this size; returns its framebuffer. A window's back buffer is
@@ -188,6 +195,9 @@ private:
     unsigned int target_ = 0;
     int targetW_ = 0, targetH_ = 0;
     bool layerDepth_ = false;  // the layer's items wrote depth
+    const std::vector<PixelBox>* meshBoxes_ = nullptr;
+    const PixelRect* cullTo_ = nullptr;  // the rectangle being drawn, when meshes outside it are skipped
+    bool MeshOutside(std::size_t mesh) const;
     void MeshState();
     void IssueMesh(const MeshCmd& m);
 
