@@ -141,6 +141,7 @@ TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
         float volume, tolerance;
     };
     for (const Case& c : {Case{eng::MeshKind::Cube, 1, 1e-5f}, Case{eng::MeshKind::RoundedCube, 0.976f, 0.04f},
+                          Case{eng::MeshKind::LowRoundedCube, 0.976f, 0.04f},
                           Case{eng::MeshKind::Sphere, kPi / 6, 0.05f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
                           Case{eng::MeshKind::Ramp, 0.5f, 1e-5f}}) {
         const eng::gl::MeshData m = eng::gl::BuildMesh(c.kind);
@@ -151,6 +152,20 @@ TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
         for (const auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
         EXPECT_NEAR(glm::length(lo - Vec3(-0.5f)), 0.0f, 1e-5f);
         EXPECT_NEAR(glm::length(hi - Vec3(0.5f)), 0.0f, 1e-5f);
+    }
+}
+
+// The coarse rounded cube leaves out only grid points on the flat parts of the faces: each
+// of its points, with its normal, is one of the fine cube's, and the pictures match.
+TEST(Meshes, TheLowRoundedCubeIsTheRoundedCubeWithFewerTriangles) {
+    const eng::gl::MeshData fine = eng::gl::BuildMesh(eng::MeshKind::RoundedCube);
+    const eng::gl::MeshData low = eng::gl::BuildMesh(eng::MeshKind::LowRoundedCube);
+    EXPECT_LE(low.indices.size() * 4, fine.indices.size());
+    for (const auto& v : low.vertices) {
+        const bool found = std::any_of(fine.vertices.begin(), fine.vertices.end(), [&](const auto& f) {
+            return glm::length(f.position - v.position) < 1e-6f && glm::length(f.normal - v.normal) < 1e-6f;
+        });
+        EXPECT_TRUE(found) << v.position.x << " " << v.position.y << " " << v.position.z;
     }
 }
 

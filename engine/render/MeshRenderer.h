@@ -8,7 +8,9 @@
 
 namespace eng {
 
-enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder, Ramp };
+// LowRoundedCube is RoundedCube's shape and shading in a quarter of its triangles (its flat
+// parts are not divided), for the many small boxes of a 3D view.
+enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder, Ramp, LowRoundedCube };
 
 class MeshRenderer : public Component {
 public:

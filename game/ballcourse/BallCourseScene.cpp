@@ -192,7 +192,7 @@ Launcher BuildLauncher(eng::Scene& s, FollowPlayer& cam, GameManager& gm) {
     trigger->size = Vec3(0.9f, 0.5f, 1.0f);
     trigger->isTrigger = true;
     o->AddComponent<eng::Rigidbody>()->isKinematic = true;
-    Mesh(s, "Body", o, Vec3(0, 0, 0), Vec3(0.9f, 0.5f, 1.0f), eng::MeshKind::RoundedCube, kLauncherBody);
+    Mesh(s, "Body", o, Vec3(0, 0, 0), Vec3(0.9f, 0.5f, 1.0f), eng::MeshKind::LowRoundedCube, kLauncherBody);
     SceneObject* barrel = Mesh(s, "Barrel", o, Vec3(0, 0.18f, 0.45f), Vec3(0.26f, 0.7f, 0.26f),
                                eng::MeshKind::Cylinder, kLauncherBarrel);
     barrel->transform.localRotation = eng::EulerDegrees(90, 0, 0);

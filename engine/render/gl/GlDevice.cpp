@@ -221,7 +221,7 @@ GLuint GlDevice::Link(const char* vs, const char* fs, const char* what) {
 
 void GlDevice::BuildMeshes() {
     for (MeshKind kind : {MeshKind::Cube, MeshKind::RoundedCube, MeshKind::Quad, MeshKind::Sphere,
-                          MeshKind::Cylinder, MeshKind::Ramp}) {
+                          MeshKind::Cylinder, MeshKind::Ramp, MeshKind::LowRoundedCube}) {
         const MeshData data = BuildMesh(kind);
         Mesh& m = meshes_[static_cast<int>(kind)];
         m.indexCount = static_cast<GLsizei>(data.indices.size());

@@ -181,7 +181,7 @@ private:
     GLuint meshProgram_ = 0;
     GLint uMeshMvp_ = -1, uMeshNormal_ = -1, uMeshColor_ = -1, uMeshLit_ = -1, uMeshLight_ = -1;
     BatchProgram textured_, coverage_, plain_;
-    std::array<Mesh, 6> meshes_{};  // by MeshKind
+    std::array<Mesh, 7> meshes_{};  // by MeshKind
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
     // Only the vertices [firstVertex, endVertex) of the runs.

@@ -39,28 +39,33 @@ MeshData Cube() {
 }
 
 // Each face is a grid whose points are pulled onto a box with rounded edges: the point's
-// nearest point on the inner box, plus the edge radius along the way out.
-MeshData RoundedCube() {
+// nearest point on the inner box, plus the edge radius along the way out. Only the outermost
+// points leave the face's plane, so the grid's inner lines (coarse: none) change nothing of
+// the shape.
+MeshData RoundedCube(bool coarse) {
     constexpr int kSteps = 6;
     constexpr float kRadius = 0.1f;
     constexpr float kInner = 0.5f - kRadius;
+    constexpr float kCoarse[] = {-0.5f, -0.5f + 1.0f / kSteps, 0.5f - 1.0f / kSteps, 0.5f};
+    const int steps = coarse ? 3 : kSteps;
+    const auto at = [&](int i) { return coarse ? kCoarse[i] : -0.5f + static_cast<float>(i) / kSteps; };
     MeshData m;
     for (const FaceAxes& f : kCubeFaces) {
         const auto base = static_cast<std::uint16_t>(m.vertices.size());
-        for (int j = 0; j <= kSteps; ++j) {
-            for (int i = 0; i <= kSteps; ++i) {
-                const float a = -0.5f + static_cast<float>(i) / kSteps;
-                const float b = -0.5f + static_cast<float>(j) / kSteps;
+        for (int j = 0; j <= steps; ++j) {
+            for (int i = 0; i <= steps; ++i) {
+                const float a = at(i);
+                const float b = at(j);
                 const Vec3 p = f.n * 0.5f + f.u * a + f.v * b;
                 const Vec3 core = glm::clamp(p, Vec3(-kInner), Vec3(kInner));
                 const Vec3 out = glm::normalize(p - core);
                 m.vertices.push_back({core + out * kRadius, out});
             }
         }
-        for (int j = 0; j < kSteps; ++j) {
-            for (int i = 0; i < kSteps; ++i) {
-                const int k = j * (kSteps + 1) + i;
-                for (int d : {0, 1, kSteps + 2, 0, kSteps + 2, kSteps + 1})
+        for (int j = 0; j < steps; ++j) {
+            for (int i = 0; i < steps; ++i) {
+                const int k = j * (steps + 1) + i;
+                for (int d : {0, 1, steps + 2, 0, steps + 2, steps + 1})
                     m.indices.push_back(static_cast<std::uint16_t>(base + k + d));
             }
         }
@@ -173,7 +178,8 @@ MeshData BuildMesh(MeshKind kind) {
     MeshData m;
     switch (kind) {
     case MeshKind::Cube: m = Cube(); break;
-    case MeshKind::RoundedCube: m = RoundedCube(); break;
+    case MeshKind::RoundedCube: m = RoundedCube(false); break;
+    case MeshKind::LowRoundedCube: m = RoundedCube(true); break;
     case MeshKind::Quad: m = Quad(); break;
     case MeshKind::Sphere: m = Sphere(); break;
     case MeshKind::Cylinder: m = Cylinder(); break;
