@@ -91,6 +91,7 @@ void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
     bench::AutoplayedGame game(options, "BallCourse", {{PrefKeys::LastLevel, 20}});
     eng::Renderer renderer(*platform, eng::SpriteAtlas(game.engine->content().pictures()));
     if (state.range(0) == 1) renderer.keepsFrame = true;
+    if (state.range(0) == 2) renderer.keepsFrame = false;
     std::vector<plat::InputEvent> events;
     double stepMs = 0;
     auto next = std::chrono::steady_clock::now();
@@ -144,6 +145,7 @@ void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
 BENCHMARK(BM_CourseWindowAgainstEmptyWindow)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench::Quick() ? 4 : 12)
     ->UseRealTime();

@@ -128,7 +128,7 @@ struct Renderer::Impl {
     // Once frames could be drawn in part again, or nothing changes, the kept target is back.
     bool direct = false;
     int directStreak = 0;
-    void ChooseWindowMode(bool partial, bool idle);
+    void ChooseWindowMode(float damagedShare);  // 0: nothing changed, 1: drawn whole
     std::vector<std::uint8_t> dirtyCells;
     // Damage's working space, by place in the drawing order.
     std::vector<std::int32_t> prevSeq, lisParent;
@@ -628,6 +628,23 @@ void Renderer::Impl::OrderSprites(const Vec3& axis) {
     SpriteDrawOrder(keys, axis, spriteOrder, spriteDistance);
 }
 
+namespace {
+// Whether the unit cube (which holds every mesh) placed by mvp lies wholly beyond one plane
+// of the view: such a mesh gives no pixel, but its every vertex would be transformed.
+bool OutsideView(const Mat4& mvp) {
+    Vec4 clip[8];
+    for (int corner = 0; corner < 8; ++corner)
+        clip[corner] = mvp * Vec4(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f, 1.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            bool allOut = true;
+            for (const Vec4& c : clip) allOut = allOut && c.w + sign * c[axis] < 0;
+            if (allOut) return true;
+        }
+    return false;
+}
+}  // namespace
+
 void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -642,6 +659,7 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
             for (std::size_t k : meshOrder) {
                 const MeshRenderer* m = meshes[k];
                 if (m->backdrop && m->mesh == MeshKind::Cube) continue;
+                if (OutsideView(viewProj * meshMatrices[k])) continue;
                 device.DrawMesh(m->mesh, viewProj, meshMatrices[k], m->color, m->lit);
             }
         }
@@ -653,6 +671,7 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
         device.FlushBatch(viewProj, !meshes.empty());
     }
 }
+
 
 // The meshes' pixel boxes from the frame's items, by place in the device's list.
 void Renderer::Impl::MeshBoxes() {
@@ -738,14 +757,15 @@ namespace {
 // Frames in a row that decide a switch: long enough that a burst (a panel sliding in) does
 // not flip a window back and forth.
 constexpr int kWindowModeFrames = 15;
+constexpr float kBackToKeptShare = 0.25f;
 }  // namespace
 
-void Renderer::Impl::ChooseWindowMode(bool partial, bool idle) {
-    // Kept target: frames that changed and were still drawn whole count; idle ones wait.
-    // Straight onto the window: frames that could have been drawn in part, or not at all.
-    const bool counts = direct ? (partial || idle) : (!partial && !idle);
-    const bool waits = !direct && idle;
-    if (waits) return;
+void Renderer::Impl::ChooseWindowMode(float damagedShare) {
+    // Through the kept target, frames drawn whole count, idle ones wait; straight onto the
+    // window, frames that would draw little (or nothing) count: a redraw of a part pays for
+    // a copy onto the window that a frame drawn whole does not.
+    if (!direct && damagedShare == 0) return;
+    const bool counts = direct ? damagedShare <= kBackToKeptShare : damagedShare >= 1;
     directStreak = counts ? directStreak + 1 : 0;
     if (directStreak >= kWindowModeFrames) {
         direct = !direct;
@@ -763,7 +783,11 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
     const bool refreshDue = !keeps && ++framesSinceWhole >= kWindowRefreshFrames;
     const bool idle = partial && rects.empty() && !refreshDue;
     const bool whole = !keeps || !partial;
-    if (chooseWindowMode && t.platformFb == 0) ChooseWindowMode(partial, idle);
+    if (chooseWindowMode && t.platformFb == 0) {
+        long area = 0;
+        for (const auto& r : rects) area += static_cast<long>(r.w) * r.h;
+        ChooseWindowMode(!partial ? 1.0f : static_cast<float>(area) / (static_cast<float>(w) * static_cast<float>(h)));
+    }
     const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {
         KeepIdle(t, w, h, clear);
