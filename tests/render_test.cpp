@@ -445,6 +445,29 @@ TEST_F(RenderFrame, ACameraSlidingAlongABackdropLeavesItsFillsAsTheyWere) {
     EXPECT_TRUE(renderer_->lastFrameDrawn());
 }
 
+// What lies wholly outside the view is not drawn at all: only the cube in view is a draw call.
+TEST_F(RenderFrame, MeshesOutsideTheViewAreNotDrawn) {
+    int alone = 0;
+    for (bool others : {false, true}) {
+        Build([&](eng::Scene& s) {
+            const auto cube = [&s](const char* name, Vec3 at) {
+                eng::SceneObject* o = s.CreateObject(name);
+                o->transform.localPosition = at;
+                o->AddComponent<eng::MeshRenderer>()->color = Color::Rgb255(200, 60, 40);
+            };
+            cube("in view", Vec3(2.5f, 0, 4));
+            if (!others) return;
+            cube("behind the camera", Vec3(2.5f, 12, 4));
+            cube("off to the side", Vec3(12, 0, 4));
+            cube("just reaching in", Vec3(2.5f + 2.8125f + 0.45f, 0, 4));  // half a unit wide, over the edge
+        });
+        renderer_->Invalidate();  // whole frames, not what changed
+        Draw();
+        if (!others) alone = renderer_->lastDrawCalls();
+    }
+    EXPECT_EQ(renderer_->lastDrawCalls(), alone + 1) << "only the one reaching into the view is drawn as well";
+}
+
 // Rolled 30 degrees about z, the ramp shows its +x side beside the slope from above: nearer
 // its back, where the slope is high, the side shows further in.
 TEST_F(RenderFrame, ARampShowsItsSlopeLitAboveItsSide) {
