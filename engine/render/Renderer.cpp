@@ -761,11 +761,12 @@ constexpr float kBackToKeptShare = 0.25f;
 }  // namespace
 
 void Renderer::Impl::ChooseWindowMode(float damagedShare) {
-    // Through the kept target, frames drawn whole count, idle ones wait; straight onto the
-    // window, frames that would draw little (or nothing) count: a redraw of a part pays for
-    // a copy onto the window that a frame drawn whole does not.
+    // A part redrawn in the kept target costs about as much again to copy onto the window,
+    // where a frame drawn straight onto it costs its fill alone: frames that change much
+    // count towards the window, frames that change little (or nothing) towards the kept
+    // target. Idle frames in the kept target cost nothing and leave the count as it is.
     if (!direct && damagedShare == 0) return;
-    const bool counts = direct ? damagedShare <= kBackToKeptShare : damagedShare >= 1;
+    const bool counts = direct ? damagedShare <= kBackToKeptShare : damagedShare > kBackToKeptShare;
     directStreak = counts ? directStreak + 1 : 0;
     if (directStreak >= kWindowModeFrames) {
         direct = !direct;
