@@ -79,6 +79,7 @@ struct Renderer::Impl {
     struct Target {
         unsigned int platformFb = 0, fb = 0;
         bool viaKept = false, backKept = false, backLost = false;
+        bool directLost = false;  // drawn straight onto a kept back buffer that was made again
     };
     // Render's steps.
     Target ChooseTarget(int w, int h, bool keeps);
@@ -603,6 +604,7 @@ Renderer::Impl::Target Renderer::Impl::ChooseTarget(int w, int h, bool keeps) {
     t.backKept = t.viaKept && platform.KeepsBackBuffer();
     // A back buffer made again (the window changed size) must be given the whole frame.
     t.backLost = t.backKept && !platform.BackBufferHoldsFrame();
+    t.directLost = t.platformFb == 0 && !t.viaKept && platform.KeepsBackBuffer() && !platform.BackBufferHoldsFrame();
     t.fb = t.viaKept ? device.KeptTarget(w, h) : t.platformFb;
     return t;
 }
@@ -778,7 +780,8 @@ void Renderer::Impl::ChooseWindowMode(float damagedShare) {
 // cached layer where that serves.
 void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer) {
     const bool sameTarget = haveShown && shownW == w && shownH == h && shownFb == t.fb &&
-                            shownClear.r == clear.r && shownClear.g == clear.g && shownClear.b == clear.b;
+                            shownClear.r == clear.r && shownClear.g == clear.g && shownClear.b == clear.b &&
+                            !t.directLost;
     // Keys are taken every frame: a frame drawn whole is the next one's reference too.
     const bool partial = Damage(w, h) && sameTarget;
     const bool refreshDue = !keeps && ++framesSinceWhole >= kWindowRefreshFrames;
@@ -789,6 +792,8 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
         for (const auto& r : rects) area += static_cast<long>(r.w) * r.h;
         ChooseWindowMode(!partial ? 1.0f : static_cast<float>(area) / (static_cast<float>(w) * static_cast<float>(h)));
     }
+    // Straight onto a window, the layer's copy would cost what drawing its part does.
+    if (!t.viaKept && t.platformFb == 0 && !keeps) cacheLayer = false;
     const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {
         KeepIdle(t, w, h, clear);
