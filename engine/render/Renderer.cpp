@@ -124,9 +124,9 @@ struct Renderer::Impl {
     unsigned int shownFb = 0;
     Color shownClear{};
     int framesSinceWhole = 0;
-    // A window whose frames keep being drawn whole (a view that moves every frame) is drawn
-    // straight onto its back buffer: the kept target would only add a copy of every pixel.
-    // Once frames could be drawn in part again, or nothing changes, the kept target is back.
+    // A window whose frames keep changing much of it (a view that moves every frame) is drawn
+    // straight onto its back buffer: the kept target would only add a copy of those pixels.
+    // Once frames change little of it again, or nothing, the kept target is back.
     bool direct = false;
     int directStreak = 0;
     void ChooseWindowMode(float damagedShare);  // 0: nothing changed, 1: drawn whole
@@ -674,7 +674,6 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
     }
 }
 
-
 // The meshes' pixel boxes from the frame's items, by place in the device's list.
 void Renderer::Impl::MeshBoxes() {
     const std::size_t count = device.frameMeshes().size(), first = items.size() - count;
@@ -792,7 +791,9 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
         for (const auto& r : rects) area += static_cast<long>(r.w) * r.h;
         ChooseWindowMode(!partial ? 1.0f : static_cast<float>(area) / (static_cast<float>(w) * static_cast<float>(h)));
     }
-    // Straight onto a window, the layer's copy would cost what drawing its part does.
+    // A window's own depth buffer has another format than the layer's, so the layer's depth
+    // cannot be copied onto it (GL refuses the whole copy): drawn straight onto a window, the
+    // frame is drawn without the layer.
     if (!t.viaKept && t.platformFb == 0 && !keeps) cacheLayer = false;
     const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {

@@ -1,5 +1,6 @@
-// Draws a scene into the platform's framebuffer with GL: the cameras' solid meshes, then
-// their sprites back to front along the sort axis, then particles, then every canvas of the
+// Draws a scene into the platform's framebuffer with GL: the cameras' backdrops as flat fills,
+// their solid meshes nearest first (those in view), then their sprites back to front along the
+// sort axis, then particles, then every canvas of the
 // UI on top. The host makes one renderer after the platform, with the sprite atlas baked from
 // the games' registered pictures, and hooks it to the engine's frame (engine.render); tests and
 // screenshots read the picture back with ReadPixels.
