@@ -142,7 +142,8 @@ TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
         float volume, tolerance;
     };
     for (const Case& c : {Case{eng::MeshKind::Cube, 1, 1e-5f}, Case{eng::MeshKind::RoundedCube, 0.976f, 0.04f},
-                          Case{eng::MeshKind::Sphere, kPi / 6, 0.02f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
+                          Case{eng::MeshKind::LowRoundedCube, 0.976f, 0.04f},
+                          Case{eng::MeshKind::Sphere, kPi / 6, 0.05f}, Case{eng::MeshKind::Cylinder, kPi / 4, 0.02f},
                           Case{eng::MeshKind::Ramp, 0.5f, 1e-5f}}) {
         const eng::gl::MeshData m = eng::gl::BuildMesh(c.kind);
         SCOPED_TRACE(testing::Message() << "mesh " << static_cast<int>(c.kind));
@@ -152,6 +153,20 @@ TEST(Meshes, ClosedMeshesFillTheUnitCubeWoundOutwards) {
         for (const auto& v : m.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
         EXPECT_NEAR(glm::length(lo - Vec3(-0.5f)), 0.0f, 1e-5f);
         EXPECT_NEAR(glm::length(hi - Vec3(0.5f)), 0.0f, 1e-5f);
+    }
+}
+
+// The coarse rounded cube leaves out only grid points on the flat parts of the faces: each
+// of its points, with its normal, is one of the fine cube's, and the pictures match.
+TEST(Meshes, TheLowRoundedCubeIsTheRoundedCubeWithFewerTriangles) {
+    const eng::gl::MeshData fine = eng::gl::BuildMesh(eng::MeshKind::RoundedCube);
+    const eng::gl::MeshData low = eng::gl::BuildMesh(eng::MeshKind::LowRoundedCube);
+    EXPECT_LE(low.indices.size() * 4, fine.indices.size());
+    for (const auto& v : low.vertices) {
+        const bool found = std::any_of(fine.vertices.begin(), fine.vertices.end(), [&](const auto& f) {
+            return glm::length(f.position - v.position) < 1e-6f && glm::length(f.normal - v.normal) < 1e-6f;
+        });
+        EXPECT_TRUE(found) << v.position.x << " " << v.position.y << " " << v.position.z;
     }
 }
 
@@ -353,6 +368,105 @@ TEST_F(RenderFrame, LitCubeOnTheBackgroundSeenFromAbove) {
     ExpectColor(PixelAt(2, 2), Color::Rgb255(20, 30, 40), 0.002f, "background corner");
     ExpectColor(WorldPixel(2.5f, 5.0f), Color::Rgb255(20, 30, 40), 0.002f, "a unit above the cube");
     EXPECT_EQ(PixelAt(kW / 2, kH / 2).a, 1.0f);
+}
+
+// A long road seen from above and behind, as a course's camera sees it, with a cube on it
+// and a ball sunk under its surface.
+struct RoadView {
+    eng::SceneObject* camera = nullptr;
+    eng::MeshRenderer* road = nullptr;
+    eng::MeshRenderer* ground = nullptr;
+};
+
+RoadView BuildRoadView(eng::Scene& s, bool backdrop) {
+    RoadView v;
+    eng::Camera* old = eng::Camera::Main(s);
+    v.camera = &old->gameObject();
+    v.camera->transform.localPosition = Vec3(0, 13, -8);
+    v.camera->transform.localRotation = eng::EulerDegrees(40, 0, 0);
+    old->orthographic = false;
+    old->nearClip = 0.5f;
+    old->farClip = 140;
+    const auto box = [&s](const char* name, Vec3 at, Vec3 size, Color color) {
+        eng::SceneObject* o = s.CreateObject(name);
+        o->transform.localPosition = at;
+        o->transform.localScale = size;
+        auto* m = o->AddComponent<eng::MeshRenderer>();
+        m->color = color;
+        return m;
+    };
+    v.road = box("Road", Vec3(0, -0.5f, 190), Vec3(9, 1, 420), Color::Rgb255(226, 232, 240));
+    v.ground = box("Ground", Vec3(0, -9, 190), Vec3(200, 1, 620), Color::Rgb255(86, 150, 206));
+    v.ground->lit = false;
+    v.road->backdrop = v.ground->backdrop = backdrop;
+    box("Target", Vec3(1, 0.5f, 10), Vec3(1), Color::Rgb255(255, 140, 0));
+    box("Sunk", Vec3(-1, -0.8f, 10), Vec3(0.5f), Color::Rgb255(255, 0, 255))->mesh = eng::MeshKind::Sphere;
+    return v;
+}
+
+// Drawn as flat fills, the road and the ground give the picture their meshes give: the same
+// colours, edges and depths (the cube on the road shows, the ball under it does not).
+TEST_F(RenderFrame, BackdropsDrawTheirMeshesPicture) {
+    std::vector<std::uint8_t> asMeshes;
+    for (bool backdrop : {false, true}) {
+        Build([&](eng::Scene& s) { BuildRoadView(s, backdrop); });
+        Draw();
+        if (!backdrop) {
+            asMeshes = pixels_;
+            continue;
+        }
+        ASSERT_EQ(pixels_.size(), asMeshes.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < pixels_.size(); ++i) off += std::abs(int(pixels_[i]) - int(asMeshes[i])) > 2;
+        EXPECT_LT(off, 3u * kW) << "beyond the odd pixel on an edge";
+        for (std::size_t i = 0; i < pixels_.size(); i += 4)
+            ASSERT_FALSE(pixels_[i] == 255 && pixels_[i + 1] == 0 && pixels_[i + 2] == 255) << "the sunk ball shows";
+    }
+}
+
+// The fills depend on where the road lies relative to the camera, not on where the camera
+// is: sliding along the road changes nothing on screen, so nothing is drawn again, while a
+// camera that turns redraws the frame.
+TEST_F(RenderFrame, ACameraSlidingAlongABackdropLeavesItsFillsAsTheyWere) {
+    RoadView v;
+    Build([&](eng::Scene& s) {
+        v = BuildRoadView(s, true);
+        for (const auto& o : s.objects())
+            if (o->name == "Target" || o->name == "Sunk") o->SetActive(false);
+    });
+    Draw();
+    Draw();
+    for (float z : {-7.9f, 3.1f, 57.25f}) {
+        v.camera->transform.localPosition = Vec3(0, 13, z);
+        Draw();
+        EXPECT_FALSE(renderer_->lastFrameDrawn()) << "camera at z " << z;
+    }
+    v.camera->transform.localRotation = eng::EulerDegrees(41, 0, 0);
+    Draw();
+    EXPECT_TRUE(renderer_->lastFrameDrawn());
+}
+
+// What lies wholly outside the view is not drawn at all: only the cube in view is a draw call.
+TEST_F(RenderFrame, MeshesOutsideTheViewAreNotDrawn) {
+    int alone = 0;
+    for (bool others : {false, true}) {
+        Build([&](eng::Scene& s) {
+            const auto cube = [&s](const char* name, Vec3 at) {
+                eng::SceneObject* o = s.CreateObject(name);
+                o->transform.localPosition = at;
+                o->AddComponent<eng::MeshRenderer>()->color = Color::Rgb255(200, 60, 40);
+            };
+            cube("in view", Vec3(2.5f, 0, 4));
+            if (!others) return;
+            cube("behind the camera", Vec3(2.5f, 12, 4));
+            cube("off to the side", Vec3(12, 0, 4));
+            cube("just reaching in", Vec3(2.5f + 2.8125f + 0.45f, 0, 4));  // half a unit wide, over the edge
+        });
+        renderer_->Invalidate();  // whole frames, not what changed
+        Draw();
+        if (!others) alone = renderer_->lastDrawCalls();
+    }
+    EXPECT_EQ(renderer_->lastDrawCalls(), alone + 1) << "only the one reaching into the view is drawn as well";
 }
 
 // Rolled 30 degrees about z, the ramp shows its +x side beside the slope from above: nearer

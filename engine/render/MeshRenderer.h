@@ -8,13 +8,19 @@
 
 namespace eng {
 
-enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder, Ramp };
+// LowRoundedCube is RoundedCube's shape and shading in a quarter of its triangles (its flat
+// parts are not divided), for the many small boxes of a 3D view.
+enum class MeshKind { Cube, RoundedCube, Quad, Sphere, Cylinder, Ramp, LowRoundedCube };
 
 class MeshRenderer : public Component {
 public:
     MeshKind mesh = MeshKind::Cube;
     Color color{};
     bool lit = true;  // flat-shaded light; off draws the plain colour
+    // A cube that only ever lies behind the rest, such as a road or the ground: drawn first,
+    // as flat fills of its faces (see Backdrop.h), which cost the rasteriser far less than
+    // the mesh and stay the same while the camera slides along them. Other kinds ignore it.
+    bool backdrop = false;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Backdrop.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Particles.h"
@@ -52,6 +53,11 @@ struct Renderer::Impl {
         for (auto* list : {&bySeq, &lisTails}) list->reserve(kBusyTriangles);
         kept.reserve(kBusyTriangles);
         meshes.reserve(kBusyMeshes);
+        meshMatrices.reserve(kBusyMeshes);
+        meshOrder.reserve(kBusyMeshes);
+        meshDistance.reserve(kBusyMeshes);
+        meshBoxes.reserve(kBusyMeshes);
+        fills.reserve(64);
         sprites.reserve(kBusySprites);
         effects.reserve(kBusyEffects);
         emitters.reserve(kBusyEffects);
@@ -73,6 +79,7 @@ struct Renderer::Impl {
     struct Target {
         unsigned int platformFb = 0, fb = 0;
         bool viaKept = false, backKept = false, backLost = false;
+        bool directLost = false;  // drawn straight onto a kept back buffer that was made again
     };
     // Render's steps.
     Target ChooseTarget(int w, int h, bool keeps, bool depth);
@@ -84,8 +91,11 @@ struct Renderer::Impl {
     void HideWorld();
     void OrderSprites(const Vec3& axis);
     void DrawCameras(int w, int h, const Vec3& axis);
+    void OrderMeshes(const Mat4& view);
+    void DrawBackdrops(const Camera& cam);
     void FinishDirect(const Target& t, int w, int h);
     void FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer);
+    bool chooseWindowMode = false;  // keepsFrame is not set
     void KeepIdle(const Target& t, int w, int h, const Color& clear);
     void Present(const Target& t);
 
@@ -119,6 +129,12 @@ struct Renderer::Impl {
     unsigned int shownFb = 0;
     Color shownClear{};
     int framesSinceWhole = 0;
+    // A window whose frames keep changing much of it (a view that moves every frame) is drawn
+    // straight onto its back buffer: the kept target would only add a copy of those pixels.
+    // Once frames change little of it again, or nothing, the kept target is back.
+    bool direct = false;
+    int directStreak = 0;
+    void ChooseWindowMode(float damagedShare);  // 0: nothing changed, 1: drawn whole
     std::vector<std::uint8_t> dirtyCells;
     // Damage's working space, by place in the drawing order.
     std::vector<std::int32_t> prevSeq, lisParent;
@@ -157,6 +173,12 @@ struct Renderer::Impl {
     std::vector<Mat4> spriteMatrices;
     std::vector<std::size_t> spriteOrder;
     std::vector<float> spriteDistance;
+    std::vector<Mat4> meshMatrices;
+    std::vector<std::size_t> meshOrder;
+    std::vector<float> meshDistance;
+    std::vector<gl::BatchVertex> fills;
+    std::vector<gl::GlDevice::PixelBox> meshBoxes;
+    void MeshBoxes();
 };
 
 namespace {
@@ -312,7 +334,13 @@ void Renderer::Impl::ItemsOfFrame(int w, int h) {
     items.clear();
     // Grows an item's pixel box to hold a point given in clip space.
     const auto enclose = [w, h](Item& item, const Vec4& clip) {
-        const float iw = clip.w != 0 ? 1.0f / clip.w : 1.0f;
+        if (clip.w <= 0) {
+            // Behind the eye, a corner projects nowhere sensible: the item may reach anywhere.
+            item.x0 = item.y0 = -1.0f;
+            item.x1 = static_cast<float>(w) + 1.0f, item.y1 = static_cast<float>(h) + 1.0f;
+            return;
+        }
+        const float iw = 1.0f / clip.w;
         const float x = (clip.x * iw + 1.0f) * 0.5f * static_cast<float>(w);
         const float y = (clip.y * iw + 1.0f) * 0.5f * static_cast<float>(h);
         item.x0 = std::min(item.x0, x), item.y0 = std::min(item.y0, y);
@@ -324,7 +352,8 @@ void Renderer::Impl::ItemsOfFrame(int w, int h) {
         passItemStart.push_back(items.size());
         if (pass.runCount == 0) continue;
         // The pass's projection is in every key: a camera that moves moves every triangle.
-        const std::uint64_t passKey = HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, pass.depthTest));
+        const std::uint64_t passKey =
+            HashBytes(&pass.viewProj, sizeof(Mat4), Mix(p, (pass.depthTest ? 1u : 0u) | (pass.depthWrite ? 2u : 0u)));
         const std::size_t first = static_cast<std::size_t>(device.RunFirst(pass.firstRun));
         const std::size_t end = static_cast<std::size_t>(device.RunEnd(pass.firstRun + pass.runCount - 1));
         for (std::size_t t = first; t + 2 < end; t += 3) {
@@ -600,6 +629,7 @@ Renderer::Impl::Target Renderer::Impl::ChooseTarget(int w, int h, bool keeps, bo
     t.backKept = t.viaKept && platform.KeepsBackBuffer();
     // A back buffer made again (the window changed size) must be given the whole frame.
     t.backLost = t.backKept && !platform.BackBufferHoldsFrame();
+    t.directLost = t.platformFb == 0 && !t.viaKept && platform.KeepsBackBuffer() && !platform.BackBufferHoldsFrame();
     t.fb = t.viaKept ? device.KeptTarget(w, h, depth) : t.platformFb;
     return t;
 }
@@ -625,6 +655,23 @@ void Renderer::Impl::OrderSprites(const Vec3& axis) {
     SpriteDrawOrder(keys, axis, spriteOrder, spriteDistance);
 }
 
+namespace {
+// Whether the unit cube (which holds every mesh) placed by mvp lies wholly beyond one plane
+// of the view: such a mesh gives no pixel, but its every vertex would be transformed.
+bool OutsideView(const Mat4& mvp) {
+    Vec4 clip[8];
+    for (int corner = 0; corner < 8; ++corner)
+        clip[corner] = mvp * Vec4(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f, 1.0f);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            bool allOut = true;
+            for (const Vec4& c : clip) allOut = allOut && c.w + sign * c[axis] < 0;
+            if (allOut) return true;
+        }
+    return false;
+}
+}  // namespace
+
 void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -633,9 +680,15 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
         cam.aspect = aspect;
         const Mat4 viewProj = cam.ProjectionMatrix() * cam.ViewMatrix();
         if (!meshes.empty()) {
+            OrderMeshes(cam.ViewMatrix());
+            DrawBackdrops(cam);
             device.BeginMeshes();
-            for (const MeshRenderer* m : meshes)
-                device.DrawMesh(m->mesh, viewProj, m->transform().WorldMatrix(), m->color, m->lit);
+            for (std::size_t k : meshOrder) {
+                const MeshRenderer* m = meshes[k];
+                if (m->backdrop && m->mesh == MeshKind::Cube) continue;
+                if (OutsideView(viewProj * meshMatrices[k])) continue;
+                device.DrawMesh(m->mesh, viewProj, meshMatrices[k], m->color, m->lit);
+            }
         }
         device.SetPixelSpace(viewProj);
         DrawSprites(axis);
@@ -644,6 +697,53 @@ void Renderer::Impl::DrawCameras(int w, int h, const Vec3& axis) {
         // software rasteriser takes its fast path for plain 2D quads.
         device.FlushBatch(viewProj, !meshes.empty());
     }
+}
+
+// The meshes' pixel boxes from the frame's items, by place in the device's list.
+void Renderer::Impl::MeshBoxes() {
+    const std::size_t count = device.frameMeshes().size(), first = items.size() - count;
+    meshBoxes.resize(count);
+    for (std::size_t m = 0; m < count; ++m) {
+        const Item& it = items[bySeq[first + m]];
+        meshBoxes[m] = gl::GlDevice::PixelBox{it.x0, it.y0, it.x1, it.y1};
+    }
+    device.SetMeshBoxes(&meshBoxes);
+}
+
+// Opaque meshes nearest first, by the depth of their origins: with the depth test, what a
+// nearer mesh covers is never shaded for a farther one. Equal depths keep the scene's order.
+void Renderer::Impl::OrderMeshes(const Mat4& view) {
+    meshMatrices.clear();
+    meshDistance.clear();
+    for (const MeshRenderer* m : meshes) {
+        meshMatrices.push_back(m->transform().WorldMatrix());
+        meshDistance.push_back(-(view * meshMatrices.back()[3]).z);
+    }
+    meshOrder.resize(meshes.size());
+    std::iota(meshOrder.begin(), meshOrder.end(), std::size_t{0});
+    std::sort(meshOrder.begin(), meshOrder.end(), [&](std::size_t a, std::size_t b) {
+        return meshDistance[a] != meshDistance[b] ? meshDistance[a] < meshDistance[b] : a < b;
+    });
+}
+
+// Backdrops as flat fills, nearest first, in a pass of their own before the meshes: given
+// in device coordinates, they draw through an identity projection, testing and writing depth.
+void Renderer::Impl::DrawBackdrops(const Camera& cam) {
+    fills.clear();
+    bool any = false;
+    BackdropView view;
+    for (std::size_t k : meshOrder) {
+        const MeshRenderer* m = meshes[k];
+        if (!m->backdrop || m->mesh != MeshKind::Cube) continue;
+        if (!any) view = BackdropViewOf(cam), any = true;
+        AddBackdropFills(view, meshMatrices[k], m->color, m->lit, fills);
+    }
+    if (!any) return;
+    // Until their own shader is warm, plain fills sample the atlas's white texel, which is
+    // known once the atlas is up.
+    pictures.Upload();
+    for (std::size_t i = 0; i + 2 < fills.size(); i += 3) device.AddTriangle(fills[i], fills[i + 1], fills[i + 2]);
+    device.FlushBatch(Mat4(1.0f), true, true);
 }
 
 // A frame drawn as it came, whole: shown as it is.
@@ -679,16 +779,47 @@ void Renderer::Impl::Present(const Target& t) {
     }
 }
 
+namespace {
+// Frames in a row that decide a switch: long enough that a burst (a panel sliding in) does
+// not flip a window back and forth.
+constexpr int kWindowModeFrames = 15;
+constexpr float kBackToKeptShare = 0.25f;
+}  // namespace
+
+void Renderer::Impl::ChooseWindowMode(float damagedShare) {
+    // A part redrawn in the kept target costs about as much again to copy onto the window,
+    // where a frame drawn straight onto it costs its fill alone: frames that change much
+    // count towards the window, frames that change little (or nothing) towards the kept
+    // target. Idle frames in the kept target cost nothing and leave the count as it is.
+    if (!direct && damagedShare == 0) return;
+    const bool counts = direct ? damagedShare <= kBackToKeptShare : damagedShare > kBackToKeptShare;
+    directStreak = counts ? directStreak + 1 : 0;
+    if (directStreak >= kWindowModeFrames) {
+        direct = !direct;
+        directStreak = 0;
+    }
+}
+
 // A deferred frame draws only where it differs from what the target shows, over the
 // cached layer where that serves.
 void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& clear, bool keeps, bool cacheLayer) {
     const bool sameTarget = haveShown && shownW == w && shownH == h && shownFb == t.fb &&
-                            shownClear.r == clear.r && shownClear.g == clear.g && shownClear.b == clear.b;
+                            shownClear.r == clear.r && shownClear.g == clear.g && shownClear.b == clear.b &&
+                            !t.directLost;
     // Keys are taken every frame: a frame drawn whole is the next one's reference too.
     const bool partial = Damage(w, h) && sameTarget;
     const bool refreshDue = !keeps && ++framesSinceWhole >= kWindowRefreshFrames;
     const bool idle = partial && rects.empty() && !refreshDue;
     const bool whole = !keeps || !partial;
+    if (chooseWindowMode && t.platformFb == 0) {
+        long area = 0;
+        for (const auto& r : rects) area += static_cast<long>(r.w) * r.h;
+        ChooseWindowMode(!partial ? 1.0f : static_cast<float>(area) / (static_cast<float>(w) * static_cast<float>(h)));
+    }
+    // A window's own depth buffer has another format than the layer's, so the layer's depth
+    // cannot be copied onto it (GL refuses the whole copy): drawn straight onto a window, the
+    // frame is drawn without the layer.
+    if (!t.viaKept && t.platformFb == 0 && !keeps) cacheLayer = false;
     const std::size_t served = LayerPlan(w, h, clear, whole, cacheLayer && !idle);
     if (idle) {
         KeepIdle(t, w, h, clear);
@@ -703,6 +834,7 @@ void Renderer::Impl::FinishDeferred(const Target& t, int w, int h, const Color& 
     }
     lastItems = static_cast<int>(device.FrameItemCount());
     lastLayerItems = static_cast<int>(cacheLayer ? served : 0);
+    MeshBoxes();
     device.DrawDeferred(clear, rects, cacheLayer && served > 0 ? &inLayer : nullptr);  // no rectangles: whole
     Present(t);
     lastDrawn = true;
@@ -719,7 +851,8 @@ void Renderer::Render(Scene& scene) {
     if (w <= 0 || h <= 0) return;  // minimised
     d.device.ResetCounters();
     d.device.blendOnlyAlpha = blendOnlyAlpha;
-    const bool keeps = keepsFrame.value_or(true);
+    d.chooseWindowMode = !keepsFrame.has_value();
+    const bool keeps = keepsFrame.value_or(!d.direct);
     d.Collect(scene);
     const gl::UiDrawer::Cover cover = d.ui.Prepare(scene);
     if (cover.hidesWorld) d.HideWorld();

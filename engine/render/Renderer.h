@@ -1,5 +1,6 @@
-// Draws a scene into the platform's framebuffer with GL: the cameras' solid meshes, then
-// their sprites back to front along the sort axis, then particles, then every canvas of the
+// Draws a scene into the platform's framebuffer with GL: the cameras' backdrops as flat fills,
+// their solid meshes nearest first (those in view), then their sprites back to front along the
+// sort axis, then particles, then every canvas of the
 // UI on top. The host makes one renderer after the platform, with the sprite atlas baked from
 // the games' registered pictures, and hooks it to the engine's frame (engine.render); tests and
 // screenshots read the picture back with ReadPixels.
@@ -89,7 +90,10 @@ public:
     // where the platform keeps the back buffer (it presents by copying parts of it), only the
     // changed rectangles are copied and the platform is told to show only those.
     // keepsFrame = false draws straight into the platform's framebuffer instead, whole
-    // whenever anything changed and at least every kWindowRefreshFrames.
+    // whenever anything changed and at least every kWindowRefreshFrames. Unset, a window
+    // does that while its frames keep being drawn whole anyway (a view that moves every
+    // frame), which saves copying every pixel onto the back buffer, and goes back to the
+    // kept target once frames could be drawn in part again or hold still.
     std::optional<bool> keepsFrame;
     static constexpr int kWindowRefreshFrames = 30;
     // Opaque pictures and fills are drawn without blending, and pictures on whole pixels at

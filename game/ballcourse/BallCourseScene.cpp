@@ -89,15 +89,25 @@ eng::ParticleEffect* Burst(SceneObject* o, int count, float speed, float size, C
     return fx;
 }
 
+// The road, its edges and the ground lie under everything else: drawn as backdrops, they are
+// flat fills that stay the same while the camera follows the launcher down the road.
 void BuildRoad(eng::Scene& s) {
     const float length = kRoadEnd - kRoadStart, mid = (kRoadEnd + kRoadStart) / 2;
+    const auto backdrop = [](SceneObject* o) {
+        auto* mesh = o->GetComponent<eng::MeshRenderer>();
+        mesh->backdrop = true;
+        return mesh;
+    };
     SceneObject* road = Mesh(s, "Road", nullptr, Vec3(0, -0.5f, mid), Vec3(2 * kRoadHalfWidth, 1, length),
                              eng::MeshKind::Cube, kRoad);
+    backdrop(road);
     road->AddComponent<eng::BoxCollider>();
     for (float side : {-1.0f, 1.0f})
-        Mesh(s, side < 0 ? "RoadEdgeLeft" : "RoadEdgeRight", nullptr, Vec3(side * (kRoadHalfWidth + 0.15f), -0.55f, mid),
-             Vec3(0.3f, 1.0f, length), eng::MeshKind::Cube, kRoadEdge);
-    Mesh(s, "Ground", nullptr, Vec3(0, -9, mid), Vec3(200, 1, length + 200), eng::MeshKind::Cube, kGround)->GetComponent<eng::MeshRenderer>()->lit = false;
+        backdrop(Mesh(s, side < 0 ? "RoadEdgeLeft" : "RoadEdgeRight", nullptr,
+                      Vec3(side * (kRoadHalfWidth + 0.15f), -0.55f, mid), Vec3(0.3f, 1.0f, length), eng::MeshKind::Cube,
+                      kRoadEdge));
+    backdrop(Mesh(s, "Ground", nullptr, Vec3(0, -9, mid), Vec3(200, 1, length + 200), eng::MeshKind::Cube, kGround))->lit =
+        false;
 
     // Whatever falls off the road is caught below it: balls go back to their pool.
     SceneObject* catcher = s.CreateObject("BotFilter");
@@ -183,7 +193,7 @@ Launcher BuildLauncher(eng::Scene& s, FollowPlayer& cam, GameManager& gm) {
     trigger->size = Vec3(0.9f, 0.5f, 1.0f);
     trigger->isTrigger = true;
     o->AddComponent<eng::Rigidbody>()->isKinematic = true;
-    Mesh(s, "Body", o, Vec3(0, 0, 0), Vec3(0.9f, 0.5f, 1.0f), eng::MeshKind::RoundedCube, kLauncherBody);
+    Mesh(s, "Body", o, Vec3(0, 0, 0), Vec3(0.9f, 0.5f, 1.0f), eng::MeshKind::LowRoundedCube, kLauncherBody);
     SceneObject* barrel = Mesh(s, "Barrel", o, Vec3(0, 0.18f, 0.45f), Vec3(0.26f, 0.7f, 0.26f),
                                eng::MeshKind::Cylinder, kLauncherBarrel);
     barrel->transform.localRotation = eng::EulerDegrees(90, 0, 0);

@@ -157,7 +157,7 @@ private:
     }
 
     void Target(const Piece& p, int index) {
-        SceneObject* o = Solid(p, kTargetTag, index % 2 ? kTargetYellow : kTargetOrange, eng::MeshKind::RoundedCube);
+        SceneObject* o = Solid(p, kTargetTag, index % 2 ? kTargetYellow : kTargetOrange, eng::MeshKind::LowRoundedCube);
         auto* rb = o->AddComponent<eng::Rigidbody>();
         rb->mass = p.mass;
         rb->friction = 0.5f;
@@ -250,7 +250,7 @@ private:
         auto* box = o->AddComponent<eng::BoxCollider>();
         box->size = Vec3(kCounterWidth, kCounterHeight, kCounterDepth);
         box->isTrigger = true;
-        Mesh(s_, "Body", o, Vec3(0), box->size, eng::MeshKind::RoundedCube, kCounter);
+        Mesh(s_, "Body", o, Vec3(0), box->size, eng::MeshKind::LowRoundedCube, kCounter);
         auto* tm = o->AddComponent<TargetManager>();
         tm->fillSprs = {kCountFill, kCountFrame5, kCountFill, kCountFrame15};
 

@@ -100,6 +100,8 @@ constexpr std::size_t kBusyVertices = 3 * 2048, kBusyRuns = 128, kBusyPasses = 8
 
 }  // namespace
 
+Vec3 MeshLightDirection() { return kLightDir; }
+
 GlDevice::GlDevice(const std::function<void*(const char*)>& getProc) {
     batch_.reserve(kBusyVertices);
     runs_.reserve(kBusyRuns);
@@ -219,7 +221,7 @@ GLuint GlDevice::Link(const char* vs, const char* fs, const char* what) {
 
 void GlDevice::BuildMeshes() {
     for (MeshKind kind : {MeshKind::Cube, MeshKind::RoundedCube, MeshKind::Quad, MeshKind::Sphere,
-                          MeshKind::Cylinder, MeshKind::Ramp}) {
+                          MeshKind::Cylinder, MeshKind::Ramp, MeshKind::LowRoundedCube}) {
         const MeshData data = BuildMesh(kind);
         Mesh& m = meshes_[static_cast<int>(kind)];
         m.indexCount = static_cast<GLsizei>(data.indices.size());
@@ -416,7 +418,7 @@ void GlDevice::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVe
 }
 
 void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
-                        std::size_t firstVertex, std::size_t endVertex) {
+                        bool depthWrite, std::size_t firstVertex, std::size_t endVertex) {
     gl_.Disable(GL_CULL_FACE);
     if (depthTest) {
         gl_.Enable(GL_DEPTH_TEST);
@@ -424,7 +426,7 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     } else {
         gl_.Disable(GL_DEPTH_TEST);
     }
-    gl_.DepthMask(GL_FALSE);
+    gl_.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool blending = true;
@@ -433,8 +435,10 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     const BatchProgram* current = nullptr;
     GLuint boundTexture = 0;
     gl_.ActiveTexture(GL_TEXTURE0);
+    // Backdrops (the passes that write depth) are drawn every frame of a scene that seldom
+    // keeps still long enough to warm shaders: they take their own shader at once.
     const auto warm = [&](Page page, bool blend, bool nearest = false) {
-        return warming_ || warmStates_[StateIndex(page, blend, depthTest, nearest)];
+        return warming_ || depthWrite || warmStates_[StateIndex(page, blend, depthTest, nearest)];
     };
     bool sampling = false;
     for (std::size_t i = firstRun; i < firstRun + runCount; ++i) {
@@ -490,12 +494,12 @@ void GlDevice::DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& 
     gl_.DepthMask(GL_TRUE);
 }
 
-void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
+void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest, bool depthWrite) {
     pixelSpace_ = false;
     if (deferring_) {
         if (runs_.size() > passRunsStart_ || meshCmds_.size() > passMeshesStart_)
             passes_.push_back(Pass{viewProj, depthTest, passRunsStart_, runs_.size() - passRunsStart_, passMeshesStart_,
-                                   meshCmds_.size() - passMeshesStart_});
+                                   meshCmds_.size() - passMeshesStart_, depthWrite});
         passRunsStart_ = runs_.size();
         passMeshesStart_ = meshCmds_.size();
         return;
@@ -505,7 +509,7 @@ void GlDevice::FlushBatch(const Mat4& viewProj, bool depthTest) {
     const auto bytes = static_cast<GLsizeiptr>(batch_.size() * sizeof(BatchVertex));
     // Orphaning the store each flush lets the driver keep the last one in flight.
     gl_.BufferData(GL_ARRAY_BUFFER, bytes, batch_.data(), GL_STREAM_DRAW);
-    DrawRuns(0, runs_.size(), viewProj, depthTest);
+    DrawRuns(0, runs_.size(), viewProj, depthTest, depthWrite);
     batch_.clear();
     runs_.clear();
     passRunsStart_ = 0;
@@ -559,13 +563,23 @@ void GlDevice::DrawItems(std::size_t begin, std::size_t end) {
         const std::size_t lb = std::max(begin, from) - from, le = std::min(end, to) - from;
         if (lb < p.meshCount) {
             MeshState();
-            for (std::size_t i = lb; i < std::min(le, p.meshCount); ++i) IssueMesh(meshCmds_[p.firstMesh + i]);
+            for (std::size_t i = lb; i < std::min(le, p.meshCount); ++i)
+                if (!MeshOutside(p.firstMesh + i)) IssueMesh(meshCmds_[p.firstMesh + i]);
         }
         if (le > p.meshCount) {
             const std::size_t tb = std::max(lb, p.meshCount) - p.meshCount, te = le - p.meshCount;
-            DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, v0 + 3 * tb, v0 + 3 * te);
+            DrawRuns(p.firstRun, p.runCount, p.viewProj, p.depthTest, p.depthWrite, v0 + 3 * tb, v0 + 3 * te);
         }
     }
+}
+
+bool GlDevice::MeshOutside(std::size_t mesh) const {
+    if (!cullTo_ || !meshBoxes_ || mesh >= meshBoxes_->size()) return false;
+    const PixelBox& b = (*meshBoxes_)[mesh];
+    const PixelRect& r = *cullTo_;
+    // A pixel of margin, as the damage has.
+    return b.x1 + 1.0f < static_cast<float>(r.x) || b.x0 - 1.0f > static_cast<float>(r.x + r.w) ||
+           b.y1 + 1.0f < static_cast<float>(r.y) || b.y0 - 1.0f > static_cast<float>(r.y + r.h);
 }
 
 void GlDevice::DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t want) {
@@ -582,13 +596,15 @@ void GlDevice::DrawMarked(const std::vector<std::uint8_t>& marks, std::uint8_t w
 }
 
 void GlDevice::BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer) {
-    // Only the layer's own meshes write depth into it: the pictures test without writing, and
-    // against a cleared depth they always pass, so a layer of pictures needs no depth buffer.
+    // Only what writes depth needs it in the layer: meshes and backdrop fills. The pictures test
+    // without writing, and against a cleared depth they always pass.
     layerDepth_ = false;
     std::size_t at = 0;
     for (const Pass& p : passes_) {
-        for (std::size_t i = at; i < at + p.meshCount && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
-        at += p.meshCount + (p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0);
+        const std::size_t tris = p.runCount > 0 ? (RunEnd(p.firstRun + p.runCount - 1) - RunFirst(p.firstRun)) / 3 : 0;
+        const std::size_t writing = p.meshCount + (p.depthWrite ? tris : 0);
+        for (std::size_t i = at; i < at + writing && i < inLayer.size(); ++i) layerDepth_ = layerDepth_ || inLayer[i];
+        at += p.meshCount + tris;
     }
     if (!layer_.fbo || layer_.w != targetW_ || layer_.h != targetH_) {
         FreeTarget(layer_);
@@ -636,10 +652,13 @@ void GlDevice::DrawDeferred(const Color& clear, const std::vector<PixelRect>& re
         gl_.Enable(GL_SCISSOR_TEST);
         for (const PixelRect& r : rects) {
             gl_.Scissor(r.x, r.y, r.w, r.h);
+            cullTo_ = &r;
             draw(r, true);
+            cullTo_ = nullptr;
         }
         gl_.Disable(GL_SCISSOR_TEST);
     }
+    meshBoxes_ = nullptr;
     DropDeferred();
 }
 
@@ -746,7 +765,7 @@ void GlDevice::Warm(const Variant& v) {
         const bool cheap = blendOnlyAlpha;
         blendOnlyAlpha = true;
         warming_ = true;
-        DrawRuns(0, 1, Mat4(1.0f), v.depthTest);
+        DrawRuns(0, 1, Mat4(1.0f), v.depthTest, false);
         warming_ = false;
         blendOnlyAlpha = cheap;
         runs_ = saved;

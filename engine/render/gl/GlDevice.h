@@ -30,6 +30,9 @@ struct BatchVertex {
     std::uint8_t pad1, pad2;
 };
 
+// The one light of the lit meshes, a unit vector towards it in world space.
+Vec3 MeshLightDirection();
+
 class GlDevice {
 public:
     // Loads GL and builds programs and meshes; throws std::runtime_error naming what failed.
@@ -66,8 +69,10 @@ public:
     void SetPixelSpace(const Mat4& viewProj);
     void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // depthTest: world sprites test against the meshes (without writing); the UI does not.
-    // While a frame is deferred this only closes the batch as one pass of the frame.
-    void FlushBatch(const Mat4& viewProj, bool depthTest);
+    // depthWrite: the triangles are opaque fills in the world (backdrops) that meshes drawn
+    // after them test against. While a frame is deferred this only closes the batch as one
+    // pass of the frame.
+    void FlushBatch(const Mat4& viewProj, bool depthTest, bool depthWrite = false);
 
     // A deferred frame: its passes are kept, and drawn at its end only where the picture
     // changed. The renderer compares the frame's triangles with the last frame's to know.
@@ -85,6 +90,7 @@ public:
         bool depthTest = false;
         std::size_t firstRun = 0, runCount = 0;
         std::size_t firstMesh = 0, meshCount = 0;
+        bool depthWrite = false;
     };
     // The platform's own rectangle, so the parts drawn are the parts it is told to show.
     using PixelRect = plat::PresentRect;
@@ -109,6 +115,13 @@ public:
     // unmarked items over it.
     void BuildLayer(const Color& clear, const std::vector<std::uint8_t>& inLayer);
     void DrawDeferred(const Color& clear, const std::vector<PixelRect>& rects, const std::vector<std::uint8_t>* inLayer);
+    // Where each of the frame's meshes can reach, in pixels (x0, y0, x1, y1, y up), for the
+    // next DrawDeferred: a rectangle then skips the meshes outside it, whose every vertex the
+    // rasteriser would transform again for each rectangle only to scissor it all away.
+    struct PixelBox {
+        float x0, y0, x1, y1;
+    };
+    void SetMeshBoxes(const std::vector<PixelBox>* boxes) { meshBoxes_ = boxes; }
 
     // A colour target of its own that keeps its picture from frame to frame, made (or made
     // again) at this size; returns its framebuffer. A window's back buffer is undefined after
@@ -172,11 +185,11 @@ private:
     GLuint meshProgram_ = 0;
     GLint uMeshMvp_ = -1, uMeshNormal_ = -1, uMeshColor_ = -1, uMeshLit_ = -1, uMeshLight_ = -1;
     BatchProgram textured_, coverage_, plain_;
-    std::array<Mesh, 6> meshes_{};  // by MeshKind
+    std::array<Mesh, 7> meshes_{};  // by MeshKind
     std::array<GLuint, 3> textures_{};
     GLuint batchVao_ = 0, batchVbo_ = 0;
     // Only the vertices [firstVertex, endVertex) of the runs.
-    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest,
+    void DrawRuns(std::size_t firstRun, std::size_t runCount, const Mat4& viewProj, bool depthTest, bool depthWrite,
                   std::size_t firstVertex = 0, std::size_t endVertex = SIZE_MAX);
     void DrawItems(std::size_t begin, std::size_t end);
     // The items whose mark is want, in order.
@@ -186,6 +199,9 @@ private:
     unsigned int target_ = 0;
     int targetW_ = 0, targetH_ = 0;
     bool layerDepth_ = false;  // the layer's items wrote depth
+    const std::vector<PixelBox>* meshBoxes_ = nullptr;
+    const PixelRect* cullTo_ = nullptr;  // the rectangle being drawn, when meshes outside it are skipped
+    bool MeshOutside(std::size_t mesh) const;
     void MeshState();
     void IssueMesh(const MeshCmd& m);
 

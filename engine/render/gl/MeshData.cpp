@@ -39,28 +39,33 @@ MeshData Cube() {
 }
 
 // Each face is a grid whose points are pulled onto a box with rounded edges: the point's
-// nearest point on the inner box, plus the edge radius along the way out.
-MeshData RoundedCube() {
+// nearest point on the inner box, plus the edge radius along the way out. Only the outermost
+// points leave the face's plane, so the grid's inner lines (coarse: none) change nothing of
+// the shape.
+MeshData RoundedCube(bool coarse) {
     constexpr int kSteps = 6;
     constexpr float kRadius = 0.1f;
     constexpr float kInner = 0.5f - kRadius;
+    constexpr float kCoarse[] = {-0.5f, -0.5f + 1.0f / kSteps, 0.5f - 1.0f / kSteps, 0.5f};
+    const int steps = coarse ? 3 : kSteps;
+    const auto at = [&](int i) { return coarse ? kCoarse[i] : -0.5f + static_cast<float>(i) / kSteps; };
     MeshData m;
     for (const FaceAxes& f : kCubeFaces) {
         const auto base = static_cast<std::uint16_t>(m.vertices.size());
-        for (int j = 0; j <= kSteps; ++j) {
-            for (int i = 0; i <= kSteps; ++i) {
-                const float a = -0.5f + static_cast<float>(i) / kSteps;
-                const float b = -0.5f + static_cast<float>(j) / kSteps;
+        for (int j = 0; j <= steps; ++j) {
+            for (int i = 0; i <= steps; ++i) {
+                const float a = at(i);
+                const float b = at(j);
                 const Vec3 p = f.n * 0.5f + f.u * a + f.v * b;
                 const Vec3 core = glm::clamp(p, Vec3(-kInner), Vec3(kInner));
                 const Vec3 out = glm::normalize(p - core);
                 m.vertices.push_back({core + out * kRadius, out});
             }
         }
-        for (int j = 0; j < kSteps; ++j) {
-            for (int i = 0; i < kSteps; ++i) {
-                const int k = j * (kSteps + 1) + i;
-                for (int d : {0, 1, kSteps + 2, 0, kSteps + 2, kSteps + 1})
+        for (int j = 0; j < steps; ++j) {
+            for (int i = 0; i < steps; ++i) {
+                const int k = j * (steps + 1) + i;
+                for (int d : {0, 1, steps + 2, 0, steps + 2, steps + 1})
                     m.indices.push_back(static_cast<std::uint16_t>(base + k + d));
             }
         }
@@ -76,8 +81,11 @@ MeshData Quad() {
     return m;
 }
 
+// Balls are small on screen: at 12 slices the outline is within half a pixel of a circle
+// 30 pixels across, and the smooth normals keep the shading round. The triangles at the
+// poles that would have two corners on the pole are left out.
 MeshData Sphere() {
-    constexpr int kStacks = 16, kSlices = 24;
+    constexpr int kStacks = 8, kSlices = 12;
     MeshData m;
     for (int s = 0; s <= kStacks; ++s) {
         const float phi = kPi * static_cast<float>(s) / kStacks;  // 0 at the top
@@ -90,7 +98,10 @@ MeshData Sphere() {
     for (int s = 0; s < kStacks; ++s) {
         for (int t = 0; t < kSlices; ++t) {
             const int a = s * (kSlices + 1) + t, b = a + kSlices + 1;
-            for (int k : {a, a + 1, b, a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
+            if (s > 0)
+                for (int k : {a, a + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
+            if (s < kStacks - 1)
+                for (int k : {a + 1, b + 1, b}) m.indices.push_back(static_cast<std::uint16_t>(k));
         }
     }
     return m;
@@ -167,7 +178,8 @@ MeshData BuildMesh(MeshKind kind) {
     MeshData m;
     switch (kind) {
     case MeshKind::Cube: m = Cube(); break;
-    case MeshKind::RoundedCube: m = RoundedCube(); break;
+    case MeshKind::RoundedCube: m = RoundedCube(false); break;
+    case MeshKind::LowRoundedCube: m = RoundedCube(true); break;
     case MeshKind::Quad: m = Quad(); break;
     case MeshKind::Sphere: m = Sphere(); break;
     case MeshKind::Cylinder: m = Cylinder(); break;

@@ -40,6 +40,9 @@ public:
     Picture Sprite(std::string_view name);
     // The face for a text and its page; null when no font file could be loaded.
     const Font* FontFor(bool bold, Page& page);
+    // Uploads the atlas now (waiting for its bake): plain fills added before it would not
+    // know its white texel.
+    void Upload() { Atlas(); }
 
 private:
     void FindWhiteTexel();
