@@ -41,6 +41,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/services/GameServices.h"
+#include "engine/services/HttpTransport.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -287,6 +288,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
     // The outside services' stand-ins keep their records beside the preferences, opened after them.
     s.services = s.dataDir.empty() ? eng::GameServices::InMemory(o.servicesOffline)
                                    : eng::GameServices::Open(s.dataDir, o.servicesOffline);
+    if (!o.servicesServer.empty() && !o.servicesOffline) s.services->Connect(o.servicesServer, eng::MakeHttpTransport());
     return std::nullopt;
 }
 
@@ -397,8 +399,10 @@ std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
     s.replays = std::make_unique<ReplayShelf>(s.dataDir);
-    s.replays->kept = [engine = s.engine.get()](const eng::Replay&, const std::filesystem::path& file) {
+    s.replays->kept = [engine = s.engine.get(), services = s.services.get()](const eng::Replay& r,
+                                                                            const std::filesystem::path& file) {
         engine->replayPlace = ShownPlace(file);
+        if (services->online()) services->KeepGame(r.scene, r.mode, r.score, eng::EncodeReplay(r));
     };
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
                                                        [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
