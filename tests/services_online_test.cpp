@@ -28,6 +28,10 @@
 #include "engine/services/GameServices.h"
 #include "engine/services/HttpTransport.h"
 #include "engine/services/ServerUrl.h"
+#include "engine/ui/Widgets.h"
+#include "game/stackrise/GPGSIds.h"
+#include "game/stackrise/StackriseScene.h"
+#include "support/SceneHarness.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -433,6 +437,44 @@ TEST(ServicesOnlineBoards, TheSharedBoardMarksThePlayersOwnRowsAndCleansNames) {
     ASSERT_EQ(b->myRank, 2);
     EXPECT_TRUE(b->around[1].mine);
     EXPECT_FALSE(b->around[0].mine);
+}
+
+TEST(ServicesOnlineBoards, TheLeaderboardScreenShowsTheSharedRowsWithThePlayersOwnLit) {
+    FakeServer server;
+    Json top = Json::array();
+    for (int rank = 1; rank <= 12; ++rank)
+        top.push_back({{"rank", rank}, {"name", "P" + std::to_string(rank)}, {"score", 1000 - rank},
+                       {"player", rank == 11 ? kPlayer : "ffffffffffffffffffffffffffffffff"}});
+    Json around = Json::array();
+    for (int rank = 9; rank <= 12; ++rank) around.push_back({{"rank", rank}, {"name", "P" + std::to_string(rank)}, {"score", 1000 - rank}});
+    server.board = Json{{"board", kBoard}, {"top", top}, {"me", {{"rank", 11}, {"score", 989}}}, {"around", around}}.dump();
+
+    auto services = eng::GameServices::InMemory();
+    services->records().StorePlayer(server.url(), {kPlayer, kSecret});
+    services->Connect(server.url(), eng::MakeHttpTransport());
+    SceneHarness h(kStackriseSceneName, 1, {{"Stage", 1}});
+    services->Attach(h.engine);
+    h.engine.LoadSceneNow(kStackriseSceneName);
+    h.StepSeconds(2.6);  // signed in
+    h.Tap("PostScoreOnLeaderBoard");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (h.TextOf("sharedTitle").empty() && std::chrono::steady_clock::now() < deadline) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(h.TextOf("sharedTitle"), "RISING: everyone's best");
+    // The first rows of the top, a gap, then the player's own neighbourhood.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 9; ++i) shown.push_back(h.TextOf("shared" + std::to_string(i) + " who"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1. P1", "2. P2", "3. P3", "4. P4", "5. P5", "...", "10. P10", "11. P11",
+                                                "12. P12"}));
+    auto lit = [&](int i) {
+        auto* img = h.Obj("shared" + std::to_string(i))->GetComponent<eng::Image>();
+        return img->color != h.Obj("shared0")->GetComponent<eng::Image>()->color;
+    };
+    EXPECT_TRUE(lit(7));
+    EXPECT_FALSE(lit(6));
+    EXPECT_FALSE(lit(8));
 }
 
 TEST(ServicesOnlineServer, OnlyHttpsOrThisMachineIsTaken) {
