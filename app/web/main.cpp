@@ -31,7 +31,7 @@
 
 // The page's settings as {"args": [...], "wrong": "names"}.
 EM_JS(char*, stackrise_page_arguments, (), {
-    const allowed = [ "scene", "seed", "frames", "verbose", "services-offline" ];
+    const allowed = [ "scene", "seed", "frames", "verbose", "services-offline", "services-server" ];
     const args = [];
     const wrong = [];
     // forEach, not for-of with destructuring: this emscripten's JavaScript optimiser breaks that.
@@ -216,7 +216,7 @@ int main() {
     std::string unknown;
     std::vector<std::string> args = PageArguments(unknown);
     if (!unknown.empty()) {
-        ShowError("unknown page setting: " + unknown + " (settings: scene, seed, frames, verbose, services-offline, dpr, step)");
+        ShowError("unknown page setting: " + unknown + " (settings: scene, seed, frames, verbose, services-offline, services-server, dpr, step)");
         return 1;
     }
     std::vector<char*> argv;
