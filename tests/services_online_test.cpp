@@ -77,6 +77,7 @@ public:
             rs.status = 200;
             rs.set_content(board, "application/json");
         });
+        svr_.set_tcp_nodelay(true);
         port_ = port ? (svr_.bind_to_port("127.0.0.1", port) ? port : -1) : svr_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { svr_.listen_after_bind(); });
         while (port_ > 0 && !svr_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -237,6 +238,8 @@ TEST(ServicesOnlineSignIn, FirstLaunchGetsAPlayerKeptForTheNextWithoutTheSecretI
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->player, kPlayer);
     EXPECT_EQ(stored->secret, kSecret);
+    const auto perms = std::filesystem::status(device.dir.path() / "prefs.db").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 
     // The next launch signs in as the same player and asks for no other.
     ASSERT_TRUE(SignIn(device.Launch(server.url())));

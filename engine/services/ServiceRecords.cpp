@@ -297,7 +297,12 @@ std::optional<ServerPlayer> ServiceRecords::Player(const std::string& server) co
 bool ServiceRecords::StorePlayer(const std::string& server, const ServerPlayer& player) {
     Stmt q(db_, "INSERT OR REPLACE INTO services_player(server, player, secret) VALUES(?1, ?2, ?3)");
     q.Bind(1, server).Bind(2, player.player).Bind(3, player.secret);
-    if (q.Run()) return true;
+    if (q.Run()) {
+        // The secret is the player's password at the server: the file is the player's alone.
+        std::error_code ec;
+        if (!path_.empty()) fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+        return true;
+    }
     Log::Error("game-service records: cannot store the sign-in in " + Where() + ": " + Message(db_));
     return false;
 }
