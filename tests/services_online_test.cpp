@@ -413,6 +413,38 @@ TEST(ServicesOnlineThreads, AnswersReachTheirCallbacksOnlyThroughPumpOnItsThread
     EXPECT_EQ(where, std::this_thread::get_id());
 }
 
+TEST(ServicesOnlineThreads, AnAnswerForAReplacedSceneIsDeliveredButNotCalledBack) {
+    FakeServer server;
+    auto services = eng::GameServices::InMemory();
+    services->records().StorePlayer(server.url(), {kPlayer, kSecret});
+    services->Connect(server.url(), eng::MakeHttpTransport());
+    SceneHarness h("EngineTest");
+    services->Attach(h.engine);
+    h.engine.LoadSceneNow("EngineTest");
+    services->Authenticate({});
+    h.StepSeconds(0.5);
+    ASSERT_TRUE(services->IsAuthenticated());
+    int calls = 0;
+    server.hold = true;
+    services->ReportProgress("achievement_zorvu", 100, [&](bool) { ++calls; });
+    services->ReportProgress("achievement_500_points", 100, [&](bool) { ++calls; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.seen().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    h.engine.LoadSceneNow("EngineTest");
+    // Asked by the new scene: this one is called back.
+    services->ReportProgress("achievement_1000_points", 100, [&](bool) { calls += 10; });
+    server.Release();
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (services->Queued() > 0 && std::chrono::steady_clock::now() < deadline) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    h.Step();
+    EXPECT_EQ(services->Queued(), 0);
+    EXPECT_EQ(calls, 10);
+}
+
 TEST(ServicesOnlineBoards, TheSharedBoardMarksThePlayersOwnRowsAndCleansNames) {
     FakeServer server;
     server.board = Json{{"board", kBoard},
