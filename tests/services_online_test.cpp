@@ -474,6 +474,32 @@ TEST(ServicesOnlineBoards, TheSharedBoardMarksThePlayersOwnRowsAndCleansNames) {
     EXPECT_FALSE(b->around[0].mine);
 }
 
+TEST(ServicesOnlineBoards, AnswersOfTheWrongShapeAreReadAsMissing) {
+    const char* answers[] = {
+        R"({"top":[{"rank":"1","score":null,"name":7,"player":false},3],"me":{"rank":"x"},"around":{}})",
+        "not json", R"([1,2])", R"({"top":"none","me":5})"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        FakeServer server;
+        server.board = answer;
+        server.Answer("/v1/scores", 200, R"({"status":7,"rank":"first"})");
+        Device device;
+        device.KnownPlayer(server.url());
+        eng::GameServices& s = device.Launch(server.url());
+        s.DefineLeaderboards({kBoard});
+        ASSERT_TRUE(SignIn(s));
+        s.KeepGame("Stackrise", "rising", 5, "g");
+        s.ReportScore(5, kBoard, {});
+        s.ShowLeaderboardUI();
+        ASSERT_TRUE(PumpUntil(s, [&] { return server.seen().size() == 2 && s.Queued() == 0; }));
+        PumpUntil(s, [] { return false; }, 0.05);
+        if (const eng::SharedBoard* b = s.Shared(kBoard)) {
+            for (const auto& row : b->top) EXPECT_EQ(row.rank, 0);
+            EXPECT_TRUE(b->around.empty());
+        }
+    }
+}
+
 TEST(ServicesOnlineBoards, TheLeaderboardScreenShowsTheSharedRowsWithThePlayersOwnLit) {
     FakeServer server;
     Json top = Json::array();

@@ -87,6 +87,18 @@ std::string Why(const HttpResponse& r) {
     return why;
 }
 
+// The server's answers are outside input: a field of the wrong kind reads as missing.
+std::int64_t IntField(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+std::string TextField(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+// Our own ids and names, which a report may carry in bytes that are not UTF-8.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // Waits for later: the server could not be reached or is busy.
 bool Transient(int status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
 
@@ -96,8 +108,8 @@ std::string ShownName(const Json& j) {
     std::string out;
     for (unsigned char c : j.get<std::string>()) {
         if (c < 0x20 || c == 0x7f) continue;
+        if (out.size() >= 80 && (c & 0xC0) != 0x80) break;  // between letters
         out += static_cast<char>(c);
-        if (out.size() >= 80) break;
     }
     return out.empty() ? "?" : out;
 }
@@ -185,7 +197,7 @@ void GameServices::Connect(const std::string& serverUrl, std::unique_ptr<HttpTra
             if (params.size() >= 8 || key.size() > 32) continue;
             params[key] = value;
         }
-        Queue("/v1/events", Json{{"name", name}, {"params", params}}.dump(), "", nullptr);
+        Queue("/v1/events", Dump(Json{{"name", name}, {"params", params}}), "", nullptr);
     };
     Log::Info("game services: online at " + QuoteLogText(serverUrl, 120));
 }
@@ -302,10 +314,10 @@ void GameServices::Flush() {
         if (r.status >= 200 && r.status < 300) {
             records_->MarkSent(seq);
             Json body = Json::parse(r.body, nullptr, false);
-            if (path == "/v1/scores" && body.is_object() && body.value("status", "") == "verified")
-                Log::Info("game services: score verified, rank " + std::to_string(body.value("rank", 0)));
-            else if (path == "/v1/scores" && body.is_object() && body.value("status", "") == "unverified")
-                Log::Info("game services: score kept unverified: " + OneLogLine(body.value("reason", ""), 200));
+            if (path == "/v1/scores" && body.is_object() && TextField(body, "status") == "verified")
+                Log::Info("game services: score verified, rank " + std::to_string(IntField(body, "rank")));
+            else if (path == "/v1/scores" && body.is_object() && TextField(body, "status") == "unverified")
+                Log::Info("game services: score kept unverified: " + OneLogLine(TextField(body, "reason"), 200));
             finish(true);
             Flush();
             return;
@@ -320,8 +332,9 @@ void GameServices::Flush() {
             on.rows.clear();
             for (const auto& [rowSeq, w] : waiting) Deliver(w.ticket, w.done, true);
             on.retry = true;
-            on.retryAt = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(static_cast<long long>(retrySeconds * 1000));
+            // Too many at once: the server counts requests a second, so a second is enough.
+            const double wait = r.status == 429 ? std::min(retrySeconds, 1.0) : retrySeconds;
+            on.retryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(wait * 1000));
             return;
         }
         Log::Warning("game services: a report was refused, " + Why(r));
@@ -373,10 +386,10 @@ void GameServices::ReadBoards() {
                 for (const Json& j : body[field]) {
                     if (!j.is_object() || out.size() >= 100) continue;
                     SharedRow row;
-                    row.rank = j.value("rank", std::int64_t{0});
-                    row.score = j.value("score", std::int64_t{0});
+                    row.rank = IntField(j, "rank");
+                    row.score = IntField(j, "score");
                     row.name = ShownName(j.contains("name") ? j["name"] : Json());
-                    row.mine = !me.empty() && j.value("player", "") == me;
+                    row.mine = !me.empty() && TextField(j, "player") == me;
                     out.push_back(std::move(row));
                 }
                 return out;
@@ -384,7 +397,7 @@ void GameServices::ReadBoards() {
             SharedBoard shared;
             shared.top = rows("top");
             shared.around = rows("around");
-            if (body.contains("me") && body["me"].is_object()) shared.myRank = body["me"].value("rank", std::int64_t{0});
+            if (body.contains("me") && body["me"].is_object()) shared.myRank = IntField(body["me"], "rank");
             // The around rows name no players: the one at the player's rank is theirs.
             for (SharedRow& row : shared.around) row.mine = row.mine || (shared.myRank && row.rank == *shared.myRank);
             for (SharedRow& row : shared.top) row.mine = row.mine || (shared.myRank && row.rank == *shared.myRank);
@@ -453,7 +466,7 @@ void GameServices::ReportProgress(const std::string& achievementId, double progr
         ok = records_->ReportProgress(achievementId, static_cast<int>(std::lround(progress)));
     if (ok && online_) {
         int percent = std::clamp(static_cast<int>(std::lround(progress)), 0, 100);
-        Queue("/v1/achievements", Json{{"id", achievementId}, {"progress", percent}}.dump(),
+        Queue("/v1/achievements", Dump(Json{{"id", achievementId}, {"progress", percent}}),
               "achievement:" + achievementId + ":" + std::to_string(percent), std::move(done));
         return;
     }
@@ -482,7 +495,7 @@ void GameServices::ReportScore(std::int64_t score, const std::string& leaderboar
             }
         if (proof && proof->bytes.size() <= kMaxReplayBytes) {
             Json body{{"board", leaderboardId}, {"score", score}, {"replay", Base64(proof->bytes)}};
-            Queue("/v1/scores", body.dump(), "score:" + leaderboardId + ":" + Fingerprint(proof->bytes),
+            Queue("/v1/scores", Dump(body), "score:" + leaderboardId + ":" + Fingerprint(proof->bytes),
                   std::move(done));
             return;
         }
