@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -395,6 +396,22 @@ int RunGame(const Options& o) {
     return RunFrames(o, session, std::move(script));
 }
 
+// Games of earlier launches can still prove a best reported now: oldest first, as they were played.
+static void OfferShelvedGames(const std::filesystem::path& folder, eng::GameServices& services) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".replay") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (bytes.size() > eng::GameServices::kMaxReplayBytes) continue;
+        eng::ReplayRead read = eng::DecodeReplay(bytes);
+        if (read.replay) services.KeepGame(read.replay->scene, read.replay->mode, read.replay->score, std::move(bytes));
+    }
+}
+
 std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
@@ -404,6 +421,7 @@ std::optional<Failure> StartSession(const Options& o, Session& s) {
         engine->replayPlace = ShownPlace(file);
         if (services->online()) services->KeepGame(r.scene, r.mode, r.score, eng::EncodeReplay(r));
     };
+    if (s.services->online()) OfferShelvedGames(s.replays->folder(), *s.services);
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
                                                        [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
     try {

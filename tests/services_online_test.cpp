@@ -292,6 +292,22 @@ TEST(ServicesOnlineScores, AScoreGoesWithTheReplayOfItsGameAndTheToken) {
     EXPECT_EQ(s.Queued(), 0);
 }
 
+TEST(ServicesOnlineScores, TheBestGameOfAModeOutlastsNewerOnes) {
+    FakeServer server;
+    Device device;
+    eng::GameServices& s = device.Launch(server.url());
+    ASSERT_TRUE(SignIn(s));
+    s.KeepGame("Stackrise", "rising", 900, "the best game");
+    for (int i = 0; i < 20; ++i) s.KeepGame("Stackrise", i % 2 ? "rising" : "static", 100 + i, "game " + std::to_string(i));
+    s.ReportScore(900, kBoard, {});
+    s.ReportScore(101, kBoard, {});  // the oldest of the newer ones is gone
+    s.ReportScore(119, kBoard, {});
+    ASSERT_TRUE(PumpUntil(s, [&] { return server.seen().size() == 3 && s.Queued() == 0; }));
+    auto seen = server.seen();
+    EXPECT_EQ(Base64Decode(Json::parse(seen[1].body)["replay"]), "the best game");
+    EXPECT_EQ(Base64Decode(Json::parse(seen[2].body)["replay"]), "game 19");
+}
+
 TEST(ServicesOnlineOutbox, ReportsMadeWhileAwayArriveInOrderAfterARestart) {
     Device device;
     const int port = ClosedPort();

@@ -349,7 +349,19 @@ void GameServices::KeepGame(const std::string& scene, const std::string& mode, s
     if (!online_) return;
     auto& kept = online_->kept;
     kept.push_back({scene, mode, score, std::move(replayBytes)});
-    if (kept.size() > Online::kKeptGames) kept.erase(kept.begin());
+    if (kept.size() <= Online::kKeptGames) return;
+    // The oldest goes, unless it is the best of its mode: a best is what the game reports.
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        bool best = true;
+        for (const auto& other : kept)
+            if (&other != &*it && other.scene == it->scene && other.mode == it->mode && other.score >= it->score &&
+                (other.score > it->score || &other > &*it))
+                best = false;
+        if (!best) {
+            kept.erase(it);
+            return;
+        }
+    }
 }
 
 void GameServices::DefineBoardGame(const std::string& board, const std::string& scene, const std::string& mode) {

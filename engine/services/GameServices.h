@@ -78,6 +78,7 @@ public:
     void Pump();
     // The replay of a game that ended (its file's bytes): a score reported for that game's
     // board goes to the server with it, as its proof. The boards say which games they take.
+    // The newest few are kept, and the best of each mode.
     void KeepGame(const std::string& scene, const std::string& mode, std::int64_t score, std::string replayBytes);
     // mode "" takes any mode of the scene.
     void DefineBoardGame(const std::string& board, const std::string& scene, const std::string& mode);
