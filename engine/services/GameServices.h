@@ -105,9 +105,13 @@ public:
     void Activate();
     bool activated() const { return activated_; }
     bool offline() const { return offline_; }
-    // Signed in for the rest of the run once a sign-in succeeded.
+    // Signed in for the rest of the run once a sign-in succeeded. Online, the first sign-in
+    // needs the server's answer; a device that has its player signs in with the server away.
     bool IsAuthenticated() const { return authenticated_; }
     void Authenticate(Callback done);
+    // Online, done hears true once the server took the report or it waits in the outbox, and
+    // false when the server refused it (a 4xx answer; after a 401, which refuses the player's
+    // sign-in rather than the report, the report still waits).
     // progress in percent; 100 unlocks. Fails while not signed in.
     void ReportProgress(const std::string& achievementId, double progress, Callback done);
     // Keeps the board's best. Fails while not signed in.
