@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -41,6 +42,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/services/GameServices.h"
+#include "engine/services/HttpTransport.h"
 #include "platform/Platform.h"
 
 namespace app {
@@ -289,6 +291,7 @@ std::optional<Failure> OpenStore(const Options& o, Session& s) {
     // The outside services' stand-ins keep their records beside the preferences, opened after them.
     s.services = s.dataDir.empty() ? eng::GameServices::InMemory(o.servicesOffline)
                                    : eng::GameServices::Open(s.dataDir, o.servicesOffline);
+    if (!o.servicesServer.empty() && !o.servicesOffline) s.services->Connect(o.servicesServer, eng::MakeHttpTransport());
     return std::nullopt;
 }
 
@@ -395,13 +398,32 @@ int RunGame(const Options& o) {
     return RunFrames(o, session, std::move(script));
 }
 
+// Games of earlier launches can still prove a best reported now: oldest first, as they were played.
+static void OfferShelvedGames(const std::filesystem::path& folder, eng::GameServices& services) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".replay") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (bytes.size() > eng::GameServices::kMaxReplayBytes) continue;
+        eng::ReplayRead read = eng::DecodeReplay(bytes);
+        if (read.replay) services.KeepGame(read.replay->scene, read.replay->mode, read.replay->score, std::move(bytes));
+    }
+}
+
 std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
     s.replays = std::make_unique<ReplayShelf>(s.dataDir);
-    s.replays->kept = [engine = s.engine.get()](const eng::Replay&, const std::filesystem::path& file) {
+    s.replays->kept = [engine = s.engine.get(), services = s.services.get()](const eng::Replay& r,
+                                                                            const std::filesystem::path& file) {
         engine->replayPlace = ShownPlace(file);
+        if (services->online()) services->KeepGame(r.scene, r.mode, r.score, eng::EncodeReplay(r));
     };
+    if (s.services->online()) OfferShelvedGames(s.replays->folder(), *s.services);
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
                                                        [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
     try {

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "app/OutputFile.h"
 #include "engine/core/LogText.h"
 #include "engine/prefs/DataDir.h"
+#include "engine/services/ServerUrl.h"
 
 namespace app {
 
@@ -155,6 +158,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--exit-after-first-frame", o.exitAfterFirstFrame,
                  "stop once the first frame is shown; print its time and the memory in use");
     cli.add_flag("--services-offline", o.servicesOffline, "game services act as if there were no connection");
+    std::string server;
+    auto* serverOpt = cli.add_option("--services-server", server,
+                                     "the online services' server (https, or http on 127.0.0.1; default $STACKRISE_SERVER)");
     cli.add_flag("--stop-at-game-end", o.stopAtGameEnd,
                  "stop once the first game has ended (the --dump then shows where its replay ends)");
     cli.add_option("--replay", o.replay,
@@ -172,6 +178,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     if (framesOpt->count()) o.frames = frames;
     if (holdOpt->count()) o.holdAtFrame = holdAt;
     if (gamesOpt->count()) o.games = games;
+    if (!serverOpt->count()) {
+        const char* env = std::getenv("STACKRISE_SERVER");
+        if (env && *env) server = env;
+    }
+    if (!server.empty()) {
+        std::string why;
+        auto url = eng::CheckServerUrl(server, why);
+        if (!url) return Refuse((serverOpt->count() ? "--services-server: " : "STACKRISE_SERVER: ") + why);
+        o.servicesServer = *url;
+    }
     if (o.games && !o.autoplay) return Refuse("--games counts autoplayed games; add --autoplay");
     if (modeOpt->count() && !o.autoplay) return Refuse("--autoplay-mode picks the autoplayer's mode; add --autoplay");
     if (o.exitAfterFirstFrame && o.frames == 0)

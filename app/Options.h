@@ -28,6 +28,9 @@ struct Options {
     // Stop once the first frame is shown and print how long it took and the memory in use.
     bool exitAfterFirstFrame = false;
     bool servicesOffline = false;  // the game-services sign-in fails, as with no connection
+    // The online services' server (--services-server, else $STACKRISE_SERVER), checked; empty:
+    // the services stay on this device.
+    std::string servicesServer;
     // Exactly 1/30 s a frame in a window too, so a seed replays exactly (the browser's tests).
     bool fixedStep = false;
     // Stops at the end of the step in which the first game ended (the dump then shows the

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libglm-dev libbullet-dev libtweeny-dev libstb-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3
+  libcurl4-openssl-dev libcpp-httplib-dev
   libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev

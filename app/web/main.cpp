@@ -38,7 +38,7 @@
 
 // The page's settings as {"args": [...], "wrong": "names"}.
 EM_JS(char*, stackrise_page_arguments, (), {
-    const allowed = [ "scene", "seed", "frames", "verbose", "services-offline" ];
+    const allowed = [ "scene", "seed", "frames", "verbose", "services-offline", "services-server" ];
     const args = [];
     const wrong = [];
     var replay = null;
@@ -386,7 +386,7 @@ int main() {
     std::vector<std::string> args = PageArguments(unknown, gRun->replayPage);
     if (!unknown.empty()) {
         ShowError("unknown page setting: " + unknown +
-                  " (settings: scene, seed, frames, verbose, services-offline, dpr, step, replay)");
+                  " (settings: scene, seed, frames, verbose, services-offline, services-server, dpr, step, replay)");
         return 1;
     }
     if (!gRun->replayPage.empty() && gRun->replayPage != "pick" && gRun->replayPage != "last") {

@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include "engine/services/GameServices.h"
+
 #include "engine/DefaultSystems.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -8,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Input.h"
+#include "engine/services/GameServices.h"
 #include "platform/InputEvent.h"
 
 namespace eng {
@@ -127,7 +130,8 @@ void Engine::StepFrame(double realDelta) {
     for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->OnPointer(s);
     // 3. start, update
     s.StartAndUpdate();
-    // 4. routines, delayed calls
+    // 4. routines, delayed calls (the services' answers from their server first)
+    if (services) services->Pump();
     s.RunRoutines(time_.time, time_.frameCount);
     // 5. physics
     for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->OnPhysics(s, time_.deltaTime);

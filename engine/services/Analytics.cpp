@@ -85,6 +85,7 @@ void Analytics::LogEvent(const std::string& name, const Parameters& parameters) 
     line["time"] = IsoUtc(clock ? clock() : SystemMillis());
     const std::string text = line.dump() + "\n";
     Log::Info("analytics: " + line.dump());
+    if (forward) forward(name, parameters);
 
     if (!initialized_) Open();
     if (!file_) return;

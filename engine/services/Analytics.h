@@ -40,6 +40,8 @@ public:
     // Milliseconds since the Unix epoch for the "time" field; the system clock unless a test
     // sets another.
     std::function<std::int64_t()> clock;
+    // Called with every event kept, after it is written (the online services send some on).
+    std::function<void(const std::string&, const Parameters&)> forward;
 
 private:
     void Open();

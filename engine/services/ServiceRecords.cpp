@@ -95,6 +95,22 @@ const std::vector<ExpectedTable>& Tables() {
          "CREATE TABLE reviews(stars INTEGER NOT NULL, time INTEGER NOT NULL)",
          "SELECT count(*) FROM reviews WHERE typeof(stars) <> 'integer' OR typeof(time) <> 'integer'"
          " OR stars < 1 OR stars > 5"},
+        {"services_player",
+         {{"server", "text", true}, {"player", "text", false}, {"secret", "text", false}},
+         "CREATE TABLE services_player(server TEXT PRIMARY KEY, player TEXT NOT NULL, secret TEXT NOT NULL)",
+         "SELECT count(*) FROM services_player WHERE typeof(server) <> 'text' OR typeof(player) <> 'text'"
+         " OR typeof(secret) <> 'text'"},
+        {"services_outbox",
+         {{"seq", "integer", true},
+          {"server", "text", false},
+          {"path", "text", false},
+          {"body", "text", false},
+          {"key", "text", false},
+          {"sent", "integer", false}},
+         "CREATE TABLE services_outbox(seq INTEGER PRIMARY KEY, server TEXT NOT NULL, path TEXT NOT NULL,"
+         " body TEXT NOT NULL, key TEXT, sent INTEGER NOT NULL, UNIQUE(server, key))",
+         "SELECT count(*) FROM services_outbox WHERE typeof(server) <> 'text' OR typeof(path) <> 'text'"
+         " OR typeof(body) <> 'text' OR typeof(key) NOT IN ('text', 'null') OR sent NOT IN (0, 1)"},
     };
     return tables;
 }
@@ -267,6 +283,73 @@ bool ServiceRecords::AddReview(int stars, std::int64_t time) {
     q.Bind(1, static_cast<std::int64_t>(std::clamp(stars, 1, 5))).Bind(2, time);
     if (q.Run()) return true;
     Log::Error("game-service records: cannot store the review in " + Where() + ": " + Message(db_));
+    return false;
+}
+
+std::optional<ServerPlayer> ServiceRecords::Player(const std::string& server) const {
+    Stmt q(db_, "SELECT player, secret FROM services_player WHERE server = ?1");
+    q.Bind(1, server);
+    if (q.Row()) return ServerPlayer{q.Text(0), q.Text(1)};
+    if (q.failed()) Log::Error("game-service records: cannot read the sign-in from " + Where() + ": " + Message(db_));
+    return std::nullopt;
+}
+
+bool ServiceRecords::StorePlayer(const std::string& server, const ServerPlayer& player) {
+    Stmt q(db_, "INSERT OR REPLACE INTO services_player(server, player, secret) VALUES(?1, ?2, ?3)");
+    q.Bind(1, server).Bind(2, player.player).Bind(3, player.secret);
+    if (q.Run()) {
+        // The secret is the player's password at the server: the file is the player's alone.
+        std::error_code ec;
+        if (!path_.empty()) fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write, ec);
+        return true;
+    }
+    Log::Error("game-service records: cannot store the sign-in in " + Where() + ": " + Message(db_));
+    return false;
+}
+
+std::int64_t ServiceRecords::Enqueue(const std::string& server, const std::string& path, const std::string& body,
+                                     const std::string& key) {
+    Stmt q(db_,
+           "INSERT INTO services_outbox(server, path, body, key, sent) VALUES(?1, ?2, ?3, nullif(?4, ''), 0)"
+           " ON CONFLICT(server, key) DO NOTHING");
+    q.Bind(1, server).Bind(2, path).Bind(3, body).Bind(4, key);
+    if (!q.Run()) {
+        Log::Error("game-service records: cannot queue a report in " + Where() + ": " + Message(db_));
+        return -1;
+    }
+    return sqlite3_changes(db_) > 0 ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+std::optional<OutboxRow> ServiceRecords::NextToSend(const std::string& server) const {
+    Stmt q(db_, "SELECT seq, path, body FROM services_outbox WHERE server = ?1 AND sent = 0 ORDER BY seq LIMIT 1");
+    q.Bind(1, server);
+    if (q.Row()) return OutboxRow{q.Int(0), q.Text(1), q.Text(2)};
+    if (q.failed()) Log::Error("game-service records: cannot read the queued reports from " + Where() + ": " + Message(db_));
+    return std::nullopt;
+}
+
+int ServiceRecords::PendingCount(const std::string& server) const {
+    Stmt q(db_, "SELECT count(*) FROM services_outbox WHERE server = ?1 AND sent = 0");
+    q.Bind(1, server);
+    return q.Row() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+bool ServiceRecords::MarkSent(std::int64_t seq) {
+    // A row without a key is not needed to tell a repeat: it goes.
+    Stmt del(db_, "DELETE FROM services_outbox WHERE seq = ?1 AND key IS NULL");
+    Stmt keep(db_, "UPDATE services_outbox SET sent = 1, body = '' WHERE seq = ?1");
+    del.Bind(1, seq);
+    keep.Bind(1, seq);
+    if (del.Run() && keep.Run()) return true;
+    Log::Error("game-service records: cannot mark a report sent in " + Where() + ": " + Message(db_));
+    return false;
+}
+
+bool ServiceRecords::Drop(std::int64_t seq) {
+    Stmt q(db_, "DELETE FROM services_outbox WHERE seq = ?1");
+    q.Bind(1, seq);
+    if (q.Run()) return true;
+    Log::Error("game-service records: cannot drop a report from " + Where() + ": " + Message(db_));
     return false;
 }
 

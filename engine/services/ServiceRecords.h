@@ -4,6 +4,11 @@
 //   achievements(id TEXT PRIMARY KEY, unlocked INTEGER NOT NULL, progress INTEGER NOT NULL)
 //   leaderboard(board TEXT PRIMARY KEY, score INTEGER NOT NULL, time INTEGER NOT NULL)
 //   reviews(stars INTEGER NOT NULL, time INTEGER NOT NULL)
+//   services_player(server TEXT PRIMARY KEY, player TEXT NOT NULL, secret TEXT NOT NULL)
+//   services_outbox(seq INTEGER PRIMARY KEY, server TEXT NOT NULL, path TEXT NOT NULL,
+//                   body TEXT NOT NULL, key TEXT, sent INTEGER NOT NULL)
+// The outbox holds what the online services have still to send, oldest first; a report that
+// has a key stays, emptied, once sent, so the same report is not sent twice.
 // read and written through a second connection, so the preference store never sees them.
 #pragma once
 #include <cstdint>
@@ -28,6 +33,19 @@ struct AchievementRecord {
     std::string id;
     bool unlocked = false;
     int progress = 0;  // percent, 0 to 100
+};
+
+// The sign-in a server gave this device. The secret is the player's password there: never
+// logged or shown.
+struct ServerPlayer {
+    std::string player;
+    std::string secret;
+};
+
+struct OutboxRow {
+    std::int64_t seq = 0;
+    std::string path;  // the server's resource, "/v1/scores"
+    std::string body;  // JSON
 };
 
 struct LeaderboardRecord {
@@ -63,6 +81,19 @@ public:
 
     int ReviewCount() const;
     bool AddReview(int stars, std::int64_t time);
+
+    std::optional<ServerPlayer> Player(const std::string& server) const;
+    bool StorePlayer(const std::string& server, const ServerPlayer& player);
+
+    // Queues a report for the server; 0 when one with the same key is queued or was sent
+    // already, -1 when it could not be stored.
+    std::int64_t Enqueue(const std::string& server, const std::string& path, const std::string& body,
+                         const std::string& key);
+    std::optional<OutboxRow> NextToSend(const std::string& server) const;
+    int PendingCount(const std::string& server) const;
+    // Done with a row: delivered (its key remembered) or refused by the server.
+    bool MarkSent(std::int64_t seq);
+    bool Drop(std::int64_t seq);
 
     // Where they are kept ("" in memory).
     const std::filesystem::path& path() const { return path_; }

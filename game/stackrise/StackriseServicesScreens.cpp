@@ -18,6 +18,7 @@
 #include "game/stackrise/GPGSIds.h"
 #include "game/stackrise/ShapeChecker.h"
 #include "game/stackrise/StackriseLooks.h"
+#include "game/stackrise/StackriseScene.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ void BuildAchievements(SceneUi& ui, SceneObject* canvas, StackriseServicesScreen
     screens.achievementsUI = panel;
 }
 
-void BuildLeaderboards(SceneUi& ui, SceneObject* canvas, StackriseServicesScreens& screens) {
+void BuildLeaderboards(SceneUi& ui, SceneObject* canvas, StackriseServicesScreens& screens,
+                       eng::GameServices* services) {
     SceneObject* panel = Screen(ui, "leaderboardsUI", canvas, kDeepBlue);
     ui.Label("leaderboardsTitle", panel, kTop, {0, -62}, {320, 50}, "LEADERBOARDS", 36, kWhite, true);
     ui.Label("leaderboardsSubtitle", panel, kTop, {0, -104}, {320, 30}, "Your best scores", 20, kHighlight);
@@ -130,6 +132,30 @@ void BuildLeaderboards(SceneUi& ui, SceneObject* canvas, StackriseServicesScreen
         y -= 130;
     }
     screens.leaderboardsUI = panel;
+    // The shared rows exist only for a run that is online: a local run's scene stays as it was.
+    if (!services || !services->online()) return;
+    y = -210;
+    for (const BoardText& b : kBoardTexts) {
+        std::string board = b.id;
+        ui.Control(std::string(b.id) + " pick", panel, kTop, {0, y}, {480, 110}, "white", Color(1, 1, 1, 0),
+                   [&screens, board] { screens.PickBoard(board); });
+        y -= 130;
+    }
+    screens.sharedTitle = ui.Label("sharedTitle", panel, kTop, {0, -560}, {480, 30}, "", 20, kHighlight, true);
+    screens.sharedBoard = kBoardTexts[0].id;
+    y = -596;
+    for (int i = 0; i < 9; ++i) {
+        std::string n = "shared" + std::to_string(i);
+        StackriseServicesScreens::SharedLine line;
+        line.backing = ui.Picture(n, panel, kTop, {0, y}, {480, 32}, "white", kRow);
+        SceneObject* row = &line.backing->gameObject();
+        line.who = LeftLabel(ui, n + " who", row, {-50, 0}, {360, 28}, "", 19, kWhite, false);
+        line.score = ui.Label(n + " score", row, {1, 0.5f}, {-70, 0}, {120, 28}, "", 19, kWhite, true);
+        line.score->align = eng::TextAlign::Right;
+        row->SetActive(false);
+        screens.sharedLines.push_back(line);
+        y -= 34;
+    }
 }
 
 void BuildReviewPrompt(SceneUi& ui, SceneObject* canvas, StackriseServicesScreens& screens) {
@@ -186,6 +212,9 @@ void StackriseServicesScreens::Update() {
             back->anchoredPosition = line->anchoredPosition;
         }
     }
+    if (eng::GameServices* services = engine().services;
+        services && Shown(leaderboardsUI) && services->sharedVersion() != sharedShown_)
+        ShowShared();
     if (!engine().input().BackPressed()) return;
     if (Shown(reviewUI)) ReviewNotNow();
     else if (Shown(achievementsUI)) CloseAchievements();
@@ -216,8 +245,57 @@ void StackriseServicesScreens::ShowLeaderboards() {
         auto best = services ? services->Best(r.board) : std::nullopt;
         if (r.best) r.best->text = best ? std::to_string(best->score) : "No score yet";
     }
+    ShowShared();
     if (achievementsUI) achievementsUI->SetActive(false);
     if (leaderboardsUI) leaderboardsUI->SetActive(true);
+}
+
+void StackriseServicesScreens::PickBoard(const std::string& board) {
+    sharedBoard = board;
+    ShowShared();
+}
+
+void StackriseServicesScreens::ShowShared() {
+    eng::GameServices* services = engine().services;
+    if (!services || sharedLines.empty()) return;
+    sharedShown_ = services->sharedVersion();
+    const eng::SharedBoard* shared = services->Shared(sharedBoard);
+    // The top rows, then the player's own neighbourhood when it lies below them.
+    std::vector<const eng::SharedRow*> rows;
+    const std::size_t room = sharedLines.size();
+    if (shared) {
+        const bool meBelow = shared->myRank && *shared->myRank > static_cast<std::int64_t>(room);
+        std::size_t topCount = meBelow ? room - 4 : room;
+        for (std::size_t i = 0; i < shared->top.size() && rows.size() < topCount; ++i) rows.push_back(&shared->top[i]);
+        if (meBelow) {
+            rows.push_back(nullptr);  // a gap
+            std::size_t mine = 0;
+            for (std::size_t i = 0; i < shared->around.size(); ++i)
+                if (shared->around[i].mine) mine = i;
+            std::size_t from = mine > 0 ? mine - 1 : 0;
+            for (std::size_t i = from; i < shared->around.size() && rows.size() < room; ++i)
+                rows.push_back(&shared->around[i]);
+        }
+    }
+    const char* title = "";
+    for (const BoardText& b : kBoardTexts)
+        if (sharedBoard == b.id) title = b.title;
+    if (sharedTitle)
+        sharedTitle->text = !shared ? "" : rows.empty() ? std::string(title) + ": no shared scores yet"
+                                                       : std::string(title) + ": everyone's best";
+    for (std::size_t i = 0; i < room; ++i) {
+        SharedLine& line = sharedLines[i];
+        SceneObject& o = line.backing->gameObject();
+        o.SetActive(i < rows.size());
+        if (i >= rows.size()) continue;
+        const eng::SharedRow* r = rows[i];
+        line.who->text = r ? std::to_string(r->rank) + ". " + r->name : "...";
+        line.score->text = r ? std::to_string(r->score) : "";
+        const Color ink = r && r->mine ? kInk : kWhite;
+        line.who->color = ink;
+        line.score->color = ink;
+        line.backing->color = r && r->mine ? kHighlight : kRow;
+    }
 }
 
 void StackriseServicesScreens::CloseAchievements() {
@@ -261,6 +339,11 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     if (eng::GameServices* services = s.engine().services) {
         services->DefineAchievements({GPGSIds::achievements.begin(), GPGSIds::achievements.end()});
         services->DefineLeaderboards({GPGSIds::leaderboards.begin(), GPGSIds::leaderboards.end()});
+        // The games each board ranks, so a score goes online with the replay that proves it.
+        // The number puzzle is a game of its own; its scene is named as it registers it.
+        services->DefineBoardGame(GPGSIds::leaderboard_zorvu_classic_leaderboard, kStackriseSceneName, "rising");
+        services->DefineBoardGame(GPGSIds::leaderboard_zorvu_static_mode_leaderboard, kStackriseSceneName, "static");
+        services->DefineBoardGame(GPGSIds::leaderboard_zorvu_math_mode_leaderboard, "Numoria", "");
         services->Activate();
     }
 
@@ -275,7 +358,7 @@ void BuildStackriseServicesScreens(eng::Scene& s, BoardManager& bm, ShapeChecker
     auto* screens = canvasObj->AddComponent<StackriseServicesScreens>();
 
     BuildAchievements(ui, canvasObj, *screens);
-    BuildLeaderboards(ui, canvasObj, *screens);
+    BuildLeaderboards(ui, canvasObj, *screens, s.engine().services);
     BuildReviewPrompt(ui, canvasObj, *screens);
     // The sign-in status must read over the home screen, the game and these screens alike:
     // it sits on this canvas, on a dark backing that is up while there is something to say.

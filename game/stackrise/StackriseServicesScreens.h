@@ -3,6 +3,7 @@
 // of the three leaderboards, and the in-app rating prompt. Built on a canvas above every
 // other screen, together with the scene's analytics reporter. Part of the scene builder.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,12 +32,21 @@ public:
         std::string board;
         eng::Text* best = nullptr;
     };
+    // One row of a shared board, when the services are online.
+    struct SharedLine {
+        eng::Image* backing = nullptr;  // lit on the player's own row
+        eng::Text* who = nullptr;       // "17. Ada"
+        eng::Text* score = nullptr;
+    };
 
     eng::SceneObject* achievementsUI = nullptr;  // (scene)
     eng::Text* achCountTxt = nullptr;            // (scene) "n of 12 unlocked"
     std::vector<AchievementRow> achRows;         // (scene) in GPGSIds order
     eng::SceneObject* leaderboardsUI = nullptr;  // (scene)
     std::vector<BoardRow> boardRows;             // (scene)
+    eng::Text* sharedTitle = nullptr;            // (scene, online) which board the rows are of
+    std::vector<SharedLine> sharedLines;         // (scene, online)
+    std::string sharedBoard;                     // the board shown below the bests; a tap picks another
     eng::SceneObject* reviewUI = nullptr;        // (scene) the rating prompt
     std::vector<eng::Image*> reviewStars;        // (scene) stars 1 to 5
     eng::Button* reviewSubmit = nullptr;         // (scene) usable once a star is chosen
@@ -52,6 +62,9 @@ public:
     // Called by the game services (ServiceScreenHost); the screens read their records afresh.
     void ShowAchievements();
     void ShowLeaderboards();
+    // Shows the rows of the shared board the server last sent for sharedBoard.
+    void ShowShared();
+    void PickBoard(const std::string& board);
     void ShowReviewPrompt(std::function<void(int stars)> done);
 
     // Controls of the screens.
@@ -68,6 +81,7 @@ public:
 private:
     void CloseReview(int stars);
     std::function<void(int)> reviewDone_;
+    std::uint64_t sharedShown_ = 0;
 };
 
 // Builds the screens and the analytics reporter, hands the screens to the game services and

@@ -176,6 +176,56 @@ class Phone:
         self.page.close()
 
 
+class FakeServices:
+    """Answers as the services server would, to another origin than the page's (so through the
+    browser's cross-origin checks), and keeps what it was asked."""
+
+    def __init__(self):
+        import http.server
+        import threading
+        seen = self.seen = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def answer(self, code, body=None):
+                data = json.dumps(body).encode() if body is not None else b""
+                self.send_response(code)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept")
+                self.send_header("Access-Control-Allow-Methods", "GET, POST, PUT")
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def do_OPTIONS(self):
+                self.answer(204)
+
+            def do_POST(self):
+                self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                seen.append(("POST", self.path, self.headers.get("Authorization")))
+                if self.path == "/v1/players":
+                    self.answer(201, {"player": "ab" * 16, "secret": "Q" * 43})
+                else:
+                    self.answer(200, {"status": "duplicate"})
+
+            def do_GET(self):
+                seen.append(("GET", self.path, self.headers.get("Authorization")))
+                rows = [{"rank": 1, "name": "Ada", "score": 5120, "player": "cd" * 16},
+                        {"rank": 2, "name": "Me", "score": 40, "player": "ab" * 16}]
+                self.answer(200, {"board": self.path.rsplit("/", 1)[-1], "top": rows, "me": {"rank": 2, "score": 40},
+                                  "around": rows})
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+
+
 def wait_until(check, timeout, what):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -501,6 +551,22 @@ def main():
         finally:
             fresh.close()
 
+    def signs_in_and_reads_boards_through_fetch():
+        services = FakeServices()
+        try:
+            phone.open("?seed=7&services-server=" + services.url)
+            wait_until(lambda: ("POST", "/v1/players", None) in services.seen, 10, "the page to ask for a player")
+            wait_until(lambda: phone.dump()["texts"].get("infoTxt", {}).get("text") == "Login Successful", 10,
+                       "the status line to read Login Successful")
+            phone.tap("PostScoreOnLeaderBoard")
+            token = "Bearer " + "ab" * 16 + ":" + "Q" * 43
+            wait_until(lambda: ("GET", "/v1/leaderboards/leaderboard_zorvu_classic_leaderboard", token) in services.seen,
+                       10, f"the shared board to be read with the token (asked: {services.seen})")
+            wait_until(lambda: phone.dump()["texts"].get("shared1 who", {}).get("text") == "2. Me", 10,
+                       "the screen to show the shared rows")
+        finally:
+            services.close()
+
     def touch_targets_of_every_game():
         scenes = TARGET_SCENES + OTHER_GAMES
         faults = {scene: small for scene in scenes if (small := touch_targets(scene))}
@@ -688,6 +754,7 @@ def main():
             ("the canvas follows the phone's rotation", follows_rotation),
             ("the canvas keeps clear of a notch and rounded corners", keeps_clear_of_the_notch),
             (f"every control of every game's screens is at least {MIN_TARGET} CSS px, {MIN_GAP} apart", touch_targets_of_every_game),
+            ("the page signs in, and reads the shared boards, through fetch", signs_in_and_reads_boards_through_fetch),
             ("the page starts with the network cut after one visit", works_offline),
             ("the same seed draws what the desktop draws", screenshot_matches_desktop),
             ("the cut fonts hold every letter the scenes show, in English and Turkish", fonts_hold_every_letter_shown),
