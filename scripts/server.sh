@@ -2,17 +2,18 @@
 # Starts the services server with stores of its own on loopback: a private PostgreSQL cluster
 # and redis-server, each on a free port, then builds and starts stackrise-server and prints its
 # address. Installs what is missing first (as root).
-# Usage: scripts/server.sh [--dir DIR] [--listen HOST:PORT] [--stores-only] [--cluster] [--no-build]
+# Usage: scripts/server.sh [--dir DIR] [--listen HOST:PORT] [--stores-only] [--cluster] [--fresh] [--no-build]
 #        scripts/server.sh [--dir DIR] --stop
 # DIR (default var/server, or $STACKRISE_SERVER_DIR) keeps the stores' files, their logs and
 # env, a file to source for the settings the server needs (its secrets stay in files of mode 600).
-# --cluster also starts a three-node Redis Cluster and points the server at it.
+# --cluster also starts a three-node Redis Cluster and points the server at it; --fresh starts
+# from empty stores (the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 DIR=${STACKRISE_SERVER_DIR:-$ROOT/var/server}
 LISTEN=127.0.0.1:8420
-STOP=0 STORES_ONLY=0 CLUSTER=0 BUILD=1
+STOP=0 STORES_ONLY=0 CLUSTER=0 BUILD=1 FRESH=0
 BUILD_DIR=${STACKRISE_BUILD_DIR:-build}
 while (($#)); do
   case $1 in
@@ -22,11 +23,16 @@ while (($#)); do
     --stores-only) STORES_ONLY=1; shift ;;
     --cluster) CLUSTER=1; shift ;;
     --no-build) BUILD=0; shift ;;
+    --fresh) FRESH=1; shift ;;
     *) echo "stackrise: scripts/server.sh: unknown option '$1' (see the top of the script)" >&2; exit 2 ;;
   esac
 done
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)
+# The cluster's folder; as root it must be one the postgres user can reach, so a DIR under a
+# private home gets its cluster in a folder of its own under /tmp, named in DIR/pgdata.
+PGDATA_DIR=$DIR/pg
+[[ -f $DIR/pgdata ]] && PGDATA_DIR=$(cat "$DIR/pgdata")
 
 pg_bin() {
   local b
@@ -38,13 +44,20 @@ pg_bin() {
 as_pg() {
   if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+# Gone, or a zombie no one reaps (the daemons' parent may be a container's init that does not).
+alive() {
+  local state
+  kill -0 "$1" 2>/dev/null || return 1
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ $state != Z ]]
+}
 stop_pid_file() {
   local f=$1 pid
   [[ -f $f ]] || return 0
   pid=$(cat "$f")
-  if [[ $pid =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null; then
+  if [[ $pid =~ ^[0-9]+$ ]] && alive "$pid"; then
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 100); do alive "$pid" || break; sleep 0.05; done
   fi
   rm -f "$f"
 }
@@ -53,8 +66,8 @@ stop_all() {
   local f
   for f in "$DIR"/server*.pid; do [[ -e $f ]] && stop_pid_file "$f"; done
   for f in "$DIR"/redis*.pid; do [[ -e $f ]] && stop_pid_file "$f"; done
-  if [[ -f $DIR/pg/PG_VERSION ]]; then
-    as_pg "$(pg_bin)/pg_ctl" -D "$DIR/pg" -m fast -w stop >/dev/null 2>&1 || true
+  if [[ -f $PGDATA_DIR/PG_VERSION ]]; then
+    as_pg "$(pg_bin)/pg_ctl" -D "$PGDATA_DIR" -m fast -w stop >/dev/null 2>&1 || true
   fi
 }
 
@@ -81,28 +94,44 @@ secret() { head -c 24 /dev/urandom | base64 | tr -d '/+=\n'; }
 
 # A second start stops what the first left running: ports and passwords are new each time.
 stop_all
+if ((FRESH)); then
+  [[ $PGDATA_DIR != "$DIR/pg" ]] && rm -rf "$PGDATA_DIR"
+  rm -rf "$DIR/pg" "$DIR/pgdata" "$DIR"/redis*
+  PGDATA_DIR=$DIR/pg
+fi
 umask 077
 PGBIN=$(pg_bin)
-if [[ ! -f $DIR/pg/PG_VERSION ]]; then
-  rm -rf "$DIR/pg"
+if [[ ! -f $PGDATA_DIR/PG_VERSION ]]; then
   secret >"$DIR/pg.password"
-  mkdir -p "$DIR/pg"
   if [[ $(id -u) -eq 0 ]]; then
-    chown postgres "$DIR/pg" "$DIR/pg.password"
     chmod 711 "$DIR"
+    if ! runuser -u postgres -- test -x "$DIR"; then
+      PGDATA_DIR=$(mktemp -d /tmp/stackrise-pg.XXXXXX)
+      echo "$PGDATA_DIR" >"$DIR/pgdata"
+    fi
   fi
-  as_pg "$PGBIN/initdb" -D "$DIR/pg" -U stackrise --pwfile="$DIR/pg.password" --auth=scram-sha-256 \
+  rm -rf "$PGDATA_DIR"
+  mkdir -p "$PGDATA_DIR"
+  if [[ $(id -u) -eq 0 ]]; then
+    chown postgres "$PGDATA_DIR"
+    cp "$DIR/pg.password" "$PGDATA_DIR.pwfile"
+    chown postgres "$PGDATA_DIR.pwfile"
+  else
+    cp "$DIR/pg.password" "$PGDATA_DIR.pwfile"
+  fi
+  as_pg "$PGBIN/initdb" -D "$PGDATA_DIR" -U stackrise --pwfile="$PGDATA_DIR.pwfile" --auth=scram-sha-256 \
     -E UTF8 --locale=C.UTF-8 >"$DIR/initdb.log" 2>&1 ||
-    { echo "stackrise: initdb failed, see $DIR/initdb.log" >&2; exit 1; }
+    { rm -f "$PGDATA_DIR.pwfile"; echo "stackrise: initdb failed, see $DIR/initdb.log" >&2; exit 1; }
+  rm -f "$PGDATA_DIR.pwfile"
 fi
 PG_PORT=$(free_port)
 # Loopback only, no socket file: nothing outside this machine reaches it, and it shares no
 # folder with a system cluster.
-as_pg "$PGBIN/pg_ctl" -D "$DIR/pg" -l "$DIR/pg/postgres.log" -w -t 60 \
+as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGDATA_DIR/postgres.log" -w -t 60 \
   -o "-c listen_addresses=127.0.0.1 -c port=$PG_PORT -c unix_socket_directories=''" start >/dev/null ||
-  { echo "stackrise: PostgreSQL did not start, see $DIR/pg/postgres.log" >&2; exit 1; }
+  { echo "stackrise: PostgreSQL did not start, see $PGDATA_DIR/postgres.log" >&2; exit 1; }
 PGPASS=$DIR/pgpass
-printf '127.0.0.1:%s:*:stackrise:%s\n' "$PG_PORT" "$(cat "$DIR/pg.password" 2>/dev/null || as_pg cat "$DIR/pg.password")" >"$PGPASS"
+printf '127.0.0.1:%s:*:stackrise:%s\n' "$PG_PORT" "$(cat "$DIR/pg.password")" >"$PGPASS"
 chmod 600 "$PGPASS"
 if ! PGPASSFILE=$PGPASS "$PGBIN/psql" -h 127.0.0.1 -p "$PG_PORT" -U stackrise -d postgres -tAc \
      "SELECT 1 FROM pg_database WHERE datname = 'stackrise'" | grep -q 1; then
@@ -152,8 +181,9 @@ if ((CLUSTER)); then
   REDISCLI_AUTH=$(cat "$REDIS_PASSWORD_FILE") redis-cli --cluster create ${CLUSTER_NODES//,/ } \
     --cluster-replicas 0 --cluster-yes >"$DIR/cluster-create.log" 2>&1 ||
     { echo "stackrise: the Redis Cluster was not formed, see $DIR/cluster-create.log" >&2; exit 1; }
+  first=${CLUSTER_NODES%%,*}
   for _ in $(seq 100); do
-    REDISCLI_AUTH=$(cat "$REDIS_PASSWORD_FILE") redis-cli -h 127.0.0.1 -p "${CLUSTER_NODES%%,*}" \
+    REDISCLI_AUTH=$(cat "$REDIS_PASSWORD_FILE") redis-cli -h 127.0.0.1 -p "${first##*:}" \
       cluster info 2>/dev/null | grep -q 'cluster_state:ok' && break
     sleep 0.1
   done
@@ -187,7 +217,7 @@ STACKRISE_SERVER_POSTGRES="host=127.0.0.1 port=$PG_PORT dbname=stackrise user=st
 echo $! >"$DIR/server.pid"
 for _ in $(seq 100); do
   grep -q "listening on" "$DIR/server.log" && break
-  kill -0 "$(cat "$DIR/server.pid")" 2>/dev/null || break
+  alive "$(cat "$DIR/server.pid")" || break
   sleep 0.1
 done
 if ! grep -q "listening on" "$DIR/server.log"; then
