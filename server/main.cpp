@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "engine/core/Log.h"
 #include "server/Postgres.h"
 #include "server/Service.h"
 
@@ -12,6 +13,8 @@ httplib::Server* running = nullptr;
 
 int main(int argc, char** argv) {
     const srv::Config config = srv::ParseConfig(argc, argv);
+    // Every replay verified would log the games' own information lines.
+    eng::Log::SetMinimumLevel(eng::LogLevel::Warning);
     try {
         srv::Service service(config);
         // A crash between the two stores may have left a kept game off its board.

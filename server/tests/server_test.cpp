@@ -392,6 +392,8 @@ TEST(Server, KillNineDuringSubmissionsLosesNoAcceptedGame) {
                     accepted.emplace_back(tokens[t], &game);
                     ++acceptedCount;
                 } else {
+                    // Cut off by the kill, never refused: four replays verified at once agree.
+                    EXPECT_EQ(a.status, -1) << a.body;
                     unanswered.emplace_back(tokens[t], &game);
                 }
             }
