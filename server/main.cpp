@@ -1,5 +1,9 @@
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -9,7 +13,24 @@
 
 namespace {
 httplib::Server* running = nullptr;
+
+// The web server listens with a queue of 5 connections: a burst of players beyond that waits a
+// whole SYN retry (a second). Listening again on the same socket only lengthens the queue.
+void LengthenListenQueue(int port) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_storage a{};
+        socklen_t n = sizeof a;
+        int listening = 0;
+        socklen_t ln = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) continue;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &ln) != 0 || !listening) continue;
+        const int bound = a.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port)
+                          : a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
+                                                    : -1;
+        if (bound == port) listen(fd, SOMAXCONN);
+    }
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     const srv::Config config = srv::ParseConfig(argc, argv);
@@ -29,6 +50,7 @@ int main(int argc, char** argv) {
             std::cerr << "stackrise-server: cannot listen on " << config.host << ":" << config.port << "\n";
             return 1;
         }
+        LengthenListenQueue(config.port);
         running = &http;
         std::signal(SIGTERM, [](int) { running->stop(); });
         std::signal(SIGINT, [](int) { running->stop(); });
