@@ -16,6 +16,7 @@
 #include <set>
 
 #include "app/Replays.h"
+#include "engine/core/LogText.h"
 #include "engine/core/Replay.h"
 #include "server/Postgres.h"
 #include "server/Redis.h"
@@ -195,6 +196,9 @@ const json& Field(const json& body, const char* name, json::value_t type, const 
     if (!ok) throw Refusal{400, std::string("the field \"") + name + "\" is not " + typeName};
     return *it;
 }
+
+// A text from a replay echoed in an answer: kept short (JSON escapes the rest).
+std::string Shown(const std::string& text) { return text.size() > 64 ? text.substr(0, 64) + "..." : text; }
 
 long long Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -411,7 +415,8 @@ struct Service::Impl {
         if (!read.replay) throw Refusal{422, "the replay is refused: " + read.problem};
         const eng::Replay& replay = *read.replay;
         if (replay.scene != board->scene || (*board->mode && replay.mode != board->mode))
-            throw Refusal{422, "the board " + boardId + " does not take games of " + replay.scene + " " + replay.mode};
+            throw Refusal{422, "the board " + boardId + " does not take games of " + Shown(replay.scene) + " " +
+                                   Shown(replay.mode)};
         if (replay.endStep > kMaxReplaySteps)
             throw Refusal{422, "the replay is " + std::to_string(replay.endStep) + " steps long, more than " +
                                    std::to_string(kMaxReplaySteps) + " (3 hours)"};
@@ -423,7 +428,7 @@ struct Service::Impl {
         std::string reason;
         std::optional<long long> lines;
         if (replay.build != app::ReplayBuildId()) {
-            reason = "recorded by build " + replay.build + ", this server runs " + app::ReplayBuildId();
+            reason = "recorded by build " + Shown(replay.build) + ", this server runs " + app::ReplayBuildId();
         } else {
             const app::ReplayCheck check = app::CheckReplay(replay, config.assets);
             if (!check.matched) throw Refusal{422, "the replay does not play as recorded: " + check.mismatch};
@@ -431,13 +436,18 @@ struct Service::Impl {
             lines = LinesOf(replay, check.dump);
         }
 
-        auto db = pg.Get();
-        PgResult r = db->Exec(
-            "INSERT INTO games (sha256, player, board, score, verified, build, replay, lines) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (sha256) DO NOTHING "
-            "RETURNING extract(epoch FROM created)::bigint",
-            {PgValue::Bytes(sha), player, boardId, score, verified ? "true" : "false", replay.build,
-             PgValue::Bytes(*bytes), lines ? PgValue(*lines) : PgValue()});
+        // The game is kept first: once this commits, no crash loses it (the boards are rebuilt).
+        std::optional<PgResult> inserted;
+        {
+            auto db = pg.Get();
+            inserted.emplace(db->Exec(
+                "INSERT INTO games (sha256, player, board, score, verified, build, replay, lines) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (sha256) DO NOTHING "
+                "RETURNING extract(epoch FROM created)::bigint",
+                {PgValue::Bytes(sha), player, boardId, score, verified ? "true" : "false", replay.build,
+                 PgValue::Bytes(*bytes), lines ? PgValue(*lines) : PgValue()}));
+        }
+        const PgResult& r = *inserted;
         if (r.rows() == 0) return {200, {{"status", "duplicate"}}};
         if (!verified) return {200, {{"status", "unverified"}, {"reason", reason}}};
         json answer = {{"status", "verified"}, {"rank", nullptr}};
@@ -572,7 +582,7 @@ void Service::Mount(httplib::Server& http) {
             // The path only: a token or a body never reaches the log.
             char line[64];
             std::snprintf(line, sizeof line, " %d %.1f ms", status, ms);
-            Impl::Log(req.method + " " + req.path.substr(0, 120) + line);
+            Impl::Log(req.method + " " + eng::LogQuoted(req.path, 120) + line);
         };
     };
     http.Post("/v1/players", route(&Impl::NewPlayer));

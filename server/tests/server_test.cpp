@@ -144,7 +144,7 @@ public:
     explicit ServerProcess(bool defaultLimits = false, std::string redis = "") {
         if (redis.empty()) redis = stores->env["STACKRISE_REDIS_SINGLE"];
         port = FreePort();
-        const std::string log = (stores->dir / ("server-" + std::to_string(port) + ".log")).string();
+        log = (stores->dir / ("server-" + std::to_string(port) + ".log")).string();
         std::vector<std::string> args = {STACKRISE_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port),
                                          "--redis", redis, "--assets", STACKRISE_ASSET_DIR};
         if (!defaultLimits)
@@ -183,6 +183,7 @@ public:
     }
     int port = 0;
     pid_t pid = -1;
+    std::string log;
 };
 
 struct Answer {
@@ -504,6 +505,11 @@ TEST(Server, BadRequestsAreRefusedWithAReasonAndChangeNothing) {
     srv::PgResult e = db.Exec("SELECT params->>'mode' FROM events WHERE player = $1", {PlayerOf(token)});
     ASSERT_EQ(e.rows(), 1);
     EXPECT_EQ(e.text(0, 0), "static");
+    // Neither the secret nor a wrong one reaches the log, which names every request.
+    const std::string log = ReadFile(server.log);
+    EXPECT_NE(log.find("POST \"/v1/scores\" 401"), std::string::npos) << log;
+    EXPECT_EQ(log.find(token.substr(token.find(':') + 1)), std::string::npos);
+    EXPECT_EQ(log.find(std::string(43, 'A')), std::string::npos);
 }
 
 TEST(Server, NamesAreCheckedAndKeptAsSent) {
