@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <sodium.h>
 
 #include <CLI/CLI.hpp>
@@ -231,7 +232,7 @@ Config ParseConfig(int argc, char** argv) {
     std::string assets = c.assets.string();
     CLI::App cli{"stackrise-server: shared leaderboards whose scores are proven by replaying each game"};
     cli.add_option("--listen", listen, "address and port to serve on")->capture_default_str();
-    cli.add_option("--postgres", c.postgres,
+    auto* postgresOpt = cli.add_option("--postgres", c.postgres,
                    "PostgreSQL connection string (also STACKRISE_SERVER_POSTGRES; the password from "
                    "PGPASSWORD or PGPASSFILE)")
         ->capture_default_str();
@@ -247,7 +248,27 @@ Config ParseConfig(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        std::exit(cli.exit(e));
+        // --help is a success; every wrong option exits 2, as the game's own do.
+        std::exit(cli.exit(e) == 0 ? 0 : 2);
+    }
+    // A command line is readable by every user of the machine: no password on it.
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(c.postgres.c_str(), &parseError);
+    if (!options) {
+        std::string why = parseError ? parseError : "out of memory";
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+        std::cerr << "stackrise-server: the PostgreSQL connection string is not valid: "
+                  << eng::OneLogLine(why) << "\n";
+        if (parseError) PQfreemem(parseError);
+        std::exit(2);
+    }
+    bool hasPassword = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && *o->val) hasPassword = true;
+    PQconninfoFree(options);
+    if (hasPassword && postgresOpt->count()) {
+        std::cerr << "stackrise-server: --postgres holds a password; give it in PGPASSWORD or PGPASSFILE\n";
+        std::exit(2);
     }
     const auto colon = listen.rfind(':');
     char* end = nullptr;

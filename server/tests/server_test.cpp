@@ -633,4 +633,25 @@ TEST(Server, RefusesASchemaNewerThanItKnows) {
     EXPECT_NE(ReadFile(log).find("newer than this server's"), std::string::npos) << ReadFile(log);
 }
 
+TEST(Server, WrongOptionsAreNamedInOneLineBeforeAnythingOpens) {
+    struct Case {
+        std::string options, says;
+    };
+    const std::vector<Case> cases = {
+        {"--listen 127.0.0.1", "--listen takes host:port"},
+        {"--listen 127.0.0.1:99999", "--listen takes host:port"},
+        {"--redis ,", "--redis names no node"},
+        {"--postgres 'dbname=stackrise password=hunter2'", "holds a password"},
+        {"--postgres \"dbname='unclosed\"", "not valid"},
+        {"--threads 0", "--threads"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = (stores->dir / "options.log").string();
+        EXPECT_EQ(Shell(std::string(STACKRISE_SERVER_BINARY) + " " + c.options + " >" + out + " 2>&1"), 2) << c.options;
+        const std::string said = ReadFile(out);
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.options << ": " << said;
+        EXPECT_EQ(said.find("hunter2"), std::string::npos) << said;
+    }
+}
+
 }  // namespace
