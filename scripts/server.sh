@@ -80,12 +80,18 @@ fi
 source scripts/packages.sh
 install_missing postgresql redis-server libpq-dev libhiredis-dev libsodium-dev libcpp-httplib-dev
 
-# A port nothing answers on, away from the usual ones.
+# A port nothing answers on, away from the usual ones; with "bus", also the port 10000 above
+# it, where a cluster node talks to the others.
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_port() {
   local p
   for _ in $(seq 200); do
     p=$((20000 + RANDOM % 20000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+    [[ ${1:-} == bus ]] && p=$((20000 + RANDOM % 10000))
+    port_free "$p" || continue
+    [[ ${1:-} == bus ]] && ! port_free $((p + 10000)) && continue
+    echo "$p"
+    return
   done
   echo "stackrise: no free port found on 127.0.0.1" >&2
   exit 1
@@ -172,7 +178,7 @@ REDIS_NODES=127.0.0.1:$REDIS_PORT
 CLUSTER_NODES=
 if ((CLUSTER)); then
   for i in 1 2 3; do
-    p=$(free_port)
+    p=$(free_port bus)
     rm -rf "$DIR/redis-cluster$i"
     start_redis "redis-cluster$i" "$p" "cluster-enabled yes" "cluster-config-file nodes.conf" \
       "cluster-node-timeout 5000"

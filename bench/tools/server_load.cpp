@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     if (Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --fresh --stores-only --cluster --dir " + st.dir.string() +
               " >/dev/null") != 0) {
         std::fprintf(stderr, "server_load: the stores did not start\n");
+        Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --stop --dir " + st.dir.string() + " >/dev/null");
         return 1;
     }
     std::ifstream envFile(st.dir / "env");
@@ -186,6 +187,16 @@ int main(int argc, char** argv) {
         if (b && seen.insert(*b).second) games.emplace_back(*b, eng::DecodeReplay(*b).replay->score);
     }
 
+    // Whatever happens from here on, the stores are stopped at the end.
+    struct StopStores {
+        fs::path dir;
+        ~StopStores() {
+            Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --stop --dir " + dir.string() + " >/dev/null");
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } stopStores{st.dir};
+    try {
     std::vector<std::string> cluster;
     {
         std::stringstream s(st.env["STACKRISE_REDIS_CLUSTER"]);
@@ -272,7 +283,9 @@ int main(int argc, char** argv) {
                     Percentile(all, 0.5), Percentile(all, 0.99), Percentile(scores, 0.5), Percentile(scores, 0.99),
                     failed.load());
     }
-    Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --stop --dir " + st.dir.string() + " >/dev/null");
-    fs::remove_all(st.dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "server_load: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }
