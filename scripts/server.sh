@@ -86,8 +86,9 @@ port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 free_port() {
   local p
   for _ in $(seq 200); do
-    p=$((20000 + RANDOM % 20000))
-    [[ ${1:-} == bus ]] && p=$((20000 + RANDOM % 10000))
+    # Below the kernel's range for outgoing connections, whose ports would block a bind.
+    p=$((20000 + RANDOM % 12700))
+    [[ ${1:-} == bus ]] && p=$((20000 + RANDOM % 2700))
     port_free "$p" || continue
     [[ ${1:-} == bus ]] && ! port_free $((p + 10000)) && continue
     echo "$p"
@@ -130,12 +131,18 @@ if [[ ! -f $PGDATA_DIR/PG_VERSION ]]; then
     { rm -f "$PGDATA_DIR.pwfile"; echo "stackrise: initdb failed, see $DIR/initdb.log" >&2; exit 1; }
   rm -f "$PGDATA_DIR.pwfile"
 fi
-PG_PORT=$(free_port)
 # Loopback only, no socket file: nothing outside this machine reaches it, and it shares no
-# folder with a system cluster.
-as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGDATA_DIR/postgres.log" -w -t 60 \
-  -o "-c listen_addresses=127.0.0.1 -c port=$PG_PORT -c unix_socket_directories=''" start >/dev/null ||
-  { echo "stackrise: PostgreSQL did not start, see $PGDATA_DIR/postgres.log" >&2; exit 1; }
+# folder with a system cluster. Another port when the one found was taken meanwhile.
+started=0
+for _ in 1 2 3; do
+  PG_PORT=$(free_port)
+  if as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGDATA_DIR/postgres.log" -w -t 60 \
+       -o "-c listen_addresses=127.0.0.1 -c port=$PG_PORT -c unix_socket_directories=''" start >/dev/null; then
+    started=1
+    break
+  fi
+done
+((started)) || { echo "stackrise: PostgreSQL did not start, see $PGDATA_DIR/postgres.log" >&2; exit 1; }
 PGPASS=$DIR/pgpass
 printf '127.0.0.1:%s:*:stackrise:%s\n' "$PG_PORT" "$(cat "$DIR/pg.password")" >"$PGPASS"
 chmod 600 "$PGPASS"
@@ -167,21 +174,34 @@ start_redis() {  # name port [extra options]
   redis-server "$DIR/$name.conf"
   for _ in $(seq 100); do
     REDISCLI_AUTH=$(cat "$REDIS_PASSWORD_FILE") redis-cli -h 127.0.0.1 -p "$port" ping 2>/dev/null | grep -q PONG && return
+    grep -q "aborting" "$DIR/$name/redis.log" 2>/dev/null && return 1
     sleep 0.1
+  done
+  return 1
+}
+# Another program may take a port between the look and the bind: then try another one.
+start_redis_on_free_port() {  # name port-kind [extra options]; prints the port
+  local name=$1 kind=$2 p
+  shift 2
+  for _ in 1 2 3 4 5; do
+    p=$(free_port "$kind")
+    stop_pid_file "$DIR/$name.pid"
+    rm -rf "${DIR:?}/$name"
+    if start_redis "$name" "$p" "$@" >/dev/null; then
+      echo "$p"
+      return
+    fi
   done
   echo "stackrise: redis-server did not start, see $DIR/$name/redis.log" >&2
   exit 1
 }
-REDIS_PORT=$(free_port)
-start_redis redis "$REDIS_PORT"
+REDIS_PORT=$(start_redis_on_free_port redis plain)
 REDIS_NODES=127.0.0.1:$REDIS_PORT
 CLUSTER_NODES=
 if ((CLUSTER)); then
   for i in 1 2 3; do
-    p=$(free_port bus)
-    rm -rf "$DIR/redis-cluster$i"
-    start_redis "redis-cluster$i" "$p" "cluster-enabled yes" "cluster-config-file nodes.conf" \
-      "cluster-node-timeout 5000"
+    p=$(start_redis_on_free_port "redis-cluster$i" bus "cluster-enabled yes" \
+      "cluster-config-file nodes.conf" "cluster-node-timeout 5000")
     CLUSTER_NODES+="${CLUSTER_NODES:+,}127.0.0.1:$p"
   done
   REDISCLI_AUTH=$(cat "$REDIS_PASSWORD_FILE") redis-cli --cluster create ${CLUSTER_NODES//,/ } \
