@@ -14,6 +14,7 @@ PACKAGES=(
   libgles-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  libpq-dev libhiredis-dev libsodium-dev libcpp-httplib-dev postgresql redis-server
 )
 
 install_missing "${PACKAGES[@]}"

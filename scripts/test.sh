@@ -11,8 +11,9 @@ export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
 echo "stackrise: the soak under the sanitizers (build-sanitize)"
+# The services server's test (with its stores) runs once, in the normal build above.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTACKRISE_SANITIZE=ON -DSTACKRISE_BENCH=OFF \
-  -DSTACKRISE_WERROR=ON >/dev/null
+  -DSTACKRISE_SERVER=OFF -DSTACKRISE_WERROR=ON >/dev/null
 cmake --build build-sanitize -j"$(nproc)" --target stackrise_tests
 ctest --test-dir build-sanitize -R '^SoakUnderSanitizers$' --output-on-failure --timeout 1200
 echo "stackrise: every other test under the sanitizers (build-sanitize)"
