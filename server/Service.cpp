@@ -606,6 +606,15 @@ void Service::Mount(httplib::Server& http) {
             Impl::Log(req.method + " " + eng::LogQuoted(req.path, 120) + line);
         };
     };
+    // The game's page may be served from anywhere. The API takes no cookies, only the bearer
+    // token a request carries, so any page may call it: the browser asks first and reads this.
+    http.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    http.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+        res.status = 204;
+    });
     http.Post("/v1/players", route(&Impl::NewPlayer));
     http.Put("/v1/players/me/name", route(&Impl::SetName));
     http.Post("/v1/scores", route(&Impl::Submit));

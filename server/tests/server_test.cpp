@@ -515,6 +515,25 @@ TEST(Server, BadRequestsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_EQ(log.find(std::string(43, 'A')), std::string::npos);
 }
 
+// The game's page calls from its own origin: the browser's preflight is answered and every
+// answer may be read by the page.
+TEST(Server, APageFromAnotherOriginMayCallIt) {
+    ServerProcess server;
+    httplib::Client c("127.0.0.1", server.port);
+    httplib::Result pre = c.Options("/v1/scores", {{"Origin", "https://example.org"},
+                                                   {"Access-Control-Request-Method", "POST"},
+                                                   {"Access-Control-Request-Headers", "authorization,content-type"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+    EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    httplib::Result made = c.Post("/v1/players", {{"Origin", "https://example.org"}}, "{}", "application/json");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 201);
+    EXPECT_EQ(made->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
 TEST(Server, NamesAreCheckedAndKeptAsSent) {
     ServerProcess server;
     const std::string token = NewPlayer(server.port);
