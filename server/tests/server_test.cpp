@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -23,6 +25,9 @@
 
 #include "app/Replays.h"
 #include "engine/core/Replay.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/services/GameServices.h"
+#include "engine/services/HttpTransport.h"
 #include "server/Postgres.h"
 #include "server/Redis.h"
 
@@ -141,9 +146,10 @@ int FreePort() {
 // One stackrise-server process on the shared stores.
 class ServerProcess {
 public:
-    explicit ServerProcess(bool tight = false, std::string redis = "") {
+    // onPort: the port of a server that ran before (a restart on the same address).
+    explicit ServerProcess(bool tight = false, std::string redis = "", int onPort = 0) {
         if (redis.empty()) redis = stores->env["STACKRISE_REDIS_SINGLE"];
-        port = FreePort();
+        port = onPort ? onPort : FreePort();
         log = (stores->dir / ("server-" + std::to_string(port) + ".log")).string();
         std::vector<std::string> args = {STACKRISE_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port),
                                          "--redis", redis, "--assets", STACKRISE_ASSET_DIR};
@@ -513,6 +519,71 @@ TEST(Server, BadRequestsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_NE(log.find("POST \"/v1/scores\" 401"), std::string::npos) << log;
     EXPECT_EQ(log.find(token.substr(token.find(':') + 1)), std::string::npos);
     EXPECT_EQ(log.find(std::string(43, 'A')), std::string::npos);
+}
+
+// The game's own services on a player's device, as a launch of the game opens them.
+struct Device {
+    fs::path dir;
+    std::unique_ptr<eng::Prefs> prefs;
+    std::unique_ptr<eng::GameServices> services;
+    explicit Device(fs::path folder) : dir(std::move(folder)) {
+        fs::create_directories(dir);
+        prefs = std::make_unique<eng::Prefs>(eng::Prefs::OpenFile(dir));
+    }
+    eng::GameServices& Launch(const std::string& url) {
+        services.reset();
+        services = eng::GameServices::Open(dir, false);
+        services->DefineBoardGame(kStatic, "Stackrise", "static");
+        services->retrySeconds = 0.05;
+        services->Connect(url, eng::MakeHttpTransport());
+        return *services;
+    }
+    bool PumpUntil(const std::function<bool()>& done, double seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() < end) {
+            services->Pump();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    bool SignIn() {
+        std::optional<bool> result;
+        services->Authenticate([&](bool ok) { result = ok; });
+        return PumpUntil([&] { return result.has_value(); }) && *result;
+    }
+};
+
+// What the game reports while the server is away waits on the device, across a restart of the
+// game, and reaches the shared board, proven, once the server is back on its address.
+TEST(Server, ReportsMadeWhileItIsAwayArriveOnceItIsBack) {
+    auto server = std::make_unique<ServerProcess>();
+    const int port = server->port;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const Game& game = stores->games[0];
+    Device device(stores->dir / "device-offline");
+    {
+        eng::GameServices& services = device.Launch(url);
+        ASSERT_TRUE(device.SignIn());
+        server.reset();  // the server goes away
+        services.KeepGame("Stackrise", "static", game.replay.score, game.bytes);
+        std::optional<bool> heard;
+        services.ReportScore(game.replay.score, kStatic, [&](bool ok) { heard = ok; });
+        device.PumpUntil([&] { return heard.has_value(); }, 10);
+        EXPECT_EQ(heard, std::optional<bool>(true)) << "kept for later is what the game hears";
+        EXPECT_GE(services.Queued(), 1);
+    }
+    device.services.reset();  // the game closes with the report still waiting
+
+    server = std::make_unique<ServerProcess>(false, "", port);
+    eng::GameServices& services = device.Launch(url);
+    ASSERT_TRUE(device.SignIn());
+    EXPECT_TRUE(device.PumpUntil([&] { return services.Queued() == 0; })) << services.Queued() << " still wait";
+    const Answer board = Board(port, NewPlayer(port));
+    ASSERT_EQ(board.status, 200) << board.body;
+    bool ranked = false;
+    for (const json& row : board.body["top"]) ranked = ranked || row["score"] == game.replay.score;
+    EXPECT_TRUE(ranked) << board.body;
 }
 
 // The game's page calls from its own origin: the browser's preflight is answered and every
