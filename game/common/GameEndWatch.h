@@ -1,6 +1,6 @@
 // Tells the engine when one of the scene's games is over, at the moment the player sees it
-// over: the end screen offers its last control. A replay ends there, so a replay of a game
-// shows its end screen too.
+// over: the end screen's last control comes up. It sits on that control, so it costs nothing
+// while a game is on (a still screen can sleep); a replay ends there too, and shows that screen.
 #pragma once
 #include <functional>
 #include <optional>
@@ -11,14 +11,14 @@
 
 class GameEndWatch : public eng::Component {
 public:
-    // How the game ended, while its end shows; nothing while a game is on.
+    // How the game ended; nothing when the control came up for another reason.
     std::function<std::optional<eng::GameEnd>()> ended;
 
-    void Start() override;
+    void OnEnable() override;
+    bool Resting() const override { return true; }
 
 private:
-    // Looks once a frame after it is drawn: a control shown in one frame and tapped away in
-    // the next is seen.
-    eng::Routine Watch();
-    bool reported_ = false;
+    // The end is read once the frame is over: the score may still move in the frame that showed
+    // the control.
+    eng::Routine ReportAtFrameEnd();
 };

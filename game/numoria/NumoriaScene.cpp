@@ -160,7 +160,7 @@ void BuildNumoriaScene(eng::Scene& s, std::shared_ptr<bool> reloadMark) {
     BuildNumoriaScreens(s, *bm, *sc);
 
     // A game is over once its end screen offers the restart (a revive declined or spent).
-    bmObj->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
+    bm->restButton->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
         if (!bm->restButton || !bm->restButton->activeInHierarchy()) return std::nullopt;
         const char* mode = bm->levelMode ? "level" : bm->timeMode ? "time" : bm->classicFall ? "classic" : "endless";
         const char* result = !bm->gameOver ? "level-completed"

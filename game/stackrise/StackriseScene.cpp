@@ -279,7 +279,7 @@ void BuildStackriseScene(eng::Scene& s, bool eraseMode, const std::vector<ShapeT
     FinishStackriseLooks(s);
 
     // A game is over once its end screen offers the restart (a revive declined or spent).
-    bmObj->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
+    bm->restButton->AddComponent<GameEndWatch>()->ended = [bm]() -> std::optional<eng::GameEnd> {
         if (!bm->restButton || !bm->restButton->activeInHierarchy()) return std::nullopt;
         const char* mode = bm->levelMode ? "levels" : bm->tetMode ? "rising" : "static";
         return eng::GameEnd{mode, bm->Score, bm->lvlCompleted ? "level-completed" : "top"};
