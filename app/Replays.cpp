@@ -181,11 +181,7 @@ ReplayViewer::ReplayViewer(plat::Platform& platform, eng::Renderer* renderer, en
     render_ = engine.render;
     // The games played before this one in the same scene go by unseen.
     engine.render = nullptr;
-    while (playback.step() < playback.replay().firstStep && !playback.done()) {
-        playback.BeforeStep();
-        engine.StepFrame();
-        playback.AfterStep();
-    }
+    while (playback.step() < playback.replay().firstStep && !playback.done()) playback.Step();
     engine.render = render_;
     if (renderer) renderer->Invalidate();
 }
@@ -236,9 +232,7 @@ ReplayViewer::State ReplayViewer::Frame() {
     for (int i = 0; i < steps && !playback_.done(); ++i) {
         // Only the last step of a fast frame is drawn.
         engine_.render = (i + 1 == steps) ? render_ : nullptr;
-        playback_.BeforeStep();
-        engine_.StepFrame();
-        playback_.AfterStep();
+        playback_.Step();
     }
     engine_.render = render_;
     bar_->bar.Show(playback_.step(), playback_.replay().endStep, speed_, paused_,
@@ -340,11 +334,7 @@ ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {
         check.mismatch = error;
         return check;
     }
-    while (!playback.done()) {
-        playback.BeforeStep();
-        pb.engine->StepFrame();
-        playback.AfterStep();
-    }
+    playback.RunToEnd();
     check.steps = playback.step();
     check.matched = playback.Matches();
     check.mismatch = playback.Mismatch();
@@ -403,11 +393,7 @@ int RunReplay(const Options& options) {
     int code = 0;
     try {
         if (o.headless) {
-            while (!playback.done()) {
-                playback.BeforeStep();
-                s.engine->StepFrame();
-                playback.AfterStep();
-            }
+            playback.RunToEnd();
         } else {
             ReplayViewer viewer(*s.platform, s.renderer.get(), *s.engine, playback);
             WatchUntilLeft(*s.platform, viewer);

@@ -113,21 +113,6 @@ void ExpectSame(const eng::Replay& a, const eng::Replay& b) {
     EXPECT_EQ(a.result, b.result);
 }
 
-// Rewrites the header's length and checksum, so a test reaches the field checks behind them.
-std::string Resealed(std::string bytes) {
-    const std::string_view payload(bytes.data() + 18, bytes.size() - 18);
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : payload) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    c ^= 0xFFFFFFFFu;
-    const std::uint32_t n = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i) bytes[10 + i] = static_cast<char>(n >> (8 * i));
-    for (int i = 0; i < 4; ++i) bytes[14 + i] = static_cast<char>(c >> (8 * i));
-    return bytes;
-}
-
 }  // namespace
 
 TEST(ReplayFile, EveryFieldComesBackAsWritten) {
@@ -183,7 +168,7 @@ TEST(ReplayFile, RefusesWhatIsNotAWholeReplayOfThisFormat) {
     }
     // Cut anywhere, even with a matching checksum, it is refused and never read past its end.
     for (std::size_t n = 18; n < good.size(); ++n) {
-        const eng::ReplayRead read = eng::DecodeReplay(Resealed(good.substr(0, n)));
+        const eng::ReplayRead read = eng::DecodeReplay(eng::SealReplay(std::string_view(good).substr(18, n - 18)));
         EXPECT_FALSE(read.replay) << n;
         EXPECT_NE(read.problem.find("ends early"), std::string::npos) << n << ": " << read.problem;
     }

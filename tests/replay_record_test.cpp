@@ -51,11 +51,7 @@ TEST(ReplayRecord, StillFramesPassedUnrunReplayToTheSameStepAndTime) {
     eng::ReplayPlayback playback(again, *kept);
     std::string error;
     ASSERT_TRUE(playback.Start(error)) << error;
-    while (!playback.done()) {
-        playback.BeforeStep();
-        again.StepFrame();
-        playback.AfterStep();
-    }
+    playback.RunToEnd();
     EXPECT_TRUE(playback.Matches()) << playback.Mismatch();
     EXPECT_EQ(again.time().frameCount, engine.time().frameCount);
     EXPECT_EQ(again.time().time, endedAt);

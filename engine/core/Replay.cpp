@@ -291,12 +291,16 @@ std::string EncodeReplay(const Replay& replay) {
     w.Signed(replay.score);
     w.Text(replay.result);
 
+    return SealReplay(w.bytes());
+}
+
+std::string SealReplay(std::string_view payload) {
     Writer file;
     file.bytes().append(kMagic, sizeof kMagic);
     file.Fixed(Replay::kFormatVersion, 2);
-    file.Fixed(w.bytes().size(), 4);
-    file.Fixed(Crc32(w.bytes()), 4);
-    file.bytes() += w.bytes();
+    file.Fixed(payload.size(), 4);
+    file.Fixed(Crc32(payload), 4);
+    file.bytes() += payload;
     return std::move(file.bytes());
 }
 

@@ -84,6 +84,9 @@ struct Replay {
 float ReplayPosition(float v);
 
 std::string EncodeReplay(const Replay& replay);
+// A payload in the file's header (magic, version, length, checksum): what EncodeReplay does last,
+// for tools and tests that build a payload by hand.
+std::string SealReplay(std::string_view payload);
 
 // A replay, or what is wrong with the bytes in a few words ("not a replay file", "damaged:
 // the checksum does not match", "made by a newer version (format 3)", "the inputs end early").

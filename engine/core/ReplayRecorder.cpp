@@ -171,6 +171,12 @@ void ReplayPlayback::BeforeStep() {
         engine_.QueueEvent(replay_.inputs[next_++].event);
 }
 
+void ReplayPlayback::Step() {
+    BeforeStep();
+    engine_.StepFrame();
+    ++step_;
+}
+
 bool ReplayPlayback::Matches() const { return done() && ended_ && SameEnd(*ended_, replay_); }
 
 std::string ReplayPlayback::Mismatch() const {

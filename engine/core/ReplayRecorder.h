@@ -65,9 +65,13 @@ public:
     // Fills the store and loads the scene as the game started; false, with why, when this
     // build has no such scene.
     bool Start(std::string& error);
-    // Queues the inputs of the next step; call before each Engine::StepFrame.
-    void BeforeStep();
-    void AfterStep() { ++step_; }
+    // Runs the next step: its inputs (and a still stretch recorded there) go in, the engine
+    // steps once.
+    void Step();
+    // Steps to the recorded end.
+    void RunToEnd() {
+        while (!done()) Step();
+    }
     bool done() const { return step_ >= replay_.endStep; }
     std::uint32_t step() const { return step_; }
     const Replay& replay() const { return replay_; }
@@ -80,6 +84,8 @@ public:
     std::string Mismatch() const;
 
 private:
+    void BeforeStep();
+
     Engine& engine_;
     Replay replay_;
     std::size_t next_ = 0;

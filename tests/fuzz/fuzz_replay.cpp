@@ -10,27 +10,6 @@
 
 namespace {
 
-std::uint32_t Crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-std::string Sealed(std::string_view payload) {
-    std::string file = "SRREPLAY";
-    auto put = [&file](std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) file.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    put(eng::Replay::kFormatVersion, 2);
-    put(payload.size(), 4);
-    put(Crc32(payload), 4);
-    file.append(payload);
-    return file;
-}
-
 void Check(std::string_view bytes) {
     const eng::ReplayRead read = eng::DecodeReplay(bytes);
     if (!read.replay) {
@@ -48,7 +27,7 @@ void Check(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Check(Sealed(bytes));
+    Check(eng::SealReplay(bytes));
     Check(bytes);
     return 0;
 }
