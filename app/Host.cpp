@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -398,19 +397,16 @@ int RunGame(const Options& o) {
     return RunFrames(o, session, std::move(script));
 }
 
-// Games of earlier launches can still prove a best reported now: oldest first, as they were played.
-static void OfferShelvedGames(const std::filesystem::path& folder, eng::GameServices& services) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".replay") files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        if (bytes.size() > eng::GameServices::kMaxReplayBytes) continue;
-        eng::ReplayRead read = eng::DecodeReplay(bytes);
-        if (read.replay) services.KeepGame(read.replay->scene, read.replay->mode, read.replay->score, std::move(bytes));
+// Games of earlier launches can still prove a best reported now: each mode's oldest first, as
+// they were played. Read as any replay file is (a pipe or a device in the folder is skipped).
+static void OfferShelvedGames(const ReplayShelf& shelf, eng::GameServices& services) {
+    for (const std::filesystem::path& file : shelf.Files()) {
+        const eng::ReplayRead read = eng::LoadReplayFile(file);
+        if (!read.replay) continue;
+        // The bytes the file holds: a replay writes back as itself.
+        std::string bytes = eng::EncodeReplay(*read.replay);
+        if (bytes.size() <= eng::GameServices::kMaxReplayBytes)
+            services.KeepGame(read.replay->scene, read.replay->mode, read.replay->score, std::move(bytes));
     }
 }
 
@@ -423,7 +419,7 @@ std::optional<Failure> StartSession(const Options& o, Session& s) {
         engine->replayPlace = ShownPlace(file);
         if (services->online()) services->KeepGame(r.scene, r.mode, r.score, eng::EncodeReplay(r));
     };
-    if (s.services->online()) OfferShelvedGames(s.replays->folder(), *s.services);
+    if (s.services->online()) OfferShelvedGames(*s.replays, *s.services);
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),
                                                        [shelf = s.replays.get()](const eng::Replay& r) { shelf->Keep(r); });
     try {

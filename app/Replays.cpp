@@ -289,6 +289,17 @@ ReplayShelf::ReplayShelf(fs::path dataDir) {
     if (!dataDir.empty()) folder_ = dataDir / "replays";
 }
 
+std::vector<fs::path> ReplayShelf::Files() const {
+    std::vector<fs::path> files;
+    if (folder_.empty()) return files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == kExtension) files.push_back(it->path());
+    // Numbers are written with six digits: the name's order is the order they were kept in.
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 void ReplayShelf::Keep(const eng::Replay& replay) {
     last_ = replay;
     lastPath_.clear();

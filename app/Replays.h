@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/core/Replay.h"
@@ -42,6 +43,8 @@ public:
     // The file the last game went to; empty when it is kept in memory only.
     const std::filesystem::path& lastPath() const { return lastPath_; }
     std::filesystem::path folder() const { return folder_; }
+    // The replay files kept, by scene and mode, each mode's oldest first.
+    std::vector<std::filesystem::path> Files() const;
 
     // Called after each game is kept (the browser offers it as a download, the soak checks it).
     std::function<void(const eng::Replay&, const std::filesystem::path&)> kept;
