@@ -2,10 +2,8 @@
 // then a load run on loopback (simulated players signing in, sending verified games and reading
 // the board) with 1 and 4 server processes, on one Redis and on a three-node cluster.
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sodium.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 #include "engine/core/Replay.h"
 #include "server/Postgres.h"
 #include "server/Redis.h"
+#include "server/tests/StoresRig.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -35,47 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int Shell(const std::string& c) {
-    const int rc = std::system(c.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using storesrig::Base64;
+using storesrig::FreePort;
+using storesrig::Shell;
+using storesrig::Stores;
 
 std::optional<std::string> Autoplay(const std::string& scene, const std::string& mode, int seed, const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string cmd = std::string(STACKRISE_BINARY) + " --headless --autoplay --scene " + scene +
-                      " --games 1 --seed " + std::to_string(seed) + " --data-dir '" + dir.string() + "'";
-    if (!mode.empty()) cmd += " --autoplay-mode " + mode;
-    if (Shell(cmd + " >/dev/null 2>&1") != 0) return std::nullopt;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir / "replays", ec)) return ReadFile(e.path());
-    return std::nullopt;
+    return storesrig::AutoplayReplay(STACKRISE_BINARY, scene, mode, seed, dir);
 }
-
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-struct Stores {
-    fs::path dir;
-    std::map<std::string, std::string> env;
-    std::string redisPassword;
-};
 
 pid_t StartServer(const Stores& st, const std::string& redis, int port, const fs::path& log) {
     const pid_t pid = fork();
@@ -95,14 +61,6 @@ pid_t StartServer(const Stores& st, const std::string& redis, int port, const fs
     }
     std::fprintf(stderr, "server_load: a server did not start, see %s\n", log.c_str());
     std::exit(1);
-}
-
-std::string Base64(const std::string& b) {
-    std::string out(sodium_base64_encoded_len(b.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(b.data()), b.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();
-    return out;
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -167,16 +125,7 @@ int main(int argc, char** argv) {
         Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --stop --dir " + st.dir.string() + " >/dev/null");
         return 1;
     }
-    std::ifstream envFile(st.dir / "env");
-    for (std::string line; std::getline(envFile, line);) {
-        const auto eq = line.find('=');
-        std::string v = line.substr(eq + 1);
-        if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
-        st.env[line.substr(0, eq)] = v;
-    }
-    st.redisPassword = ReadFile(st.env["STACKRISE_REDIS_PASSWORD_FILE"]);
-    while (!st.redisPassword.empty() && st.redisPassword.back() == '\n') st.redisPassword.pop_back();
-    setenv("PGPASSFILE", st.env["PGPASSFILE"].c_str(), 1);
+    storesrig::ReadStores(st);
 
     // Distinct games, so that every submission is verified and none is a duplicate.
     std::vector<std::pair<std::string, long long>> games;

@@ -2,10 +2,8 @@
 // scripts/server.sh, and server processes of the test's own, killed and restarted as it needs.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sodium.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +28,7 @@
 #include "engine/services/HttpTransport.h"
 #include "server/Postgres.h"
 #include "server/Redis.h"
+#include "server/tests/StoresRig.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -45,26 +44,16 @@ struct Game {
     eng::Replay replay;
 };
 
-struct Stores {
-    fs::path dir;
-    std::map<std::string, std::string> env;
-    std::string redisPassword;
+struct Stores : storesrig::Stores {
     std::vector<Game> games;  // block-puzzle static games, each distinct; each test uses its own
     Game numoria;
 };
 Stores* stores = nullptr;
 
-int Shell(const std::string& command) {
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using storesrig::Base64;
+using storesrig::FreePort;
+using storesrig::ReadFile;
+using storesrig::Shell;
 
 bool HaveStoreBinaries() {
     bool pg = false;
@@ -75,19 +64,15 @@ bool HaveStoreBinaries() {
 }
 
 Game Autoplay(const std::string& scene, const std::string& mode, int seed, const fs::path& dir) {
-    fs::create_directories(dir);
-    std::string cmd = std::string(STACKRISE_BINARY) + " --headless --autoplay --scene " + scene + " --games 1 --seed " +
-                      std::to_string(seed) + " --data-dir '" + dir.string() + "'";
-    if (!mode.empty()) cmd += " --autoplay-mode " + mode;
-    EXPECT_EQ(Shell(cmd + " >/dev/null 2>&1"), 0) << cmd;
-    for (const auto& e : fs::directory_iterator(dir / "replays")) {
-        Game g;
-        g.bytes = ReadFile(e.path());
-        g.replay = *eng::DecodeReplay(g.bytes).replay;
-        return g;
+    std::optional<std::string> bytes = storesrig::AutoplayReplay(STACKRISE_BINARY, scene, mode, seed, dir);
+    if (!bytes) {
+        ADD_FAILURE() << "no replay from an autoplayed " << scene << " game, seed " << seed;
+        return {};
     }
-    ADD_FAILURE() << "no replay from " << cmd;
-    return {};
+    Game g;
+    g.bytes = std::move(*bytes);
+    g.replay = *eng::DecodeReplay(g.bytes).replay;
+    return g;
 }
 
 class StoresEnvironment : public ::testing::Environment {
@@ -103,16 +88,7 @@ public:
         ASSERT_EQ(Shell(std::string(STACKRISE_SERVER_SCRIPT) + " --fresh --stores-only --cluster --dir " +
                       stores->dir.string()),
                   0);
-        std::ifstream env(stores->dir / "env");
-        for (std::string line; std::getline(env, line);) {
-            const auto eq = line.find('=');
-            std::string v = line.substr(eq + 1);
-            if (v.size() >= 2 && v.front() == '\'') v = v.substr(1, v.size() - 2);
-            stores->env[line.substr(0, eq)] = v;
-        }
-        stores->redisPassword = ReadFile(stores->env["STACKRISE_REDIS_PASSWORD_FILE"]);
-        while (!stores->redisPassword.empty() && stores->redisPassword.back() == '\n') stores->redisPassword.pop_back();
-        setenv("PGPASSFILE", stores->env["PGPASSFILE"].c_str(), 1);
+        storesrig::ReadStores(*stores);
 
         std::set<std::string> seen;
         for (int seed = 1; stores->games.size() < 28 && seed < 80; ++seed) {
@@ -130,18 +106,6 @@ public:
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StoresEnvironment);
-
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 // One stackrise-server process on the shared stores.
 class ServerProcess {
@@ -221,14 +185,6 @@ std::string NewPlayer(int port, const std::string& name = "") {
         EXPECT_EQ(Call(port, "PUT", "/v1/players/me/name", json{{"name", name}}.dump(), token).status, 200);
     }
     return token;
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.pop_back();
-    return out;
 }
 
 Answer Submit(int port, const std::string& token, const std::string& bytes, long long score,
