@@ -3,6 +3,9 @@
 // player (the home screen, then a rising game at stage 3 with no tutorial) whose player looks at
 // the board for a moment between moves as a person would.
 #pragma once
+#include <benchmark/benchmark.h>
+#include <time.h>
+
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +24,24 @@
 #include "platform/Platform.h"
 
 namespace bench {
+
+// The process's CPU time so far, every thread's, in milliseconds.
+inline double ProcessCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// A real window of the game's size; without a display the benchmark is skipped with the reason.
+inline std::unique_ptr<plat::Platform> WindowOrSkip(benchmark::State& state) {
+    try {
+        plat::PlatformConfig config;
+        return plat::CreatePlatform(config);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
 
 // 540 x 960 offscreen GL surface, as the game's window would be.
 inline std::unique_ptr<plat::Platform> OffscreenPlatform() {

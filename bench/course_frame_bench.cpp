@@ -25,11 +25,7 @@
 
 namespace {
 
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
+using bench::ProcessCpuMs;
 
 void BM_CourseFrame(benchmark::State& state) {
     auto platform = bench::OffscreenPlatform();
@@ -49,9 +45,9 @@ void BM_CourseFrame(benchmark::State& state) {
     ms.reserve(static_cast<std::size_t>(state.max_iterations));
     double filled = 0, items = 0, fromLayer = 0;
     for (auto _ : state) {
-        const double t0 = CpuMs();
+        const double t0 = ProcessCpuMs();
         frame();
-        ms.push_back(CpuMs() - t0);
+        ms.push_back(ProcessCpuMs() - t0);
         filled += static_cast<double>(renderer.lastFilledPixels());
         items += renderer.lastItemCount();
         fromLayer += renderer.lastLayerItemCount();
@@ -79,14 +75,8 @@ BENCHMARK(BM_CourseFrame)->Unit(benchmark::kMillisecond)->Iterations(bench::Quic
 // frame in the kept target first, as windows did before frames drawn whole went straight
 // onto the back buffer. Run with LP_NUM_THREADS=1 for the one-core figure.
 void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
-    std::unique_ptr<plat::Platform> platform;
-    try {
-        plat::PlatformConfig config;  // a window of the game's size
-        platform = plat::CreatePlatform(config);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    std::unique_ptr<plat::Platform> platform = bench::WindowOrSkip(state);
+    if (!platform) return;
     eng::PlayerOptions options;
     options.seed = 5;
     bench::AutoplayedGame game(options, "BallCourse", {{PrefKeys::LastLevel, 20}});
@@ -103,9 +93,9 @@ void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
     const auto gameFrame = [&] {
         platform->PollEvents(events);
         events.clear();
-        const double s0 = CpuMs();
+        const double s0 = ProcessCpuMs();
         game.Step();
-        stepMs += CpuMs() - s0;
+        stepMs += ProcessCpuMs() - s0;
         renderer.Render(*game.engine->activeScene());
         if (renderer.lastFrameDrawn()) platform->Present();
         renderer.Finish();
@@ -118,11 +108,11 @@ void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
     double gameMs = 0, emptyMs = 0;
     long gameFrames = 0, emptyFrames = 0;
     for (auto _ : state) {
-        double c0 = CpuMs();
+        double c0 = ProcessCpuMs();
         for (int i = 0; i < kBlock; ++i) gameFrame();
-        gameMs += CpuMs() - c0;
+        gameMs += ProcessCpuMs() - c0;
         gameFrames += kBlock;
-        c0 = CpuMs();
+        c0 = ProcessCpuMs();
         for (int i = 0; i < kBlock / 4; ++i) {
             platform->PollEvents(events);
             events.clear();
@@ -131,7 +121,7 @@ void BM_CourseWindowAgainstEmptyWindow(benchmark::State& state) {
             renderer.Finish();
             pace();
         }
-        emptyMs += CpuMs() - c0;
+        emptyMs += ProcessCpuMs() - c0;
         emptyFrames += kBlock / 4;
         renderer.Invalidate();  // the empty frames drew over the window
     }

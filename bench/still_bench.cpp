@@ -45,11 +45,7 @@ public:
     bool OpenUrl(const std::string&) override { return false; }
 };
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double CpuSeconds() { return bench::ProcessCpuMs() / 1000; }
 
 void StillScreen(benchmark::State& state, const std::string& scene, bool sleep) {
     eng::Prefs prefs = eng::Prefs::InMemory();

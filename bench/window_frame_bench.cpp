@@ -20,11 +20,7 @@
 
 namespace {
 
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
+using bench::ProcessCpuMs;
 
 // The empty program's CPU a second over a run of this many seconds; 0 when it did not run.
 double EmptyProgramMsPerSecond(double seconds) {
@@ -48,14 +44,8 @@ double Median(std::vector<double> v) {
 }
 
 void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string& scene) {
-    std::unique_ptr<plat::Platform> platform;
-    try {
-        plat::PlatformConfig config;  // a window of the game's size
-        platform = plat::CreatePlatform(config);
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    std::unique_ptr<plat::Platform> platform = bench::WindowOrSkip(state);
+    if (!platform) return;
     eng::PlayerOptions options;
     options.seed = 7;
     options.thinkFrames = 30;
@@ -66,9 +56,9 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
     const auto gameFrame = [&] {
         platform->PollEvents(events);
         events.clear();
-        const double s0 = CpuMs();
+        const double s0 = ProcessCpuMs();
         game.Step();
-        stepMs += CpuMs() - s0;
+        stepMs += ProcessCpuMs() - s0;
         renderer.Render(*game.engine->activeScene());
         if (renderer.lastFrameDrawn()) platform->Present();
         renderer.Finish();
@@ -83,7 +73,7 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
     const double whole = static_cast<double>(platform->DrawableWidth()) * platform->DrawableHeight();
     for (auto _ : state) {
         stepMs = 0;
-        double c0 = CpuMs();
+        double c0 = ProcessCpuMs();
         for (int i = 0; i < block; ++i) {
             gameFrame();
             filled += renderer.lastFilledPixels();
@@ -92,11 +82,11 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
             fromLayer += renderer.lastLayerItemCount();
         }
         // At 30 frames a second, a second of game is 30 frames.
-        const double g = (CpuMs() - c0) / block * 30.0;
+        const double g = (ProcessCpuMs() - c0) / block * 30.0;
         gameFrames += block;
         stepPerSecond.push_back(stepMs / block * 30.0);
         // The same clear and present in this process, for comparison: no event loop, no pacing.
-        c0 = CpuMs();
+        c0 = ProcessCpuMs();
         for (int i = 0; i < block; ++i) {
             platform->PollEvents(events);
             events.clear();
@@ -104,7 +94,7 @@ void BM_WindowGameAgainstEmptyWindow(benchmark::State& state, const std::string&
             platform->Present();
             renderer.Finish();
         }
-        inProcessPerSecond.push_back((CpuMs() - c0) / block * 30.0);
+        inProcessPerSecond.push_back((ProcessCpuMs() - c0) / block * 30.0);
         state.PauseTiming();
         const double e = EmptyProgramMsPerSecond(block / 30.0);
         state.ResumeTiming();
