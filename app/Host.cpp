@@ -180,8 +180,9 @@ int RunFrames(const Options& o, Session& s, std::optional<Script> script) {
     const std::filesystem::path assets = o.assets.empty() ? DefaultAssetDir() : std::filesystem::path(o.assets);
     bool gameEnded = false;
     if (o.stopAtGameEnd && s.replays) {
-        s.replays->kept = [&gameEnded, kept = s.replays->kept](const eng::Replay& r, const std::filesystem::path& f) {
-            if (kept) kept(r, f);
+        s.replays->kept = [&gameEnded, kept = s.replays->kept](const eng::Replay& r, const std::filesystem::path& f,
+                                                               const std::string& bytes) {
+            if (kept) kept(r, f, bytes);
             gameEnded = true;
         };
         loop.stopAfterStep = [&gameEnded] { return gameEnded; };
@@ -414,10 +415,10 @@ std::optional<Failure> StartSession(const Options& o, Session& s) {
     for (auto step : {OpenStore, RegisterGames, OpenDevices, WireEngine})
         if (auto failure = step(o, s)) return failure;
     s.replays = std::make_unique<ReplayShelf>(s.dataDir);
-    s.replays->kept = [engine = s.engine.get(), services = s.services.get()](const eng::Replay& r,
-                                                                            const std::filesystem::path& file) {
+    s.replays->kept = [engine = s.engine.get(), services = s.services.get()](
+                          const eng::Replay& r, const std::filesystem::path& file, const std::string& bytes) {
         engine->replayPlace = ShownPlace(file);
-        if (services->online()) services->KeepGame(r.scene, r.mode, r.score, eng::EncodeReplay(r));
+        if (services->online()) services->KeepGame(r.scene, r.mode, r.score, bytes);
     };
     if (s.services->online()) OfferShelvedGames(*s.replays, *s.services);
     s.recorder = std::make_unique<eng::ReplayRecorder>(*s.engine, ReplayBuildId(),

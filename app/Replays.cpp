@@ -303,8 +303,9 @@ std::vector<fs::path> ReplayShelf::Files() const {
 void ReplayShelf::Keep(const eng::Replay& replay) {
     last_ = replay;
     lastPath_.clear();
+    const std::string bytes = eng::EncodeReplay(replay);
     if (folder_.empty()) {
-        if (kept) kept(replay, lastPath_);
+        if (kept) kept(replay, lastPath_, bytes);
         return;
     }
     const std::string prefix = FilePart(replay.scene) + "-" + FilePart(replay.mode) + "-";
@@ -320,7 +321,7 @@ void ReplayShelf::Keep(const eng::Replay& replay) {
     std::snprintf(name, sizeof name, "%06ld", number);
     const fs::path file = folder_ / (prefix + name + kExtension);
     std::string error;
-    if (!eng::SaveReplayFile(file, replay, error)) {
+    if (!eng::SaveReplayBytes(file, bytes, error)) {
         // Once a run: a full disk must not fill the log at every game's end.
         if (!warned_) eng::Log::Warning("replay not kept: " + error);
         warned_ = true;
@@ -332,7 +333,7 @@ void ReplayShelf::Keep(const eng::Replay& replay) {
             existing.erase(existing.begin());
         }
     }
-    if (kept) kept(replay, lastPath_);
+    if (kept) kept(replay, lastPath_, bytes);
 }
 
 ReplayCheck CheckReplay(const eng::Replay& replay, const fs::path& assets) {

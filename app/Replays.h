@@ -46,8 +46,9 @@ public:
     // The replay files kept, by scene and mode, each mode's oldest first.
     std::vector<std::filesystem::path> Files() const;
 
-    // Called after each game is kept (the browser offers it as a download, the soak checks it).
-    std::function<void(const eng::Replay&, const std::filesystem::path&)> kept;
+    // Called after each game is kept, with its file's bytes (encoded once, for the file, the
+    // online services and the browser's download).
+    std::function<void(const eng::Replay&, const std::filesystem::path&, const std::string& bytes)> kept;
 
 private:
     std::filesystem::path folder_;

@@ -199,14 +199,13 @@ void Frame() {
 }
 
 // A game just ended: the player can download it, and the page keeps it as its last one.
-void Kept(const eng::Replay& replay, const std::filesystem::path& file) {
+void Kept(const eng::Replay&, const std::filesystem::path& file, const std::string& bytes) {
     WebRun& run = *gRun;
     run.session.engine->replayPlace = "replay: offered as a download";
     run.keptThisFrame = true;
-    const std::string bytes = eng::EncodeReplay(replay);
     std::string error;
     // A copy of the same bytes: the shelf drops its oldest files by number, never this one.
-    if (!eng::SaveReplayFile(kLastReplay, replay, error)) {
+    if (!eng::SaveReplayBytes(kLastReplay, bytes, error)) {
         static bool warned = false;
         if (!warned) std::fprintf(stderr, "stackrise: the last replay is not kept in this browser: %s\n", error.c_str());
         warned = true;

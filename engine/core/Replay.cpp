@@ -431,7 +431,10 @@ ReplayRead LoadReplayFile(const std::filesystem::path& path) {
 }
 
 bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string& error) {
-    const std::string bytes = EncodeReplay(replay);
+    return SaveReplayBytes(path, EncodeReplay(replay), error);
+}
+
+bool SaveReplayBytes(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     std::filesystem::path temp = path;
     temp += ".part";
     {

@@ -101,5 +101,7 @@ ReplayRead LoadReplayFile(const std::filesystem::path& path);
 // Writes through a temporary file renamed into place, so a crash leaves the old file or the new
 // one; false with error set ("FILE: why") when it could not.
 bool SaveReplayFile(const std::filesystem::path& path, const Replay& replay, std::string& error);
+// The same for a replay already encoded.
+bool SaveReplayBytes(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace eng
